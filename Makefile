@@ -1,0 +1,41 @@
+# The two commands of the README: `make run` and `make test`.
+BUILD   ?= build
+DIR     ?= $(CURDIR)
+JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
+CMAKE_FLAGS ?=
+
+.PHONY: all setup configure build run test bench fuzz package clean
+
+all: build
+
+setup:
+	@sh scripts/setup.sh
+
+configure: setup
+	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) >/dev/null
+
+build: configure
+	@cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	@if [ -x $(BUILD)/app/tevran ]; then cd "$(DIR)" && exec "$(CURDIR)/$(BUILD)/app/tevran"; \
+	else echo "Pencere henüz yok: make run pencere geldiğinde çalışacak."; fi
+
+test: build
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+bench: setup
+	@cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTEVRAN_BUILD_BENCH=ON >/dev/null
+	@cmake --build build-bench -j $(JOBS)
+	@cmake --build build-bench --target bench-run
+
+fuzz:
+	@sh scripts/setup.sh --fuzz
+	@CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEVRAN_FUZZ=ON -DTEVRAN_BUILD_TESTS=OFF >/dev/null
+	@cmake --build build-fuzz -j $(JOBS) --target fuzz-run
+
+package: build
+	@cd $(BUILD) && cpack -G DEB
+
+clean:
+	rm -rf $(BUILD) build-bench build-fuzz

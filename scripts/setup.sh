@@ -1,0 +1,43 @@
+#!/bin/sh
+# Installs the Debian packages that building, testing, benchmarking and
+# running TEVRAN need, and only those that are missing.
+#   scripts/setup.sh          build, tests, benchmarks, the program
+#   scripts/setup.sh --fuzz   the same, plus clang and libFuzzer
+set -eu
+
+PACKAGES="
+    g++ make cmake ninja-build pkg-config
+    qt6-base-dev libgl-dev qt6-translations-l10n
+    fonts-liberation
+    libbenchmark-dev
+    xvfb xauth xdotool x11-utils imagemagick
+    desktop-file-utils appstream
+    dpkg-dev file
+"
+if [ "${1:-}" = "--fuzz" ]; then
+    PACKAGES="$PACKAGES clang libclang-rt-14-dev"
+fi
+
+if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then
+    echo "Bu sistemde apt yok. Şu paketleri (ya da dağıtımınızdaki karşılıklarını) kurun:" >&2
+    echo $PACKAGES >&2
+    exit 1
+fi
+
+missing=""
+for p in $PACKAGES; do
+    status=$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)
+    [ "$status" = "installed" ] || missing="$missing $p"
+done
+
+[ -z "$missing" ] && exit 0
+
+echo "Eksik paketler kuruluyor:$missing"
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then
+    SUDO="sudo"
+fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -q
+# shellcheck disable=SC2086
+$SUDO apt-get install -y -q --no-install-recommends $missing

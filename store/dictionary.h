@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+
+#include <cstdint>
+#include <vector>
+
+namespace tevran {
+
+/// Identifies one entry line held in memory. An id keeps its text for the whole run, even
+/// after the entry is removed from its bucket, so a list item can keep showing its word.
+using EntryId = std::uint32_t;
+
+/// The dictionary in memory: the thirty letter buckets of HARFLER and the lines no bucket holds.
+/// Lines are held as their Windows-1254 bytes (no line end), exactly as read or composed.
+class Dictionary
+{
+public:
+    static constexpr int BucketCount = 30;
+
+    /// Thirty empty buckets in ALFABE order.
+    Dictionary();
+
+    /// Files one line: appends it to the bucket of its first byte's letter and returns that
+    /// letter position; a non-empty line with no letter position is kept aside and 0 returned.
+    int fileLine(QByteArrayView line);
+
+    /// Empties every bucket and the kept-aside lines.
+    void clear();
+
+    /// The whole line of an entry, as bytes.
+    QByteArrayView lineBytes(EntryId id) const;
+    /// Field 0 of an entry (the text before its first TAB), as bytes.
+    QByteArrayView wordBytes(EntryId id) const;
+    /// The whole line of an entry, decoded.
+    QString line(EntryId id) const;
+    /// Field 0 of an entry, decoded.
+    QString word(EntryId id) const;
+
+    /// Entries of the bucket of a letter position (1..30), in bucket order.
+    const std::vector<EntryId> &bucket(int letter) const;
+    /// Number of entries in a bucket.
+    qsizetype bucketSize(int letter) const;
+    /// The entry at position p (1..size) of a bucket.
+    EntryId entryAt(int letter, qsizetype p) const;
+    /// Removes the entry at position p (1..size); later entries move one position down.
+    void removeAt(int letter, qsizetype p);
+    /// Appends a line (which must begin with the bucket's letter) to the end of a bucket.
+    EntryId append(int letter, QByteArrayView line);
+
+    /// The first non-empty bucket, in HARFLER order, whose first line begins with the text's
+    /// first character (compared exactly); 0 when there is none.
+    int findBucket(QStringView text) const;
+
+    /// Number of entries in the thirty buckets; kept as a counter, never a walk.
+    qsizetype TOPLAM() const;
+
+    /// Entries of a bucket in Turkish alphabetical order of their words; kept in step with
+    /// append and removeAt.
+    const std::vector<EntryId> &sorted(int letter) const;
+
+    /// Lines that no bucket holds, in file order; a rewrite writes them after the buckets.
+    const std::vector<EntryId> &keptAside() const;
+
+    /// Entries whose word begins with prefix (exact comparison), in Turkish alphabetical
+    /// order; looks at one bucket only. Empty when the prefix has no letter position.
+    void prefixSearch(QStringView prefix, std::vector<EntryId> &out) const;
+
+    /// Entries whose UUCASE'd line contains UUCASE(needle), in Turkish alphabetical order
+    /// of their words. An empty needle matches every entry.
+    void contentSearch(QStringView needle, std::vector<EntryId> &out) const;
+
+    /// Every entry in HARFLER order, each bucket in bucket order.
+    template <typename F>
+    void forEachEntry(F &&f) const
+    {
+        for (int letter = 1; letter <= BucketCount; ++letter)
+            for (EntryId id : bucket(letter))
+                f(id);
+    }
+
+    /// A copy of one bucket, so that a change can be undone exactly when its save fails.
+    struct BucketSnapshot
+    {
+        int letter = 0;
+        std::vector<EntryId> entries;
+    };
+    BucketSnapshot snapshot(int letter) const;
+    void restore(const BucketSnapshot &snapshot);
+
+private:
+    struct Impl;
+    // Implementation members live here (arena of bytes, records, buckets, sorted indexes).
+};
+
+} // namespace tevran

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QStringView>
+
+namespace tevran {
+
+/// Turkish alphabetical order of two words in Windows-1254 bytes: character by character,
+/// A a B b C c Ç ç ... Z z (Â â, Î î, Û û count as A a, İ i, U u and follow them on a tie),
+/// every other character before all letters and by its code; a word before its extensions.
+/// Returns <0, 0 or >0.
+int turkishCompare(QByteArrayView a, QByteArrayView b);
+
+/// The same order for Unicode text (characters outside Windows-1254 count as other characters).
+int turkishCompare(QStringView a, QStringView b);
+
+} // namespace tevran
