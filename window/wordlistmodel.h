@@ -1,0 +1,40 @@
+#pragma once
+
+#include "dictionary.h"
+
+#include <QAbstractListModel>
+#include <vector>
+
+namespace tevran {
+
+// The list box's items, always in Turkish alphabetical order of their words. Only entry ids are
+// kept (four bytes a row); a word is decoded when a row is drawn or read, so a million rows cost
+// a few megabytes and a refill is one model reset.
+class WordListModel : public QAbstractListModel
+{
+    Q_OBJECT
+
+public:
+    explicit WordListModel(const Dictionary &dictionary, QObject *parent = nullptr);
+
+    // Replaces every row by ids that are already in Turkish order; one model reset.
+    void setEntries(std::vector<EntryId> ids);
+    void clear();
+    // Puts the entry's word into its sorted place, after any equal words; returns its row.
+    int insertSorted(EntryId id);
+    // The word shown at a row; empty for a row outside the list.
+    QString text(int row) const;
+    int count() const;
+    // The entry shown at a row (the row must be inside the list).
+    EntryId entryId(int row) const;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+private:
+    const Dictionary &m_dictionary;
+    std::vector<EntryId> m_ids;
+};
+
+} // namespace tevran

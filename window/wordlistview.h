@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QListView>
+
+namespace tevran {
+
+// A multi-column list box: items run down the first column, then the second, and so on; the
+// nine visible columns share the viewport's width, and further columns scroll sideways.
+class WordListView : public QListView
+{
+    Q_OBJECT
+
+public:
+    static constexpr int VisibleColumns = 9;
+
+    explicit WordListView(QWidget *parent = nullptr);
+
+    // The width of one column: the viewport's width shared by the nine visible columns.
+    int columnWidth() const;
+    // The height of one row, from the font.
+    int rowHeight() const;
+
+protected:
+    bool event(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void updateGrid();
+};
+
+} // namespace tevran
