@@ -10,7 +10,7 @@ PACKAGES="
     qt6-base-dev libgl-dev qt6-translations-l10n
     fonts-liberation
     libbenchmark-dev
-    xvfb xauth xdotool x11-utils imagemagick
+    xvfb xauth xdotool x11-utils imagemagick librsvg2-bin groff-base
     desktop-file-utils appstream
     dpkg-dev file
 "
