@@ -1,0 +1,29 @@
+// gendict N FILE [SEED]: writes a deterministic dictionary of N entries to FILE.
+#include "gendict.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+#include <QTextStream>
+
+using namespace Qt::Literals::StringLiterals;
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    QTextStream err(stderr);
+    bool okN = args.size() == 3 || args.size() == 4;
+    const qlonglong n = okN ? args[1].toLongLong(&okN) : 0;
+    bool okSeed = true;
+    const qulonglong seed = args.size() == 4 ? args[3].toULongLong(&okSeed) : 1254;
+    if (!okN || n < 0 || !okSeed) {
+        err << u"kullanım: gendict N DOSYA [TOHUM]\n"_s;
+        return 2;
+    }
+    const QString reason = tevran::gendict::writeFile(n, args[2], seed);
+    if (!reason.isEmpty()) {
+        err << args[2] << u": yazılamadı: "_s << reason << u"\n"_s;
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,103 @@
+// The generated dictionaries must be the same on every run and look like a real one, or the
+// benchmark figures of two runs cannot be compared.
+#include "gendict.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <map>
+
+using namespace tevran::gendict;
+
+class TestGendict : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void sameSeedSameBytes();
+    void linesAreWellFormed();
+    void letterSpreadAndOddShare();
+    void writeFileWritesOrSaysWhy();
+};
+
+void TestGendict::sameSeedSameBytes()
+{
+    const QByteArray a = generate(2000);
+    QCOMPARE(generate(2000), a);
+    QVERIFY(generate(2000, 7) != a);
+    // a shorter file is the start of a longer one, so sizes grow by the same kind of lines
+    QVERIFY(generate(3000).startsWith(a));
+}
+
+void TestGendict::linesAreWellFormed()
+{
+    const QByteArray bytes = generate(20000);
+    QList<QByteArray> lines = bytes.split('\n');
+    QCOMPARE(lines.takeLast(), QByteArray());
+    QCOMPARE(lines.size(), 20000);
+    for (const QByteArray &raw : lines) {
+        QVERIFY2(raw.endsWith('\r'), raw.constData());
+        const QByteArray line = raw.chopped(1);
+        QVERIFY(!line.isEmpty());
+        QVERIFY(line.count('\t') <= 3);
+        for (char ch : line) {
+            const uchar b = uchar(ch);
+            // only printable Windows-1254 letters, spaces and TABs; no byte the code page lacks
+            QVERIFY2(b == '\t' || b == ' ' || (b >= 0x41 && b <= 0x7A) || b >= 0xC0,
+                     line.constData());
+        }
+    }
+}
+
+void TestGendict::letterSpreadAndOddShare()
+{
+    Generator generator;
+    std::map<LineKind, int> kinds;
+    std::map<uchar, int> first;
+    int rare = 0;
+    int common = 0;
+    const int n = 200000;
+    for (int i = 0; i < n; ++i) {
+        QByteArray line;
+        ++kinds[generator.appendLine(line)];
+        ++first[uchar(line[0])];
+        rare += line.contains(RareNeedle);
+        common += line.contains(CommonNeedle);
+    }
+    // K is the largest bucket, Q and W hold a handful, and every one of the thirty gets some
+    for (auto [letter, count] : first)
+        if (letter >= 'A' && letter <= 'Z' && letter != 'K')
+            QVERIFY2(count < first['K'], QByteArray(1, char(letter)).constData());
+    QVERIFY(first['K'] > n / 12);
+    QVERIFY(first['Q'] > 0 && first['Q'] < n / 2000);
+    QVERIFY(first['W'] > 0 && first['W'] < n / 2000);
+    for (uchar letter : {0xC7, 0xD6, 0xDC, 0xDD, 0xDE})
+        QVERIFY(first[letter] > n / 200);
+
+    // about one line in a hundred is odd, and every odd kind is there
+    const int odd = n - kinds[LineKind::Entry];
+    QVERIFY2(odd > n / 200 && odd < n / 50, QByteArray::number(odd).constData());
+    for (LineKind k : {LineKind::NoTab, LineKind::FourFields, LineKind::LowerFirst,
+                       LineKind::GhFirst, LineKind::XFirst})
+        QVERIFY(kinds[k] > 0);
+    QVERIFY(first[0xD0] > 0 && first['X'] > 0);
+
+    QVERIFY2(rare > 0 && rare < n / 5000, QByteArray::number(rare).constData());
+    QVERIFY2(common > n / 10, QByteArray::number(common).constData());
+}
+
+void TestGendict::writeFileWritesOrSaysWhy()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("TEVRAN.TXT"));
+    QVERIFY(writeFile(500, path).isEmpty());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), generate(500));
+
+    // a folder that does not exist gives a reason, not a crash or a silent success
+    QVERIFY(!writeFile(10, dir.filePath(QStringLiteral("yok/TEVRAN.TXT"))).isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestGendict)
+#include "tst_gendict.moc"
