@@ -7,7 +7,8 @@
 
 namespace tevran::cp1254 {
 
-/// The character a Windows-1254 byte stands for; the seven undefined bytes give the C1 control of the same number.
+/// The character a Windows-1254 byte stands for; the seven undefined bytes give the C1 control of
+/// the same number.
 char16_t toUnicode(unsigned char byte);
 
 /// The Windows-1254 byte of a character, or -1 when the code page cannot represent it.
@@ -17,7 +18,8 @@ int fromUnicode(char16_t ch);
 QString decode(QByteArrayView bytes);
 
 /// Encodes text as Windows-1254 and appends it to out. On a character the code page cannot
-/// represent, appends nothing, stores the character's index in badIndex (when given) and returns false.
+/// represent, appends nothing, stores the character's index in badIndex (when given) and returns
+/// false.
 bool encode(QStringView text, QByteArray &out, qsizetype *badIndex = nullptr);
 
 } // namespace tevran::cp1254

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 #include <QStringView>
-
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace tevran {
@@ -26,6 +28,10 @@ public:
     /// Files one line: appends it to the bucket of its first byte's letter and returns that
     /// letter position; a non-empty line with no letter position is kept aside and 0 returned.
     int fileLine(QByteArrayView line);
+
+    /// Files every non-empty line of a file's bytes (lines end at CR LF, a lone CR or a lone
+    /// LF), keeping the bytes themselves as the lines' storage. Returns the number of lines filed.
+    qsizetype fileBytes(QByteArray bytes);
 
     /// Empties every bucket and the kept-aside lines.
     void clear();
@@ -73,8 +79,7 @@ public:
     void contentSearch(QStringView needle, std::vector<EntryId> &out) const;
 
     /// Every entry in HARFLER order, each bucket in bucket order.
-    template <typename F>
-    void forEachEntry(F &&f) const
+    template <typename F> void forEachEntry(F &&f) const
     {
         for (int letter = 1; letter <= BucketCount; ++letter)
             for (EntryId id : bucket(letter))
@@ -91,8 +96,32 @@ public:
     void restore(const BucketSnapshot &snapshot);
 
 private:
-    struct Impl;
-    // Implementation members live here (arena of bytes, records, buckets, sorted indexes).
+    struct Record
+    {
+        const char *data;
+        std::uint32_t length;
+        std::uint32_t wordLength;
+    };
+
+    EntryId addRecord(const char *data, qsizetype length);
+    const char *storeBytes(QByteArrayView bytes);
+    void placeInSorted(int letter, EntryId id) const;
+    void buildSorted(int letter) const;
+
+    // Line bytes live in blocks that never move: the file's bytes as read, then blocks for
+    // lines filed or appended later. Records are never dropped, so an id stays valid.
+    std::vector<QByteArray> m_fileBuffers;
+    std::vector<std::unique_ptr<char[]>> m_blocks;
+    char *m_current = nullptr;
+    qsizetype m_blockUsed = 0;
+    std::vector<Record> m_records;
+
+    std::array<std::vector<EntryId>, BucketCount> m_buckets;
+    std::vector<EntryId> m_keptAside;
+    qsizetype m_total = 0;
+
+    mutable std::array<std::vector<EntryId>, BucketCount> m_sorted;
+    mutable std::array<bool, BucketCount> m_sortedValid{};
 };
 
 } // namespace tevran

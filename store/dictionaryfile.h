@@ -2,19 +2,22 @@
 
 #include <QByteArrayView>
 #include <QString>
+#include <cstdint>
 
 namespace tevran {
 
 class Dictionary;
 
 /// Why a file operation failed.
-enum class StoreError {
+enum class StoreError
+{
     None,
     NotFound,         ///< the file or its folder does not exist and could not be created
     PermissionDenied, ///< the file or its folder may not be read or written
     DiskFull,         ///< no space left on the device (or quota exceeded)
     FileTooLarge,     ///< the process's file-size limit or the file system's limit was hit
-    ChangedOnDisk,    ///< another program replaced or edited the file since it was last read or written
+    ChangedOnDisk,    ///< another program replaced or edited the file since it was last read or
+                      ///< written
     ReadFailed,       ///< reading stopped part-way
     IoError,          ///< any other failure of the operating system
 };
@@ -30,6 +33,10 @@ struct StoreStatus
 /// The dictionary file TEVRAN.TXT: making sure it exists, reading it whole, appending one
 /// line, and rewriting it whole safely. Remembers the identity of the file it last read or
 /// wrote, and refuses to write over a file another program has changed since.
+///
+/// A process with a file-size limit is killed by SIGXFSZ when a write passes the limit, unless
+/// it ignores that signal. The store leaves signal dispositions alone: the program (and every
+/// test) ignores SIGXFSZ, so that such a write fails with EFBIG and is reported as FileTooLarge.
 class DictionaryFile
 {
 public:
@@ -42,7 +49,7 @@ public:
 
     struct ReadReport
     {
-        StoreStatus status;     ///< not ok when reading failed (lines before the failure stay filed)
+        StoreStatus status; ///< not ok when reading failed (lines before the failure stay filed)
         qsizetype linesRead = 0; ///< non-empty lines handed to the dictionary
     };
     /// Reads every line (ended by CR LF, a lone CR or a lone LF) and files it.
@@ -57,8 +64,24 @@ public:
     StoreStatus TEVRAN_KAYDET(const Dictionary &dictionary);
 
 private:
-    struct Identity;
-    // Implementation members live here (path, remembered identity).
+    /// What makes a file the one last read or written: device, inode, size and modification
+    /// time to the nanosecond.
+    struct Identity
+    {
+        bool known = false;
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        std::int64_t size = 0;
+        std::int64_t mtimeSeconds = 0;
+        std::int64_t mtimeNanoseconds = 0;
+        bool operator==(const Identity &) const = default;
+    };
+
+    StoreStatus checkUnchanged() const;
+    void remember(int fd);
+
+    QString m_path;
+    Identity m_identity;
 };
 
 } // namespace tevran

@@ -15,3 +15,11 @@ int turkishCompare(QByteArrayView a, QByteArrayView b);
 int turkishCompare(QStringView a, QStringView b);
 
 } // namespace tevran
+
+namespace tevran {
+
+/// Primary weight (1..255, never 0) of a Windows-1254 byte in that order: bytes that differ only
+/// by a circumflex (A and Â) share one; sort keys built from these agree with turkishCompare.
+unsigned char turkishPrimaryWeight(unsigned char byte);
+
+} // namespace tevran

@@ -1,0 +1,358 @@
+#include "dictionary.h"
+
+#include "alfabe.h"
+#include "cp1254.h"
+#include "lineformat.h"
+#include "turkishorder.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace tevran {
+
+namespace {
+
+constexpr qsizetype BlockSize = 256 * 1024;
+
+// UUCASE on bytes. A byte whose capital the code page cannot hold (µ, ƒ) folds to itself;
+// the needle maps that capital back to the same byte, so the fold stays exact.
+struct Fold
+{
+    std::array<unsigned char, 256> byte{};
+    std::array<bool, 256> inImage{};
+    Fold()
+    {
+        for (int b = 0; b < 256; ++b) {
+            const QChar c(cp1254::toUnicode(static_cast<unsigned char>(b)));
+            const int upper = cp1254::fromUnicode(UUCASE(QStringView(&c, 1)).front().unicode());
+            byte[b] = static_cast<unsigned char>(upper < 0 ? b : upper);
+            inImage[byte[b]] = true;
+        }
+    }
+
+    // The byte a character of UUCASE(needle) is seen as in a folded line; -1 when no folded
+    // line can hold it.
+    int needleByte(char16_t upper) const
+    {
+        for (int b = 0; b < 256; ++b) {
+            if (byte[b] != b)
+                continue;
+            const QChar c(cp1254::toUnicode(static_cast<unsigned char>(b)));
+            if (UUCASE(QStringView(&c, 1)).front().unicode() == upper)
+                return b;
+        }
+        return -1;
+    }
+};
+
+const Fold &fold()
+{
+    static const Fold f;
+    return f;
+}
+
+bool containsFolded(const unsigned char *line, qsizetype length, const unsigned char *needle,
+                    qsizetype needleLength, const std::array<unsigned char, 256> &fb)
+{
+    if (needleLength > length)
+        return false;
+    const unsigned char first = needle[0];
+    const qsizetype last = length - needleLength;
+    for (qsizetype i = 0; i <= last; ++i) {
+        if (fb[line[i]] != first)
+            continue;
+        qsizetype k = 1;
+        while (k < needleLength && fb[line[i + k]] == needle[k])
+            ++k;
+        if (k == needleLength)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+Dictionary::Dictionary() = default;
+
+const char *Dictionary::storeBytes(QByteArrayView bytes)
+{
+    if (bytes.size() > BlockSize / 4) {
+        // A long line gets a block of its own; the current block keeps filling.
+        m_blocks.push_back(std::make_unique<char[]>(size_t(bytes.size())));
+        std::memcpy(m_blocks.back().get(), bytes.data(), size_t(bytes.size()));
+        return m_blocks.back().get();
+    }
+    if (!m_current || m_blockUsed + bytes.size() > BlockSize) {
+        m_blocks.push_back(std::make_unique<char[]>(size_t(BlockSize)));
+        m_current = m_blocks.back().get();
+        m_blockUsed = 0;
+    }
+    char *dst = m_current + m_blockUsed;
+    if (!bytes.isEmpty())
+        std::memcpy(dst, bytes.data(), size_t(bytes.size()));
+    m_blockUsed += bytes.size();
+    return dst;
+}
+
+EntryId Dictionary::addRecord(const char *data, qsizetype length)
+{
+    const void *tab = length > 0 ? std::memchr(data, '\t', size_t(length)) : nullptr;
+    const qsizetype word = tab ? static_cast<const char *>(tab) - data : length;
+    m_records.push_back({data, std::uint32_t(length), std::uint32_t(word)});
+    return EntryId(m_records.size() - 1);
+}
+
+int Dictionary::fileLine(QByteArrayView line)
+{
+    if (line.isEmpty())
+        return 0;
+    const int letter = letterPositionOfByte(static_cast<unsigned char>(line.front()));
+    if (letter == 0) {
+        m_keptAside.push_back(addRecord(storeBytes(line), line.size()));
+        return 0;
+    }
+    append(letter, line);
+    return letter;
+}
+
+qsizetype Dictionary::fileBytes(QByteArray bytes)
+{
+    m_fileBuffers.push_back(std::move(bytes));
+    const QByteArray &held = m_fileBuffers.back();
+    qsizetype count = 0;
+    lineformat::forEachLine(QByteArrayView(held), [&](QByteArrayView line) {
+        ++count;
+        const EntryId id = addRecord(line.data(), line.size());
+        const int letter = letterPositionOfByte(static_cast<unsigned char>(line.front()));
+        if (letter == 0) {
+            m_keptAside.push_back(id);
+            return;
+        }
+        m_buckets[letter - 1].push_back(id);
+        ++m_total;
+        m_sortedValid[letter - 1] = false;
+    });
+    return count;
+}
+
+void Dictionary::clear()
+{
+    for (auto &b : m_buckets)
+        b.clear();
+    for (auto &s : m_sorted)
+        s.clear();
+    m_sortedValid.fill(false);
+    m_keptAside.clear();
+    m_total = 0;
+}
+
+QByteArrayView Dictionary::lineBytes(EntryId id) const
+{
+    const Record &r = m_records[id];
+    return QByteArrayView(r.data, qsizetype(r.length));
+}
+
+QByteArrayView Dictionary::wordBytes(EntryId id) const
+{
+    const Record &r = m_records[id];
+    return QByteArrayView(r.data, qsizetype(r.wordLength));
+}
+
+QString Dictionary::line(EntryId id) const
+{
+    return cp1254::decode(lineBytes(id));
+}
+
+QString Dictionary::word(EntryId id) const
+{
+    return cp1254::decode(wordBytes(id));
+}
+
+const std::vector<EntryId> &Dictionary::bucket(int letter) const
+{
+    return m_buckets[size_t(letter - 1)];
+}
+
+qsizetype Dictionary::bucketSize(int letter) const
+{
+    return qsizetype(bucket(letter).size());
+}
+
+EntryId Dictionary::entryAt(int letter, qsizetype p) const
+{
+    return bucket(letter)[size_t(p - 1)];
+}
+
+void Dictionary::removeAt(int letter, qsizetype p)
+{
+    auto &b = m_buckets[size_t(letter - 1)];
+    const EntryId id = b[size_t(p - 1)];
+    b.erase(b.begin() + (p - 1));
+    --m_total;
+    if (!m_sortedValid[letter - 1])
+        return;
+    auto &s = m_sorted[size_t(letter - 1)];
+    const QByteArrayView w = wordBytes(id);
+    auto it = std::lower_bound(s.begin(), s.end(), w, [this](EntryId e, QByteArrayView key) {
+        return turkishCompare(wordBytes(e), key) < 0;
+    });
+    while (it != s.end() && *it != id)
+        ++it;
+    if (it != s.end())
+        s.erase(it);
+    else
+        m_sortedValid[letter - 1] = false;
+}
+
+EntryId Dictionary::append(int letter, QByteArrayView line)
+{
+    const EntryId id = addRecord(storeBytes(line), line.size());
+    m_buckets[size_t(letter - 1)].push_back(id);
+    ++m_total;
+    if (m_sortedValid[letter - 1])
+        placeInSorted(letter, id);
+    return id;
+}
+
+void Dictionary::placeInSorted(int letter, EntryId id) const
+{
+    auto &s = m_sorted[size_t(letter - 1)];
+    const QByteArrayView w = wordBytes(id);
+    // After every equal word, as the bucket has it.
+    const auto it = std::upper_bound(s.begin(), s.end(), w, [this](QByteArrayView key, EntryId e) {
+        return turkishCompare(key, wordBytes(e)) < 0;
+    });
+    s.insert(it, id);
+}
+
+int Dictionary::findBucket(QStringView text) const
+{
+    if (text.isEmpty())
+        return 0;
+    for (int letter = 1; letter <= BucketCount; ++letter) {
+        const auto &b = m_buckets[size_t(letter - 1)];
+        if (b.empty())
+            continue;
+        const QByteArrayView first = lineBytes(b.front());
+        if (!first.isEmpty() &&
+            cp1254::toUnicode(static_cast<unsigned char>(first.front())) == text.front().unicode())
+            return letter;
+    }
+    return 0;
+}
+
+qsizetype Dictionary::TOPLAM() const
+{
+    return m_total;
+}
+
+void Dictionary::buildSorted(int letter) const
+{
+    const auto &b = m_buckets[size_t(letter - 1)];
+    auto &s = m_sorted[size_t(letter - 1)];
+    // Sort on the first eight primary weights packed in one number, then settle runs of
+    // equal keys with the full comparison; equal words keep their bucket order.
+    struct Keyed
+    {
+        std::uint64_t key;
+        EntryId id;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(b.size());
+    for (EntryId id : b) {
+        const Record &r = m_records[id];
+        std::uint64_t key = 0;
+        const auto *w = reinterpret_cast<const unsigned char *>(r.data);
+        const std::uint32_t n = std::min<std::uint32_t>(r.wordLength, 8);
+        for (std::uint32_t i = 0; i < 8; ++i)
+            key = (key << 8) | (i < n ? turkishPrimaryWeight(w[i]) : 0u);
+        keyed.push_back({key, id});
+    }
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed &x, const Keyed &y) {
+        return x.key != y.key ? x.key < y.key : x.id < y.id;
+    });
+    s.resize(keyed.size());
+    for (size_t i = 0; i < keyed.size(); ++i)
+        s[i] = keyed[i].id;
+    for (size_t i = 0; i < keyed.size();) {
+        size_t j = i + 1;
+        while (j < keyed.size() && keyed[j].key == keyed[i].key)
+            ++j;
+        if (j - i > 1)
+            std::stable_sort(s.begin() + qsizetype(i), s.begin() + qsizetype(j),
+                             [this](EntryId x, EntryId y) {
+                                 return turkishCompare(wordBytes(x), wordBytes(y)) < 0;
+                             });
+        i = j;
+    }
+    m_sortedValid[letter - 1] = true;
+}
+
+const std::vector<EntryId> &Dictionary::sorted(int letter) const
+{
+    if (!m_sortedValid[letter - 1])
+        buildSorted(letter);
+    return m_sorted[size_t(letter - 1)];
+}
+
+const std::vector<EntryId> &Dictionary::keptAside() const
+{
+    return m_keptAside;
+}
+
+void Dictionary::prefixSearch(QStringView prefix, std::vector<EntryId> &out) const
+{
+    out.clear();
+    const int letter = letterPosition(prefix);
+    if (letter == 0)
+        return;
+    QByteArray bytes;
+    if (!cp1254::encode(prefix, bytes))
+        return;
+    const qsizetype n = bytes.size();
+    for (EntryId id : sorted(letter)) {
+        const Record &r = m_records[id];
+        if (qsizetype(r.wordLength) >= n && std::memcmp(r.data, bytes.constData(), size_t(n)) == 0)
+            out.push_back(id);
+    }
+}
+
+void Dictionary::contentSearch(QStringView needle, std::vector<EntryId> &out) const
+{
+    out.clear();
+    const Fold &f = fold();
+    const QString upper = UUCASE(needle);
+    QByteArray folded(upper.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < upper.size(); ++i) {
+        int b = cp1254::fromUnicode(upper[i].unicode());
+        if (b < 0 || f.byte[b] != b)
+            b = f.needleByte(upper[i].unicode());
+        if (b < 0 || !f.inImage[b])
+            return; // no folded line can hold this character
+        folded[i] = char(b);
+    }
+    const auto *n = reinterpret_cast<const unsigned char *>(folded.constData());
+    for (int letter = 1; letter <= BucketCount; ++letter) {
+        for (EntryId id : sorted(letter)) {
+            const Record &r = m_records[id];
+            if (folded.isEmpty() || containsFolded(reinterpret_cast<const unsigned char *>(r.data),
+                                                   r.length, n, folded.size(), f.byte))
+                out.push_back(id);
+        }
+    }
+}
+
+Dictionary::BucketSnapshot Dictionary::snapshot(int letter) const
+{
+    return {letter, bucket(letter)};
+}
+
+void Dictionary::restore(const BucketSnapshot &snapshot)
+{
+    auto &b = m_buckets[size_t(snapshot.letter - 1)];
+    m_total += qsizetype(snapshot.entries.size()) - qsizetype(b.size());
+    b = snapshot.entries;
+    m_sortedValid[snapshot.letter - 1] = false;
+}
+
+} // namespace tevran
