@@ -1,0 +1,141 @@
+#!/bin/sh
+# Checks what the install rules and the Debian package deliver, with the tools a
+# distribution uses on them.
+#   check-desktop.sh install <build> <with-program>   install into a temporary DESTDIR
+#   check-desktop.sh package <build> <with-program>   build the .deb into a temporary folder
+#   check-desktop.sh icon-files <desktop-folder>      the committed PNGs and .ico
+set -eu
+
+ID=org.tevran.Tevran
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# Every file the install puts down, relative to the root; nothing else may appear.
+expected_files() {
+    [ "$1" = 1 ] && echo usr/bin/tevran
+    cat <<LIST
+usr/share/applications/$ID.desktop
+usr/share/icons/hicolor/16x16/apps/$ID.png
+usr/share/icons/hicolor/24x24/apps/$ID.png
+usr/share/icons/hicolor/256x256/apps/$ID.png
+usr/share/icons/hicolor/32x32/apps/$ID.png
+usr/share/icons/hicolor/48x48/apps/$ID.png
+usr/share/icons/hicolor/scalable/apps/$ID.svg
+usr/share/man/man1/tevran.1
+usr/share/metainfo/$ID.metainfo.xml
+LIST
+}
+
+compare_lists() { # what, expected file, actual file
+    if ! diff -u "$2" "$3" >"$work/diff"; then
+        cat "$work/diff" >&2
+        fail "$1: the files differ from the expected list (- missing, + unexpected)"
+    fi
+}
+
+# The entry's key=value lines, exactly as a menu reads them.
+check_entry_keys() {
+    for line in 'Type=Application' 'Name=TEVRAN' 'Exec=tevran' "Icon=$ID" 'Terminal=false' \
+        'Categories=Office;Dictionary;'; do
+        grep -qxF "$line" "$1" || fail "$1 lacks '$line'"
+    done
+    grep -q '^Comment=.' "$1" || fail "$1 has no Comment"
+    grep -q '^Comment\[tr\]=.' "$1" || fail "$1 has no Comment[tr]"
+}
+
+check_installed() { # root
+    root=$1
+    desktop_file=$root/usr/share/applications/$ID.desktop
+    metainfo=$root/usr/share/metainfo/$ID.metainfo.xml
+    man=$root/usr/share/man/man1/tevran.1
+
+    desktop-file-validate "$desktop_file" || fail "desktop-file-validate $desktop_file"
+    check_entry_keys "$desktop_file"
+
+    appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate $metainfo"
+    grep -qF "<launchable type=\"desktop-id\">$ID.desktop</launchable>" "$metainfo" ||
+        fail "the metainfo does not launch $ID.desktop"
+    grep -qF '<release version="1.00"' "$metainfo" || fail "the metainfo has no release 1.00"
+
+    # The manual page must format without a single warning.
+    groff -man -Tutf8 -ww -z "$man" 2>"$work/groff" || fail "groff $man"
+    if [ -s "$work/groff" ]; then
+        cat "$work/groff" >&2
+        fail "groff warns about $man"
+    fi
+
+    # Where a menu launch finds the dictionary is said in both places a user looks.
+    grep -qF '~/TEVRAN.TXT' "$man" || fail "the manual page does not name ~/TEVRAN.TXT"
+    grep -qF '~/TEVRAN.TXT' "$metainfo" || fail "the metainfo does not name ~/TEVRAN.TXT"
+
+    for n in 16 24 32 48 256; do
+        size=$(identify -format '%wx%h' "$root/usr/share/icons/hicolor/${n}x$n/apps/$ID.png")
+        [ "$size" = "${n}x$n" ] || fail "the ${n}x$n icon is $size"
+    done
+}
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+case "${1:-}" in
+install)
+    build=$2
+    root=$work/root
+    DESTDIR=$root cmake --install "$build" --prefix /usr >"$work/log" 2>&1 ||
+        { cat "$work/log" >&2; fail "cmake --install"; }
+    (cd "$root" && find . ! -type d | sed 's|^\./||' | LC_ALL=C sort) >"$work/actual"
+    expected_files "$3" | LC_ALL=C sort >"$work/expected"
+    compare_lists "install into DESTDIR" "$work/expected" "$work/actual"
+    if [ "$3" = 1 ]; then
+        [ -x "$root/usr/bin/tevran" ] || fail "usr/bin/tevran is not executable"
+    fi
+    check_installed "$root"
+    ;;
+package)
+    build=$2
+    cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/log" 2>&1 ||
+        { cat "$work/log" >&2; fail "cpack"; }
+    deb=$work/out/tevran_1.00_$(dpkg --print-architecture).deb
+    [ -f "$deb" ] || { ls "$work/out" >&2; fail "no $(basename "$deb")"; }
+
+    [ "$(dpkg-deb --field "$deb" Package)" = tevran ] || fail "package name"
+    [ "$(dpkg-deb --field "$deb" Version)" = 1.00 ] || fail "package version"
+    depends=$(dpkg-deb --field "$deb" Depends)
+    echo "Depends: $depends"
+    # The fonts and Qt's translations by hand, the rest found by dpkg-shlibdeps.
+    for p in fonts-liberation qt6-translations-l10n libqt6widgets6 libqt6gui6 libqt6core6 \
+        libc6 libstdc++6; do
+        echo "$depends" | tr ',' '\n' | grep -q "^ *$p\( \|$\)" || fail "Depends lacks $p"
+    done
+
+    # The package holds the installed files, owned by root, and nothing else.
+    dpkg-deb --contents "$deb" >"$work/contents"
+    awk '$1 !~ /^d/ { sub(/^\.\//, "", $6); print $6 }' "$work/contents" | LC_ALL=C sort \
+        >"$work/actual"
+    expected_files "$3" | LC_ALL=C sort >"$work/expected"
+    compare_lists "dpkg-deb --contents" "$work/expected" "$work/actual"
+    awk '$2 != "root/root" { bad = 1; print } END { exit bad }' "$work/contents" ||
+        fail "files not owned by root/root"
+
+    dpkg-deb --extract "$deb" "$work/root"
+    check_installed "$work/root"
+    ;;
+icon-files)
+    dir=$2
+    for n in 16 24 32 48 256; do
+        size=$(identify -format '%wx%h' "$dir/icons/tevran-$n.png")
+        [ "$size" = "${n}x$n" ] || fail "tevran-$n.png is $size"
+    done
+    # Each size twice: once with a 16-colour (4-bit) palette, once with 256 colours (8-bit).
+    identify -format '%wx%h %z\n' "$dir/tevran.ico" >"$work/actual"
+    printf '%s\n' '16x16 4' '16x16 8' '24x24 4' '24x24 8' '32x32 4' '32x32 8' \
+        '48x48 4' '48x48 8' >"$work/expected"
+    compare_lists "tevran.ico" "$work/expected" "$work/actual"
+    ;;
+*)
+    fail "usage: $0 install|package <build> <with-program> | icon-files <desktop-folder>"
+    ;;
+esac
+echo "OK: $1"
