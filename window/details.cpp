@@ -1,0 +1,69 @@
+// Showing the chosen entry in the details box and the editor boxes.
+
+#include "cp1254.h"
+#include "detailsbox.h"
+#include "tevran.h"
+#include "tolerant.h"
+#include "wordlistmodel.h"
+
+#include <QLineEdit>
+
+namespace tevran {
+
+void TEVRAN::List1_Click()
+{
+    m_text1->setText(selectedText());
+    KELIME_GOSTER();
+}
+
+void TEVRAN::KELIME_GOSTER()
+{
+    Tolerant run;
+    run.step(Failure::Unexpected, [&] { m_toolkit.setBusy(true); });
+    run.step(Failure::Unexpected, [&] {
+        m_text2->setText(QString());
+        m_text3->setText(QString());
+        m_text4->setText(QString());
+        m_text5->setText(QString());
+    });
+    run.step(Failure::Unexpected, [&] { m_toolkit.setBusy(true); });
+
+    // The bucket is chosen by the list item, the entries in it by the search box.
+    int letter = 0;
+    run.step(Failure::NoBucket, [&] {
+        letter = m_dictionary.findBucket(selectedText());
+        return letter != 0;
+    });
+    if (letter != 0) {
+        run.step(Failure::Unexpected, [&] {
+            // Words are compared as the file's bytes, so that only matching lines are decoded.
+            // A search text the code page cannot represent matches no stored word.
+            QByteArray wanted;
+            if (!cp1254::encode(m_text1->text(), wanted))
+                return;
+            QString details;
+            for (EntryId id : m_dictionary.bucket(letter)) {
+                if (m_dictionary.wordBytes(id) != QByteArrayView(wanted))
+                    continue;
+                const QStringList fields = m_dictionary.line(id).split(u'\t');
+                details += fields[0] + QStringLiteral(":\r\n");
+                if (fields.size() > 1)
+                    details += fields[1] + QStringLiteral("\r\n");
+                if (fields.size() > 2)
+                    details += fields[2] + QStringLiteral("\r\n");
+                m_text2->setText(details);
+                m_text3->setText(fields[0]);
+                if (fields.size() > 1)
+                    m_text4->setText(fields[1]);
+                if (fields.size() > 2)
+                    m_text5->setText(fields[2]);
+            }
+        });
+    }
+    run.step(Failure::Unexpected, [&] { showTotal(); });
+    run.step(Failure::Unexpected, [&] { m_toolkit.setBusy(false); });
+    if (run.failed())
+        m_toolkit.message(QStringLiteral("HATAKODU=") + QString::number(run.lastFailureNumber()));
+}
+
+} // namespace tevran

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QPlainTextEdit>
+
+namespace tevran {
+
+/// The multi-line details box. Its text uses CR LF between lines, as the handlers compose it;
+/// for display each CR LF, lone CR or lone LF becomes one line break.
+class DetailsBox : public QPlainTextEdit
+{
+    Q_OBJECT
+
+public:
+    explicit DetailsBox(QWidget *parent = nullptr);
+
+    /// Replaces the whole text.
+    void setText(const QString &text);
+    /// The whole text, lines joined by CR LF (also what the user typed since).
+    QString text() const;
+};
+
+} // namespace tevran

@@ -1,0 +1,61 @@
+// The prefix search of the search box and the content search of the find box.
+
+#include "alfabe.h"
+#include "tevran.h"
+#include "tolerant.h"
+#include "wordlistmodel.h"
+
+#include <QLineEdit>
+
+namespace tevran {
+
+void TEVRAN::Text1_Change()
+{
+    Tolerant run;
+    run.step(Failure::Unexpected, [&] { upperCaseInPlace(m_text1); });
+}
+
+void TEVRAN::Text1_KeyUp(int /*keyCode*/)
+{
+    const QString s = m_text1->text();
+    if (s.isEmpty()) {
+        showAll();
+        return;
+    }
+    m_toolkit.setBusy(true);
+    std::vector<EntryId> ids;
+    // Only the bucket of the first letter is searched; no letter, nothing listed.
+    if (letterPosition(s) != 0)
+        m_dictionary.prefixSearch(s, ids);
+    const qsizetype count = static_cast<qsizetype>(ids.size());
+    m_words->setEntries(std::move(ids));
+    m_toolkit.setBusy(false);
+    setWordCount(count);
+}
+
+void TEVRAN::Text1_KeyDown(int keyCode)
+{
+    if (keyCode != KeyDown)
+        return;
+    Tolerant run;
+    run.step(Failure::EmptyList, [&] { return moveToList(); });
+}
+
+void TEVRAN::Command5_Click()
+{
+    m_toolkit.setBusy(true);
+    std::vector<EntryId> ids;
+    m_dictionary.contentSearch(m_text6->text(), ids);
+    showListing(std::move(ids));
+    m_toolkit.setBusy(false);
+}
+
+void TEVRAN::Text6_KeyDown(int keyCode)
+{
+    if (keyCode == KeyEnter)
+        Command5_Click();
+    if (keyCode == KeyDown)
+        moveToList();
+}
+
+} // namespace tevran

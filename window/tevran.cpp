@@ -1,0 +1,289 @@
+#include "tevran.h"
+
+#include "alfabe.h"
+#include "detailsbox.h"
+#include "layout.h"
+#include "wordlistmodel.h"
+#include "wordlistview.h"
+
+#include <QGroupBox>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <limits>
+
+namespace tevran {
+
+namespace {
+
+QString caption()
+{
+    return QStringLiteral("TEVRAN PROGRAMI (YAZAN; ") + QStringLiteral(TEVRAN_CONTACT) +
+           QStringLiteral(")");
+}
+
+template <typename T> T *named(T *widget, const char16_t *name)
+{
+    widget->setObjectName(QStringView(name).toString());
+    return widget;
+}
+
+} // namespace
+
+TEVRAN::TEVRAN(Toolkit &toolkit, QString dictionaryPath, QWidget *parent)
+    : QWidget(parent), m_toolkit(toolkit), m_file(std::move(dictionaryPath))
+{
+    setObjectName(QStringLiteral("TEVRAN"));
+    setWindowTitle(caption());
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    createControls();
+    m_layout = std::make_unique<Layout>(this);
+    connectControls();
+    m_text1->setFocus();
+}
+
+TEVRAN::~TEVRAN()
+{
+    // The list's model reads the dictionary; it must go before the dictionary does.
+    delete m_list1;
+    m_list1 = nullptr;
+    delete m_words;
+    m_words = nullptr;
+}
+
+void TEVRAN::createControls()
+{
+    // Created bottom to top; Layout sets the stacking explicitly all the same.
+    m_command2 = named(new QPushButton(this), u"Command2");
+    m_frame1 = named(new QGroupBox(this), u"Frame1");
+    m_label1 = named(new QLabel(m_frame1), u"Label1");
+    m_command6 = named(new QPushButton(m_frame1), u"Command6");
+    m_text2 = named(new DetailsBox(m_frame1), u"Text2");
+    m_text1 = named(new QLineEdit(m_frame1), u"Text1");
+    m_label4 = named(new QLabel(m_frame1), u"Label4");
+    m_list1 = named(new WordListView(m_frame1), u"List1");
+    m_words = new WordListModel(m_dictionary, this);
+    m_list1->setModel(m_words);
+    m_frame2 = named(new QGroupBox(this), u"Frame2");
+    m_text3 = named(new QLineEdit(m_frame2), u"Text3");
+    m_text4 = named(new QLineEdit(m_frame2), u"Text4");
+    m_text5 = named(new QLineEdit(m_frame2), u"Text5");
+    m_command3 = named(new QPushButton(m_frame2), u"Command3");
+    m_command4 = named(new QPushButton(m_frame2), u"Command4");
+    m_label2 = named(new QLabel(m_frame2), u"Label2");
+    m_text6 = named(new QLineEdit(m_frame2), u"Text6");
+    m_command5 = named(new QPushButton(m_frame2), u"Command5");
+    m_label3 = named(new QLabel(this), u"Label3");
+
+    for (QPushButton *button : {m_command2, m_command3, m_command4, m_command5, m_command6}) {
+        // No button is the default: Enter acts only on the button that has the focus.
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
+    for (QLineEdit *box : {m_text1, m_text3, m_text4, m_text5, m_text6})
+        box->setMaxLength(std::numeric_limits<int>::max());
+    m_list1->setSelectionMode(QAbstractItemView::SingleSelection);
+
+    m_text1->setAccessibleName(QStringLiteral("Kelime ara"));
+    m_text2->setAccessibleName(QStringLiteral("Ayrıntılar"));
+    m_text3->setAccessibleName(QStringLiteral("Kelime"));
+    m_text4->setAccessibleName(QStringLiteral("Birinci açıklama"));
+    m_text5->setAccessibleName(QStringLiteral("İkinci açıklama"));
+    m_text6->setAccessibleName(QStringLiteral("İçerik ara"));
+    m_list1->setAccessibleName(QStringLiteral("Kelime listesi"));
+}
+
+void TEVRAN::connectControls()
+{
+    connect(m_command2, &QPushButton::clicked, this, &TEVRAN::Command2_Click);
+    connect(m_command3, &QPushButton::clicked, this, &TEVRAN::Command3_Click);
+    connect(m_command4, &QPushButton::clicked, this, &TEVRAN::Command4_Click);
+    connect(m_command5, &QPushButton::clicked, this, &TEVRAN::Command5_Click);
+    connect(m_command6, &QPushButton::clicked, this, &TEVRAN::Command6_Click);
+    connect(m_text1, &QLineEdit::textChanged, this, &TEVRAN::Text1_Change);
+    connect(m_text3, &QLineEdit::textChanged, this, &TEVRAN::Text3_Change);
+    connect(m_list1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this](const QItemSelection &selected) {
+                // Only a newly selected item is a click; losing the selection is not.
+                if (!selected.isEmpty())
+                    List1_Click();
+            });
+
+    // Key preview: the window sees every key of its controls before they do, and the label's
+    // click comes through here as well.
+    for (QWidget *w : std::initializer_list<QWidget *>{
+             m_text1, m_text2, m_text3, m_text4, m_text5, m_text6, m_list1, m_command2, m_command3,
+             m_command4, m_command5, m_command6, m_label3})
+        w->installEventFilter(this);
+}
+
+int TEVRAN::keyCodeOf(int qtKey)
+{
+    switch (qtKey) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return KeyEnter;
+    case Qt::Key_Escape:
+        return KeyEscape;
+    case Qt::Key_Down:
+        return KeyDown;
+    case Qt::Key_Delete:
+        return KeyDelete;
+    case Qt::Key_F3:
+        return KeyF3;
+    case Qt::Key_F4:
+        return KeyF4;
+    default:
+        break;
+    }
+    if ((qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) || (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9))
+        return qtKey;
+    return 0;
+}
+
+bool TEVRAN::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_label3) {
+        if (event->type() == QEvent::MouseButtonRelease) {
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            if (mouse->button() == Qt::LeftButton &&
+                m_label3->rect().contains(mouse->position().toPoint()))
+                Label3_Click();
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        // Esc anywhere is the END button.
+        if (key->key() == Qt::Key_Escape) {
+            Command2_Click();
+            return true;
+        }
+        const int code = keyCodeOf(key->key());
+        Form_KeyDown(code);
+        if (watched == m_text1)
+            Text1_KeyDown(code);
+        else if (watched == m_text3)
+            Text3_KeyDown(code);
+        else if (watched == m_text4)
+            Text4_KeyDown(code);
+        else if (watched == m_text5)
+            Text5_KeyDown(code);
+        else if (watched == m_text6)
+            Text6_KeyDown(code);
+        else if (watched == m_list1)
+            List1_KeyDown(code);
+        else if (auto *button = qobject_cast<QPushButton *>(watched);
+                 button && code == KeyEnter && !key->isAutoRepeat()) {
+            // Enter on a focused button presses it, as Space does.
+            button->click();
+            return true;
+        }
+        return false;
+    }
+
+    if (event->type() == QEvent::KeyRelease && watched == m_text1) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        // A held key gives one release at its end, not one for every repeat.
+        if (!key->isAutoRepeat())
+            Text1_KeyUp(keyCodeOf(key->key()));
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TEVRAN::keyPressEvent(QKeyEvent *event)
+{
+    // Keys that reach the window itself (no control has the focus).
+    if (event->key() == Qt::Key_Escape) {
+        Command2_Click();
+        return;
+    }
+    Form_KeyDown(keyCodeOf(event->key()));
+    QWidget::keyPressEvent(event);
+}
+
+void TEVRAN::showEvent(QShowEvent *event)
+{
+    if (!m_loaded)
+        load();
+    QWidget::showEvent(event);
+}
+
+void TEVRAN::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (!isMinimized())
+        m_layout->applyWidthRule();
+}
+
+void TEVRAN::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && !isMinimized())
+        m_layout->applyWidthRule();
+}
+
+void TEVRAN::load()
+{
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    Form_Load();
+}
+
+void TEVRAN::showListing(std::vector<EntryId> ids)
+{
+    const qsizetype count = static_cast<qsizetype>(ids.size());
+    m_words->setEntries(std::move(ids));
+    setWordCount(count);
+}
+
+void TEVRAN::setWordCount(qsizetype count)
+{
+    m_label4->setText(QStringLiteral("Kelime Sayısı: ") + QString::number(count));
+    m_label4->adjustSize();
+}
+
+void TEVRAN::showTotal(bool repaintNow)
+{
+    m_label3->setText(QString::number(m_dictionary.TOPLAM()));
+    if (repaintNow)
+        m_label3->repaint();
+}
+
+void TEVRAN::upperCaseInPlace(QLineEdit *box)
+{
+    const QString upper = UUCASE(box->text());
+    // Setting an equal text would fire nothing anyway; skipping it keeps the box's undo.
+    if (upper != box->text())
+        box->setText(upper);
+    box->setCursorPosition(static_cast<int>(upper.size()));
+}
+
+QString TEVRAN::selectedText() const
+{
+    const QModelIndexList rows = m_list1->selectionModel()->selectedIndexes();
+    if (rows.isEmpty())
+        return {};
+    return m_words->text(rows.first().row());
+}
+
+bool TEVRAN::moveToList()
+{
+    m_list1->setFocus();
+    if (m_words->count() == 0)
+        return false;
+    const QModelIndex first = m_words->index(0);
+    if (m_list1->selectionModel()->isSelected(first))
+        List1_Click(); // selecting the selected item again still counts as a click
+    else
+        m_list1->setCurrentIndex(first); // fires the list's click through the selection
+    return true;
+}
+
+} // namespace tevran

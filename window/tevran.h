@@ -1,0 +1,148 @@
+#pragma once
+
+#include "dictionary.h"
+#include "dictionaryfile.h"
+#include "toolkit.h"
+
+#include <QString>
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace tevran {
+
+class DetailsBox;
+class Layout;
+class WordListModel;
+class WordListView;
+
+/// The program's one window. It owns the dictionary and its file for the whole run; every
+/// user action is one handler below, named by control and event. Each control carries its
+/// name as its object name.
+class TEVRAN : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TEVRAN(Toolkit &toolkit, QString dictionaryPath = QStringLiteral("TEVRAN.TXT"),
+                    QWidget *parent = nullptr);
+    ~TEVRAN() override;
+
+    /// Start-up: reads the dictionary and lists every word. Runs once; the first show runs it
+    /// when it has not run yet.
+    void load();
+    bool isLoaded() const { return m_loaded; }
+
+    Dictionary &dictionary() { return m_dictionary; }
+    DictionaryFile &dictionaryFile() { return m_file; }
+    /// True when start-up could not read the whole file; rewriting it then would drop the rest.
+    bool loadIncomplete() const { return m_loadIncomplete; }
+    WordListModel &wordList() { return *m_words; }
+    const Layout &layout() const { return *m_layout; }
+
+    // Start-up, listing and shutdown (startup.cpp).
+    void Form_Load();
+    void Form_KeyDown(int keyCode);
+    void Command6_Click();
+    void Command2_Click();
+    void Label3_Click();
+
+    // Searching (searching.cpp).
+    void Text1_Change();
+    void Text1_KeyUp(int keyCode);
+    void Text1_KeyDown(int keyCode);
+    void Command5_Click();
+    void Text6_KeyDown(int keyCode);
+
+    // Entry details (details.cpp).
+    void List1_Click();
+    void KELIME_GOSTER();
+
+    // Adding (adding.cpp).
+    void Text3_Change();
+    void Text3_KeyDown(int keyCode);
+    void Text4_KeyDown(int keyCode);
+    void Text5_KeyDown(int keyCode);
+    void Command3_Click();
+
+    // Changing (changing.cpp).
+    void Command4_Click();
+
+    // Deleting (deleting.cpp).
+    void List1_KeyDown(int keyCode);
+
+    /// The key codes the handlers compare with.
+    enum KeyCode
+    {
+        KeyEnter = 13,
+        KeyEscape = 27,
+        KeyDown = 40,
+        KeyDelete = 46,
+        KeyF3 = 114,
+        KeyF4 = 115,
+    };
+    /// The key code of a Qt key: letters and digits by their capital character, the keys above
+    /// by their codes, any other key 0.
+    static int keyCodeOf(int qtKey);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void createControls();
+    void connectControls();
+
+    /// Lists every word of every bucket (the "Tümünü göster" listing).
+    void showAll();
+    /// Replaces the list by entries already in list order and shows their number in Label4.
+    void showListing(std::vector<EntryId> ids);
+    /// Label4: "Kelime Sayısı: " and the number of words listed.
+    void setWordCount(qsizetype count);
+    /// Label3: TOPLAM; repaintNow draws it before the handler goes on.
+    void showTotal(bool repaintNow = false);
+    /// Upper-cases a text box in place and puts the caret at its end.
+    static void upperCaseInPlace(QLineEdit *box);
+    /// Moves the focus to the list and selects its first item (which fires the list's click).
+    /// Returns false when the list was empty and nothing could be selected.
+    bool moveToList();
+    /// The text of the list's selected item; empty when nothing is selected.
+    QString selectedText() const;
+
+    Toolkit &m_toolkit;
+    Dictionary m_dictionary;
+    DictionaryFile m_file;
+    bool m_loaded = false;
+    bool m_loadIncomplete = false;
+
+    QGroupBox *m_frame1 = nullptr;
+    QGroupBox *m_frame2 = nullptr;
+    QLabel *m_label1 = nullptr;
+    QLabel *m_label2 = nullptr;
+    QLabel *m_label3 = nullptr;
+    QLabel *m_label4 = nullptr;
+    QLineEdit *m_text1 = nullptr;
+    DetailsBox *m_text2 = nullptr;
+    QLineEdit *m_text3 = nullptr;
+    QLineEdit *m_text4 = nullptr;
+    QLineEdit *m_text5 = nullptr;
+    QLineEdit *m_text6 = nullptr;
+    WordListView *m_list1 = nullptr;
+    WordListModel *m_words = nullptr;
+    QPushButton *m_command2 = nullptr;
+    QPushButton *m_command3 = nullptr;
+    QPushButton *m_command4 = nullptr;
+    QPushButton *m_command5 = nullptr;
+    QPushButton *m_command6 = nullptr;
+    std::unique_ptr<Layout> m_layout;
+};
+
+} // namespace tevran
