@@ -18,8 +18,10 @@ build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
 run: build
-	@if [ -x $(BUILD)/app/tevran ]; then cd "$(DIR)" && exec "$(CURDIR)/$(BUILD)/app/tevran"; \
-	else echo "Pencere henüz yok: make run pencere geldiğinde çalışacak."; fi
+	@if [ ! -x "$(abspath $(BUILD))/app/tevran" ]; then \
+		echo "Program derlenemedi: $(BUILD)/app/tevran yok." >&2; exit 1; fi
+	@if [ ! -d "$(DIR)" ]; then echo "Klasör bulunamadı: $(DIR)" >&2; exit 1; fi
+	@cd "$(DIR)" && exec "$(abspath $(BUILD))/app/tevran"
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

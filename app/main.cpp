@@ -1,0 +1,43 @@
+#include "qttoolkit.h"
+#include "tevran.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QIcon>
+#include <QLibraryInfo>
+#include <QTranslator>
+#include <csignal>
+
+int main(int argc, char *argv[])
+{
+#ifdef SIGXFSZ
+    // Past a file-size limit a write must fail with an error the program reports, not kill it.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("TEVRAN"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.00"));
+
+    // The program speaks Turkish whatever the locale, and so do Qt's own texts (the text boxes'
+    // context menus).
+    QTranslator qtTranslator;
+    if (qtTranslator.load(QStringLiteral("qtbase_tr"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qtTranslator);
+
+    QIcon icon;
+    for (int size : {16, 24, 32, 48}) {
+        const QString file = QStringLiteral(":/icons/tevran-%1.png").arg(size);
+        if (QFile::exists(file))
+            icon.addFile(file, QSize(size, size));
+    }
+    if (!icon.isNull())
+        QApplication::setWindowIcon(icon);
+
+    tevran::QtToolkit toolkit;
+    tevran::TEVRAN window(toolkit);
+    window.load();
+    window.showMaximized();
+    return app.exec();
+}
