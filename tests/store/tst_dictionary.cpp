@@ -1,0 +1,392 @@
+#include "alfabe.h"
+#include "cp1254.h"
+#include "dictionary.h"
+#include "lineformat.h"
+#include "turkishorder.h"
+
+#include <QRandomGenerator>
+#include <QTest>
+#include <algorithm>
+
+using namespace tevran;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray w1254(QStringView text)
+{
+    QByteArray out;
+    if (!cp1254::encode(text, out))
+        qFatal("test text not in Windows-1254");
+    return out;
+}
+
+QByteArrayList bucketLines(const Dictionary &d)
+{
+    QByteArrayList lines;
+    d.forEachEntry([&](EntryId id) { lines << d.lineBytes(id).toByteArray(); });
+    return lines;
+}
+
+QByteArrayList keptLines(const Dictionary &d)
+{
+    QByteArrayList lines;
+    for (EntryId id : d.keptAside())
+        lines << d.lineBytes(id).toByteArray();
+    return lines;
+}
+
+// A dictionary full of near-ties: mixed case, circumflexes, µ and ƒ, TABs and duplicates.
+QByteArrayList randomLines(QRandomGenerator &rng, int count)
+{
+    const QByteArray firsts = w1254(u"KKKKAÇCIİ");
+    const QByteArray rest = w1254(u"AaÂâIıİiÎîKkUuÛûµƒÿßÇç1 -");
+    QByteArrayList lines;
+    for (int i = 0; i < count; ++i) {
+        QByteArray line(1, firsts[rng.bounded(int(firsts.size()))]);
+        for (int n = rng.bounded(10); n > 0; --n)
+            line.append(rest[rng.bounded(int(rest.size()))]);
+        line.append('\t');
+        for (int n = rng.bounded(6); n > 0; --n)
+            line.append(rest[rng.bounded(int(rest.size()))]);
+        if (rng.bounded(4) == 0)
+            line.append("\telma");
+        lines << line;
+    }
+    return lines;
+}
+
+std::vector<EntryId> referenceSorted(const Dictionary &d, int letter)
+{
+    std::vector<EntryId> ids = d.bucket(letter);
+    std::stable_sort(ids.begin(), ids.end(), [&](EntryId a, EntryId b) {
+        return turkishCompare(d.wordBytes(a), d.wordBytes(b)) < 0;
+    });
+    return ids;
+}
+
+void verifySortedInStep(const Dictionary &d)
+{
+    qsizetype total = 0;
+    for (int letter = 1; letter <= Dictionary::BucketCount; ++letter) {
+        total += d.bucketSize(letter);
+        QVERIFY2(d.sorted(letter) == referenceSorted(d, letter),
+                 qPrintable(QString::number(letter)));
+    }
+    QCOMPARE(d.TOPLAM(), total);
+}
+
+} // namespace
+
+class DictionaryTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void reading_data();
+    void reading();
+    void aMegabyteLine();
+    void fields();
+    void filing();
+    void findBucket_data();
+    void findBucket();
+    void rewriteOrder();
+    void removedEntryKeepsItsWord();
+    void sortedKeepsInStep();
+    void snapshotRestore();
+    void prefixSearch_data();
+    void prefixSearch();
+    void contentSearch_data();
+    void contentSearch();
+};
+
+void DictionaryTest::reading_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArrayList>("buckets");
+    QTest::addColumn<QByteArrayList>("kept");
+    const QByteArrayList none;
+    QTest::addRow("CR LF") << QByteArray("ARI\r\nBAL\r\n") << QByteArrayList{"ARI", "BAL"} << none;
+    QTest::addRow("lone CR") << QByteArray("ARI\rBAL\r") << QByteArrayList{"ARI", "BAL"} << none;
+    QTest::addRow("lone LF") << QByteArray("ARI\nBAL\n") << QByteArrayList{"ARI", "BAL"} << none;
+    QTest::addRow("LF CR is two ends")
+        << QByteArray("ARI\n\rBAL") << QByteArrayList{"ARI", "BAL"} << none;
+    QTest::addRow("no final line end")
+        << QByteArray("ARI\r\nBAL") << QByteArrayList{"ARI", "BAL"} << none;
+    QTest::addRow("empty lines dropped")
+        << QByteArray("\r\n\r\nARI\r\r\n\n\nBAL\r\n\r\n") << QByteArrayList{"ARI", "BAL"} << none;
+    QTest::addRow("only line ends") << QByteArray("\r\n\n\r") << none << none;
+    QTest::addRow("nothing") << QByteArray() << none << none;
+    QTest::addRow("empty fields") << QByteArray("A\t\t\r\n\t\t\r\n") << QByteArrayList{"A\t\t"}
+                                  << QByteArrayList{"\t\t"};
+    QTest::addRow("undefined bytes")
+        << QByteArray("A\x81\x8D\x8E\x8F\x90\x9D\x9E\r\n\x81X")
+        << QByteArrayList{"A\x81\x8D\x8E\x8F\x90\x9D\x9E"} << QByteArrayList{"\x81X"};
+    QTest::addRow("NUL bytes") << QByteArray("A\0B\t\0\r\n\0Z\r\n", 11)
+                               << QByteArrayList{QByteArray("A\0B\t\0", 5)}
+                               << QByteArrayList{QByteArray("\0Z", 2)};
+    QTest::addRow("kept aside in file order")
+        << w1254(u"arı\r\nZEBRA\r\nĞAZ\nXENON\r1A\r\n A\r\n\tB\r\nARI")
+        << QByteArrayList{"ARI", "ZEBRA"}
+        << QByteArrayList{w1254(u"arı"), w1254(u"ĞAZ"), "XENON", "1A", " A", "\tB"};
+}
+
+void DictionaryTest::reading()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArrayList, buckets);
+    QFETCH(QByteArrayList, kept);
+    Dictionary d;
+    QCOMPARE(d.fileBytes(bytes), qsizetype(buckets.size() + kept.size()));
+    QCOMPARE(bucketLines(d), buckets);
+    QCOMPARE(keptLines(d), kept);
+    QCOMPARE(d.TOPLAM(), qsizetype(buckets.size()));
+
+    // Filing line by line gives the same dictionary.
+    Dictionary byLine;
+    lineformat::forEachLine(bytes, [&](QByteArrayView line) { byLine.fileLine(line); });
+    QCOMPARE(bucketLines(byLine), buckets);
+    QCOMPARE(keptLines(byLine), kept);
+}
+
+void DictionaryTest::aMegabyteLine()
+{
+    QByteArray big(1 << 20, 'x');
+    big[0] = 'M';
+    big[500000] = '\t';
+    Dictionary d;
+    QCOMPARE(d.fileBytes("ARI\r\n" + big + "\r\nZEBRA"), qsizetype(3));
+    QCOMPARE(d.bucketSize(15), qsizetype(1));
+    QCOMPARE(d.lineBytes(d.entryAt(15, 1)), QByteArrayView(big));
+    QCOMPARE(d.wordBytes(d.entryAt(15, 1)).size(), qsizetype(500000));
+    // The same through fileLine and append, which copy into their own storage.
+    const EntryId id = d.append(15, big);
+    QCOMPARE(d.lineBytes(id), QByteArrayView(big));
+    QCOMPARE(d.lineBytes(d.entryAt(1, 1)), QByteArrayView("ARI"));
+}
+
+void DictionaryTest::fields()
+{
+    Dictionary d;
+    d.fileBytes("ELMA\r\nCAM\tbir\tiki\tuc\r\nKAR\t\t\r\n");
+    const EntryId elma = d.entryAt(6, 1), cam = d.entryAt(3, 1), kar = d.entryAt(13, 1);
+    QCOMPARE(d.word(elma), u"ELMA"_s);
+    QCOMPARE(d.line(elma), u"ELMA"_s);
+    QCOMPARE(d.word(cam), u"CAM"_s);
+    QCOMPARE(d.line(cam), u"CAM\tbir\tiki\tuc"_s);
+    QCOMPARE(d.line(cam).split(u'\t').size(), 4);
+    QCOMPARE(d.line(kar).split(u'\t'), QStringList({u"KAR"_s, QString(), QString()}));
+}
+
+void DictionaryTest::filing()
+{
+    Dictionary d;
+    QCOMPARE(d.fileLine(w1254(u"ARI")), 1);
+    QCOMPARE(d.fileLine(w1254(u"arı")), 0);
+    QCOMPARE(d.fileLine(w1254(u"ÇAM")), 4);
+    QCOMPARE(d.fileLine(w1254(u"ĞAZ")), 0);
+    QCOMPARE(d.fileLine(""), 0);
+    QCOMPARE(d.TOPLAM(), qsizetype(2));
+    QCOMPARE(d.keptAside().size(), size_t(2));
+
+    QCOMPARE(d.fileLine(w1254(u"CAM")), 3);
+    QCOMPARE(d.fileLine(w1254(u"ILIK")), 10);
+    QCOMPARE(d.fileLine(w1254(u"İNCE")), 11);
+    QCOMPARE(d.fileLine("XENON"), 0);
+    QCOMPARE(d.fileLine("1A"), 0);
+    QCOMPARE(d.fileLine("ARI"), 1);
+    QCOMPARE(d.bucketSize(1), qsizetype(2)); // duplicates are kept and counted
+    QCOMPARE(d.bucketSize(3), qsizetype(1));
+    QCOMPARE(d.bucketSize(4), qsizetype(1));
+    QCOMPARE(d.TOPLAM(), qsizetype(6));
+    QCOMPARE(keptLines(d), QByteArrayList({w1254(u"arı"), w1254(u"ĞAZ"), "XENON", "1A"}));
+
+    d.clear();
+    QCOMPARE(d.TOPLAM(), qsizetype(0));
+    QVERIFY(d.keptAside().empty());
+    QCOMPARE(d.bucketSize(1), qsizetype(0));
+}
+
+void DictionaryTest::findBucket_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("letter");
+    QTest::addRow("A bucket") << u"ARI"_s << 1;
+    QTest::addRow("Ç bucket") << u"ÇİÇEK"_s << 4;
+    QTest::addRow("K bucket is empty") << u"KALEM"_s << 0;
+    QTest::addRow("lower case is not A") << u"arı"_s << 0;
+    QTest::addRow("no letter") << u"ĞAZ"_s << 0;
+    QTest::addRow("empty text") << QString() << 0;
+}
+
+void DictionaryTest::findBucket()
+{
+    QFETCH(QString, text);
+    QFETCH(int, letter);
+    Dictionary d;
+    d.fileBytes(w1254(u"ARI\r\nÇAM\r\nĞAZ\r\narı\r\n"));
+    QCOMPARE(d.findBucket(text), letter);
+}
+
+void DictionaryTest::rewriteOrder()
+{
+    Dictionary d;
+    d.fileBytes(w1254(u"ÇAM\nzeytin\nCAM\nİNCE\n9\nILIK\nARI\tx\nCEVİZ\r\nĞ"));
+    d.append(1, "AYVA\t\t");
+    QCOMPARE(lineformat::serialize(d),
+             w1254(u"ARI\tx\r\nAYVA\t\t\r\nCAM\r\nCEVİZ\r\nÇAM\r\nILIK\r\nİNCE\r\n"
+                   u"zeytin\r\n9\r\nĞ\r\n"));
+    // Pieces smaller than a line still give the same bytes.
+    QByteArray pieces;
+    QVERIFY(lineformat::serialize(
+        d, [&](QByteArrayView p) { return pieces.append(p.data(), p.size()), true; }, 4));
+    QCOMPARE(pieces, lineformat::serialize(d));
+}
+
+void DictionaryTest::removedEntryKeepsItsWord()
+{
+    Dictionary d;
+    d.fileBytes("KAR\r\nKALEM\tpen\r\nKUM\r\n");
+    const EntryId kalem = d.entryAt(13, 2);
+    d.removeAt(13, 2);
+    QCOMPARE(d.bucketSize(13), qsizetype(2));
+    QCOMPARE(d.lineBytes(d.entryAt(13, 2)), QByteArrayView("KUM"));
+    QCOMPARE(d.word(kalem), u"KALEM"_s);
+    d.append(13, "KALEM\tkalem");
+    QCOMPARE(d.line(kalem), u"KALEM\tpen"_s);
+    QCOMPARE(d.TOPLAM(), qsizetype(3));
+}
+
+void DictionaryTest::sortedKeepsInStep()
+{
+    QRandomGenerator rng(7);
+    Dictionary d;
+    QByteArray file;
+    for (const QByteArray &line : randomLines(rng, 3000))
+        file += line + "\r\n";
+    d.fileBytes(file);
+    verifySortedInStep(d);
+    for (int step = 0; step < 300; ++step) {
+        const int letter = 13; // the crowded K bucket
+        if (rng.bounded(2) == 0 && d.bucketSize(letter) > 0) {
+            d.removeAt(letter, 1 + rng.bounded(int(d.bucketSize(letter))));
+        } else {
+            QByteArray line = randomLines(rng, 1).front();
+            line[0] = 'K';
+            d.append(letter, line);
+        }
+        if (step % 50 == 0)
+            verifySortedInStep(d);
+    }
+    verifySortedInStep(d);
+}
+
+void DictionaryTest::snapshotRestore()
+{
+    Dictionary d;
+    d.fileBytes("KAR\r\nKUM\r\nARI\r\n");
+    (void)d.sorted(13);
+    const auto before = d.snapshot(13);
+    d.removeAt(13, 1);
+    d.append(13, "KALEM");
+    d.append(13, "KAYA");
+    QCOMPARE(d.TOPLAM(), qsizetype(4));
+    d.restore(before);
+    QCOMPARE(d.TOPLAM(), qsizetype(3));
+    QCOMPARE(d.bucket(13), before.entries);
+    verifySortedInStep(d);
+}
+
+void DictionaryTest::prefixSearch_data()
+{
+    QTest::addColumn<QString>("prefix");
+    QTest::addRow("one letter") << u"K"_s;
+    QTest::addRow("two letters") << u"KA"_s;
+    QTest::addRow("circumflex") << u"KÂ"_s;
+    QTest::addRow("mixed case") << u"Ka"_s;
+    QTest::addRow("long") << u"KAAAAAAAAAAA"_s;
+    QTest::addRow("I is not İ") << u"I"_s;
+    QTest::addRow("İ") << u"İ"_s;
+    QTest::addRow("lower case") << u"ka"_s;
+    QTest::addRow("no letter") << u"Ğ"_s;
+    QTest::addRow("digit") << u"1"_s;
+    QTest::addRow("not in the code page") << u"K\u4E00"_s;
+    QTest::addRow("a TAB ends the word") << u"K\t"_s;
+}
+
+void DictionaryTest::prefixSearch()
+{
+    QFETCH(QString, prefix);
+    QRandomGenerator rng(11);
+    QByteArray file;
+    for (const QByteArray &line : randomLines(rng, 4000))
+        file += line + "\n";
+    Dictionary d;
+    d.fileBytes(file);
+    d.append(13, "KA");
+
+    // The plain walk of the one bucket, word by word, put in list order.
+    std::vector<EntryId> expected;
+    const int letter = letterPosition(prefix);
+    if (letter != 0) {
+        for (EntryId id : d.bucket(letter))
+            if (d.word(id).startsWith(prefix))
+                expected.push_back(id);
+        std::stable_sort(expected.begin(), expected.end(), [&](EntryId a, EntryId b) {
+            return turkishCompare(d.wordBytes(a), d.wordBytes(b)) < 0;
+        });
+    }
+    std::vector<EntryId> got{99};
+    d.prefixSearch(prefix, got);
+    QCOMPARE(got, expected);
+}
+
+void DictionaryTest::contentSearch_data()
+{
+    QTest::addColumn<QString>("needle");
+    QTest::addRow("lower") << u"elma"_s;
+    QTest::addRow("upper") << u"ELMA"_s;
+    QTest::addRow("i is İ") << u"i"_s;
+    QTest::addRow("ı is I") << u"ı"_s;
+    QTest::addRow("I") << u"I"_s;
+    QTest::addRow("circumflex") << u"â"_s;
+    QTest::addRow("µ") << u"µ"_s;
+    QTest::addRow("capital mu") << u"\u039C"_s;
+    QTest::addRow("ƒ") << u"ƒa"_s;
+    QTest::addRow("capital f hook") << u"\u0191"_s;
+    QTest::addRow("ÿ") << u"ÿ"_s;
+    QTest::addRow("ß") << u"ß"_s;
+    QTest::addRow("across the TAB") << u"a\tk"_s;
+    QTest::addRow("TAB") << u"\t"_s;
+    QTest::addRow("empty lists all") << QString();
+    QTest::addRow("never in the code page") << u"\u4E00"_s;
+    QTest::addRow("Icelandic eth") << u"\u00D0"_s;
+    QTest::addRow("longer than any line") << QString(40, u'A');
+}
+
+void DictionaryTest::contentSearch()
+{
+    QFETCH(QString, needle);
+    QRandomGenerator rng(5);
+    QByteArray file;
+    for (const QByteArray &line : randomLines(rng, 4000))
+        file += line + "\r\n";
+    file += "arı\telma\r\n"; // kept aside: never searched
+    Dictionary d;
+    d.fileBytes(file);
+
+    // The plain walk: UUCASE of the decoded whole line, in list order.
+    const QString u = UUCASE(needle);
+    std::vector<EntryId> expected;
+    for (int letter = 1; letter <= Dictionary::BucketCount; ++letter)
+        for (EntryId id : d.sorted(letter))
+            if (UUCASE(d.line(id)).contains(u))
+                expected.push_back(id);
+    std::vector<EntryId> got{99};
+    d.contentSearch(needle, got);
+    QCOMPARE(got.size(), expected.size());
+    QCOMPARE(got, expected);
+}
+
+QTEST_APPLESS_MAIN(DictionaryTest)
+#include "tst_dictionary.moc"

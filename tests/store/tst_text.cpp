@@ -1,0 +1,240 @@
+#include "alfabe.h"
+#include "cp1254.h"
+#include "turkishorder.h"
+
+#include <QRandomGenerator>
+#include <QTest>
+
+using namespace tevran;
+using namespace Qt::StringLiterals;
+
+class TextTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void uucase_data();
+    void uucase();
+    void letterPosition_data();
+    void letterPosition();
+    void byteLetterPositionsMatchTheTable();
+    void codecRoundTripsEveryByte();
+    void codecNamedBytes_data();
+    void codecNamedBytes();
+    void encodeRefusesUnrepresentable_data();
+    void encodeRefusesUnrepresentable();
+    void order_data();
+    void order();
+    void byteAndTextOrderAgree();
+};
+
+void TextTest::uucase_data()
+{
+    QTest::addColumn<QString>("in");
+    QTest::addColumn<QString>("out");
+    QTest::addRow("istanbul") << u"istanbul"_s << u"İSTANBUL"_s;
+    QTest::addRow("ılık") << u"ılık"_s << u"ILIK"_s;
+    QTest::addRow("çığ") << u"çığ"_s << u"ÇIĞ"_s;
+    QTest::addRow("Işık") << u"Işık"_s << u"IŞIK"_s;
+    QTest::addRow("öşü") << u"öşüğ"_s << u"ÖŞÜĞ"_s;
+    QTest::addRow("already upper") << u"ÇAM İNCE"_s << u"ÇAM İNCE"_s;
+    QTest::addRow("digits, punctuation, TAB") << u"12\t,.;-"_s << u"12\t,.;-"_s;
+    QTest::addRow("empty") << QString() << QString();
+    QTest::addRow("ß has no one-to-one capital") << u"straße"_s << u"STRAßE"_s;
+    QTest::addRow("ŉ has no one-to-one capital") << u"\u0149"_s << u"\u0149"_s;
+    QTest::addRow("ﬁ ligature stays") << u"\uFB01x"_s << u"\uFB01X"_s;
+    QTest::addRow("µ and ÿ") << u"µÿ"_s << u"\u039C\u0178"_s;
+    QTest::addRow("Greek") << u"αβγ"_s << u"ΑΒΓ"_s;
+    QTest::addRow("surrogate pair stays") << u"a\U00010428"_s << u"A\U00010428"_s;
+    QTest::addRow("circumflex") << u"kâr"_s << u"KÂR"_s;
+}
+
+void TextTest::uucase()
+{
+    QFETCH(QString, in);
+    QFETCH(QString, out);
+    const QString got = UUCASE(in);
+    QCOMPARE(got, out);
+    QCOMPARE(got.size(), in.size());
+}
+
+void TextTest::letterPosition_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("position");
+    QTest::addRow("ÇAM") << u"ÇAM"_s << 4;
+    QTest::addRow("CAM") << u"CAM"_s << 3;
+    QTest::addRow("ILIK") << u"ILIK"_s << 10;
+    QTest::addRow("İNCE") << u"İNCE"_s << 11;
+    QTest::addRow("ARI") << u"ARI"_s << 1;
+    QTest::addRow("Q") << u"Q"_s << 20;
+    QTest::addRow("W") << u"W"_s << 28;
+    QTest::addRow("Z") << u"ZEBRA"_s << 30;
+    QTest::addRow("ĞAZ") << u"ĞAZ"_s << 0;
+    QTest::addRow("XENON") << u"XENON"_s << 0;
+    QTest::addRow("çam") << u"çam"_s << 0;
+    QTest::addRow("1A") << u"1A"_s << 0;
+    QTest::addRow("empty") << QString() << 0;
+    QTest::addRow("TAB first") << u"\tA"_s << 0;
+    QTest::addRow("space first") << u" A"_s << 0;
+    QTest::addRow("Â is not A") << u"ÂLEM"_s << 0;
+}
+
+void TextTest::letterPosition()
+{
+    QFETCH(QString, text);
+    QFETCH(int, position);
+    QCOMPARE(tevran::letterPosition(text), position);
+}
+
+void TextTest::byteLetterPositionsMatchTheTable()
+{
+    int found = 0;
+    for (int b = 0; b < 256; ++b) {
+        const QChar c(cp1254::toUnicode(static_cast<unsigned char>(b)));
+        QCOMPARE(letterPositionOfByte(static_cast<unsigned char>(b)),
+                 tevran::letterPosition(QStringView(&c, 1)));
+        found += letterPositionOfByte(static_cast<unsigned char>(b)) != 0;
+    }
+    QCOMPARE(found, 30);
+}
+
+void TextTest::codecRoundTripsEveryByte()
+{
+    QByteArray all;
+    for (int b = 0; b < 256; ++b)
+        all.append(char(b));
+    const QString text = cp1254::decode(all);
+    QCOMPARE(text.size(), 256);
+    QByteArray back;
+    QVERIFY(cp1254::encode(text, back));
+    QCOMPARE(back, all);
+}
+
+void TextTest::codecNamedBytes_data()
+{
+    QTest::addColumn<int>("byte");
+    QTest::addColumn<int>("unicode");
+    QTest::addRow("NUL") << 0x00 << 0x0000;
+    QTest::addRow("euro") << 0x80 << 0x20AC;
+    QTest::addRow("Ğ") << 0xD0 << 0x011E;
+    QTest::addRow("İ") << 0xDD << 0x0130;
+    QTest::addRow("Ş") << 0xDE << 0x015E;
+    QTest::addRow("ğ") << 0xF0 << 0x011F;
+    QTest::addRow("ı") << 0xFD << 0x0131;
+    QTest::addRow("ş") << 0xFE << 0x015F;
+    QTest::addRow("Ÿ") << 0x9F << 0x0178;
+    QTest::addRow("ƒ") << 0x83 << 0x0192;
+    for (int b : {0x81, 0x8D, 0x8E, 0x8F, 0x90, 0x9D, 0x9E})
+        QTest::addRow("undefined %02X", b) << b << b;
+}
+
+void TextTest::codecNamedBytes()
+{
+    QFETCH(int, byte);
+    QFETCH(int, unicode);
+    QCOMPARE(int(cp1254::toUnicode(static_cast<unsigned char>(byte))), unicode);
+    QCOMPARE(cp1254::fromUnicode(char16_t(unicode)), byte);
+}
+
+void TextTest::encodeRefusesUnrepresentable_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("badIndex");
+    QTest::addRow("CJK") << u"KAR\u4E00"_s << 3;
+    QTest::addRow("Icelandic eth (its byte is Ğ)") << u"\u00D0"_s << 0;
+    QTest::addRow("y acute (its byte is ı)") << u"A\u00FD"_s << 1;
+    QTest::addRow("a C1 control that is defined") << u"AB\u0080"_s << 2;
+    QTest::addRow("Greek capital") << u"\u039C"_s << 0;
+}
+
+void TextTest::encodeRefusesUnrepresentable()
+{
+    QFETCH(QString, text);
+    QFETCH(int, badIndex);
+    QByteArray out("KEEP");
+    qsizetype bad = -1;
+    QVERIFY(!cp1254::encode(text, out, &bad));
+    QCOMPARE(bad, qsizetype(badIndex));
+    QCOMPARE(out, QByteArray("KEEP"));
+}
+
+void TextTest::order_data()
+{
+    // Each row: first < second.
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    const char16_t *letters = u"AaBbCcÇçDdEeFfGgĞğHhIıİiJjKkLlMmNnOoÖöPpQqRrSsŞşTtUuÜüVvWwXxYyZz";
+    for (int i = 0; letters[i + 1]; ++i)
+        QTest::addRow("%s<%s", qPrintable(QString(QChar(letters[i]))),
+                      qPrintable(QString(QChar(letters[i + 1]))))
+            << QString(QChar(letters[i])) << QString(QChar(letters[i + 1]));
+    QTest::addRow("digit before letter") << u"1"_s << u"A"_s;
+    QTest::addRow("space before digit") << u" "_s << u"1"_s;
+    QTest::addRow("NUL before TAB") << u"\0"_s << u"\t"_s;
+    QTest::addRow("euro before A") << u"€"_s << u"A"_s;
+    QTest::addRow("Y before z") << u"Y"_s << u"z"_s;
+    QTest::addRow("word before its extension") << u"KAR"_s << u"KARA"_s;
+    QTest::addRow("plain before circumflex") << u"KAR"_s << u"KÂR"_s;
+    QTest::addRow("circumflex only breaks a tie") << u"KÂR"_s << u"KARA"_s;
+    QTest::addRow("circumflex before next letter") << u"â"_s << u"B"_s;
+    QTest::addRow("Î counts as İ") << u"İ"_s << u"Î"_s;
+    QTest::addRow("Î before i") << u"Î"_s << u"i"_s;
+    QTest::addRow("Û before u") << u"Û"_s << u"u"_s;
+    QTest::addRow("C words before Ç words") << u"CZZZ"_s << u"ÇA"_s;
+    QTest::addRow("ninth character decides") << u"AAAAAAAAA"_s << u"AAAAAAAAB"_s;
+}
+
+void TextTest::order()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QVERIFY(turkishCompare(QStringView(first), QStringView(second)) < 0);
+    QVERIFY(turkishCompare(QStringView(second), QStringView(first)) > 0);
+    QCOMPARE(turkishCompare(QStringView(first), QStringView(first)), 0);
+    QByteArray a, b;
+    QVERIFY(cp1254::encode(first, a));
+    QVERIFY(cp1254::encode(second, b));
+    QVERIFY(turkishCompare(QByteArrayView(a), QByteArrayView(b)) < 0);
+    QVERIFY(turkishCompare(QByteArrayView(b), QByteArrayView(a)) > 0);
+    QCOMPARE(turkishCompare(QByteArrayView(a), QByteArrayView(a)), 0);
+}
+
+static int sign(int v)
+{
+    return (v > 0) - (v < 0);
+}
+
+void TextTest::byteAndTextOrderAgree()
+{
+    // Every pair of single bytes, then random words over a small alphabet full of ties.
+    for (int x = 0; x < 256; ++x) {
+        for (int y = 0; y < 256; ++y) {
+            const char bx = char(x), by = char(y);
+            const QChar cx(cp1254::toUnicode(uchar(x))), cy(cp1254::toUnicode(uchar(y)));
+            const int byBytes =
+                sign(turkishCompare(QByteArrayView(&bx, 1), QByteArrayView(&by, 1)));
+            const int byText = sign(turkishCompare(QStringView(&cx, 1), QStringView(&cy, 1)));
+            if (byBytes != byText)
+                QFAIL(qPrintable(u"bytes %1 and %2 disagree"_s.arg(x).arg(y)));
+            QCOMPARE(byBytes == 0, x == y);
+        }
+    }
+    const QByteArray pool("AaÂâIıİiÎîUuÛû1 \t");
+    QByteArray poolBytes;
+    QVERIFY(cp1254::encode(QString::fromUtf8(pool), poolBytes));
+    QRandomGenerator rng(42);
+    for (int round = 0; round < 20000; ++round) {
+        QByteArray a, b;
+        for (int n = rng.bounded(12); n > 0; --n)
+            a.append(poolBytes[rng.bounded(int(poolBytes.size()))]);
+        for (int n = rng.bounded(12); n > 0; --n)
+            b.append(poolBytes[rng.bounded(int(poolBytes.size()))]);
+        const QString ta = cp1254::decode(a), tb = cp1254::decode(b);
+        QCOMPARE(sign(turkishCompare(QByteArrayView(a), QByteArrayView(b))),
+                 sign(turkishCompare(QStringView(ta), QStringView(tb))));
+    }
+}
+
+QTEST_APPLESS_MAIN(TextTest)
+#include "tst_text.moc"
