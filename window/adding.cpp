@@ -1,8 +1,13 @@
 // Adding an entry from the editor boxes.
 
+#include "alfabe.h"
+#include "editorinput.h"
+#include "saving.h"
 #include "tevran.h"
+#include "wordlistmodel.h"
 
 #include <QLineEdit>
+#include <QPushButton>
 
 namespace tevran {
 
@@ -11,14 +16,57 @@ void TEVRAN::Text3_Change()
     upperCaseInPlace(m_text3);
 }
 
-// The handlers below come with the editing work.
+// Enter walks the editor, word to first detail to second detail to the EKLE button, so that an
+// entry can be typed without the mouse.
 
-void TEVRAN::Text3_KeyDown(int /*keyCode*/) {}
+void TEVRAN::Text3_KeyDown(int keyCode)
+{
+    if (keyCode == KeyEnter)
+        m_text4->setFocus();
+}
 
-void TEVRAN::Text4_KeyDown(int /*keyCode*/) {}
+void TEVRAN::Text4_KeyDown(int keyCode)
+{
+    if (keyCode == KeyEnter)
+        m_text5->setFocus();
+}
 
-void TEVRAN::Text5_KeyDown(int /*keyCode*/) {}
+void TEVRAN::Text5_KeyDown(int keyCode)
+{
+    if (keyCode == KeyEnter)
+        m_command3->setFocus();
+}
 
-void TEVRAN::Command3_Click() {}
+void TEVRAN::Command3_Click()
+{
+    // Refusals come before anything is written, and leave the boxes and the focus alone.
+    if (const QString refusal = unwritableInput({m_text3, m_text4, m_text5}); !refusal.isEmpty()) {
+        m_toolkit.message(refusal);
+        return;
+    }
+    const QString w = m_text3->text();
+    // A word with no letter would be filed in no bucket: listed once, then gone.
+    const int letter = letterPosition(w);
+    if (letter == 0) {
+        m_toolkit.message(QStringLiteral("Kelime Ğ ve X dışında bir harfle başlamalıdır!"));
+        return;
+    }
+
+    m_toolkit.setBusy(true);
+    const QByteArray line = entryLineBytes(w, m_text4->text(), m_text5->text());
+    if (const StoreStatus status = m_file.append(line); !status.ok()) {
+        m_toolkit.setBusy(false);
+        m_toolkit.message(appendFailedMessage(status));
+        return;
+    }
+    const EntryId id = m_dictionary.append(letter, line);
+    m_words->insertSorted(id);
+    showTotal(true);
+    m_text3->setText(QString());
+    m_text4->setText(QString());
+    m_text5->setText(QString());
+    m_text3->setFocus();
+    m_toolkit.setBusy(false);
+}
 
 } // namespace tevran

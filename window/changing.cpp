@@ -1,10 +1,80 @@
 // Changing the entries of the word in the word box.
 
+#include "cp1254.h"
+#include "editorinput.h"
+#include "saving.h"
 #include "tevran.h"
+
+#include <QLineEdit>
+#include <algorithm>
+#include <vector>
 
 namespace tevran {
 
-// Comes with the editing work.
-void TEVRAN::Command4_Click() {}
+namespace {
+
+// The old entry with every field it has, a blank line, then the new one.
+QString changeQuestion(const QString &oldLine, const QString &w, const QString &d1,
+                       const QString &d2)
+{
+    const QStringList fields = oldLine.split(u'\t');
+    QString text = fields.first() + QStringLiteral("=\r");
+    for (qsizetype k = 1; k < fields.size(); ++k)
+        text += fields.at(k) + u'\r';
+    text += u'\r';
+    text += w + QStringLiteral("=\r\n") + d1 + QStringLiteral("\r\n") + d2 +
+            QStringLiteral("\r\nolarak değiştirilecektir!");
+    return text;
+}
+
+} // namespace
+
+void TEVRAN::Command4_Click()
+{
+    if (const QString refusal = unwritableInput({m_text3, m_text4, m_text5}); !refusal.isEmpty()) {
+        m_toolkit.message(refusal);
+        return;
+    }
+    const QString w = m_text3->text();
+    const QString d1 = m_text4->text();
+    const QString d2 = m_text5->text();
+
+    m_toolkit.setBusy(true);
+    const int letter = m_dictionary.findBucket(w);
+    if (letter == 0) {
+        m_toolkit.setBusy(false);
+        return;
+    }
+
+    // The entries to offer are chosen before anything changes, so that each is offered once
+    // however the bucket shifts, and a line written by this walk is never offered again.
+    QByteArray wanted;
+    cp1254::encode(w, wanted);
+    std::vector<EntryId> matches;
+    for (EntryId id : m_dictionary.bucket(letter))
+        if (m_dictionary.wordBytes(id) == QByteArrayView(wanted))
+            matches.push_back(id);
+
+    const QByteArray newLine = entryLineBytes(w, d1, d2);
+    for (EntryId id : matches) {
+        if (!m_toolkit.confirm(changeQuestion(m_dictionary.line(id), w, d1, d2)))
+            break;
+        const Dictionary::BucketSnapshot before = m_dictionary.snapshot(letter);
+        const std::vector<EntryId> &entries = m_dictionary.bucket(letter);
+        const auto at = std::find(entries.begin(), entries.end(), id);
+        m_dictionary.removeAt(letter, qsizetype(at - entries.begin()) + 1);
+        m_dictionary.append(letter, newLine);
+        if (const StoreStatus status = rewriteDictionary(m_file, m_dictionary, m_loadIncomplete);
+            !status.ok()) {
+            m_dictionary.restore(before);
+            showTotal();
+            m_toolkit.setBusy(false);
+            m_toolkit.message(saveFailedMessage(status));
+            return;
+        }
+        showTotal();
+    }
+    m_toolkit.setBusy(false);
+}
 
 } // namespace tevran

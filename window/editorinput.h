@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <initializer_list>
+
+class QLineEdit;
+
+namespace tevran {
+
+/// Why the editor boxes cannot be written as one entry line: the first TAB, CR or LF (which
+/// would split the entry into other fields or lines) or character Windows-1254 cannot
+/// represent, in the first box that holds one, named by the box's accessible name. Empty when
+/// every box can be written.
+QString unwritableInput(std::initializer_list<const QLineEdit *> boxes);
+
+/// A refused character as the user can read it: itself when it shows, its code point
+/// ("U+0009") when it is a control, a space or a mark that would show as nothing.
+QString readableCharacter(char32_t ch);
+
+/// The entry line word TAB first detail TAB second detail as the file's bytes. The texts must
+/// have passed unwritableInput.
+QByteArray entryLineBytes(const QString &word, const QString &detail1, const QString &detail2);
+
+} // namespace tevran
