@@ -8,12 +8,16 @@ void FakeToolkit::message(const QString &text, const QString &title)
 {
     m_boxWhileBusy = m_boxWhileBusy || m_busy;
     m_calls.append({Kind::Message, text, title});
+    if (onBox)
+        onBox(text);
 }
 
 bool FakeToolkit::confirm(const QString &text, const QString &title)
 {
     m_boxWhileBusy = m_boxWhileBusy || m_busy;
     m_calls.append({Kind::Confirm, text, title});
+    if (onBox)
+        onBox(text);
     if (m_answers.isEmpty()) {
         ++m_unanswered;
         return false;

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 
 namespace tevran {
 
@@ -52,6 +53,10 @@ public:
     bool ended() const { return m_ended; }
     /// Whether the pointer was busy while a box was shown (a box should never wait under it).
     bool boxShownWhileBusy() const { return m_boxWhileBusy; }
+
+    /// Called while a box (message or confirmation) is shown, with its text: lets a test look
+    /// at the window at that moment.
+    std::function<void(const QString &text)> onBox;
 
     /// Forgets the calls and the history (the busy state itself stays).
     void reset();

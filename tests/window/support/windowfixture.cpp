@@ -1,0 +1,89 @@
+#include "windowfixture.h"
+
+#include "cp1254.h"
+#include "wordlistmodel.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QTest>
+
+namespace tevran {
+
+QByteArray cp1254Bytes(const QString &text)
+{
+    QByteArray out;
+    cp1254::encode(text, out);
+    return out;
+}
+
+DictionaryFolder::DictionaryFolder() = default;
+
+QString DictionaryFolder::path() const
+{
+    return m_dir.filePath(QStringLiteral("TEVRAN.TXT"));
+}
+
+bool DictionaryFolder::write(const QByteArray &bytes)
+{
+    QFile file(path());
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes) == bytes.size();
+}
+
+bool DictionaryFolder::writeLines(const QStringList &lines)
+{
+    QByteArray bytes;
+    for (const QString &line : lines)
+        bytes += cp1254Bytes(line) + "\r\n";
+    return write(bytes);
+}
+
+QByteArray DictionaryFolder::bytes() const
+{
+    QFile file(path());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+WindowFixture::WindowFixture(const QString &dictionaryPath)
+    : window(std::make_unique<TEVRAN>(toolkit, dictionaryPath))
+{}
+
+bool WindowFixture::show()
+{
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window.get()))
+        return false;
+    window->activateWindow();
+    return QTest::qWaitForWindowActive(window.get());
+}
+
+QStringList WindowFixture::listed() const
+{
+    QStringList words;
+    const WordListModel &model = window->wordList();
+    for (int row = 0; row < model.count(); ++row)
+        words.append(model.text(row));
+    return words;
+}
+
+QString WindowFixture::caption(const char *name) const
+{
+    QWidget *w = control(name);
+    if (auto *label = qobject_cast<QLabel *>(w))
+        return label->text();
+    if (auto *button = qobject_cast<QAbstractButton *>(w))
+        return button->text();
+    return {};
+}
+
+QString WindowFixture::focused() const
+{
+    QWidget *w = QApplication::focusWidget();
+    return w ? w->objectName() : QString();
+}
+
+} // namespace tevran

@@ -1,0 +1,203 @@
+#include "windowfixture.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QListView>
+#include <QTest>
+
+using namespace tevran;
+using namespace Qt::StringLiterals;
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void readsFile_data();
+    void readsFile();
+    void unreadableFile_data();
+    void unreadableFile();
+    void loadsOnce();
+    void showAllRelists();
+    void escEnds_data();
+    void escEnds();
+    void endButtonAndCloseBoxEnd();
+    void totalClickSetsCaption();
+};
+
+void TestStartup::readsFile_data()
+{
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QString>("total");
+    QTest::addColumn<QStringList>("words");
+
+    QTest::addRow("missing file") << false << QStringList{} << u"0"_s << QStringList{};
+    QTest::addRow("empty file") << true << QStringList{} << u"0"_s << QStringList{};
+    QTest::addRow("ARI, arı, ELMA")
+        << true << QStringList{u"ARI"_s, u"arı"_s, u"ELMA\tmeyve\tkırmızı"_s} << u"2"_s
+        << QStringList{u"ARI"_s, u"ELMA"_s};
+    QTest::addRow("two equal lines") << true << QStringList{u"KALEM"_s, u"KALEM"_s} << u"2"_s
+                                     << QStringList{u"KALEM"_s, u"KALEM"_s};
+    QTest::addRow("listed in Turkish order, not file order")
+        << true << QStringList{u"ZEYTİN"_s, u"ÇAM"_s, u"CAM"_s, u"İNCE"_s, u"ILIK"_s} << u"5"_s
+        << QStringList{u"CAM"_s, u"ÇAM"_s, u"ILIK"_s, u"İNCE"_s, u"ZEYTİN"_s};
+}
+
+void TestStartup::readsFile()
+{
+    QFETCH(bool, exists);
+    QFETCH(QStringList, lines);
+    QFETCH(QString, total);
+    QFETCH(QStringList, words);
+
+    DictionaryFolder folder;
+    if (exists)
+        QVERIFY(folder.writeLines(lines));
+    const QByteArray before = folder.bytes();
+
+    WindowFixture f(folder.path());
+    QVERIFY(f.show());
+
+    QVERIFY(QFileInfo(folder.path()).isFile());
+    QCOMPARE(folder.bytes(), before); // reading never writes
+    QCOMPARE(f.caption("Label3"), total);
+    QCOMPARE(f.listed(), words);
+    QCOMPARE(f.caption("Label4"), u"Kelime Sayısı: "_s + QString::number(words.size()));
+    QCOMPARE(f.toolkit.messages(), QStringList{});
+    QVERIFY(!f.window->loadIncomplete());
+    QVERIFY(!f.toolkit.busy());
+    QCOMPARE(f.focused(), u"Text1"_s);
+}
+
+void TestStartup::unreadableFile_data()
+{
+    QTest::addColumn<QString>("relativePath");
+    // A directory in the file's place cannot be read even by root; a missing folder cannot
+    // hold a new file.
+    QTest::addRow("directory in its place") << u"TEVRAN.TXT"_s;
+    QTest::addRow("folder missing") << u"yok/TEVRAN.TXT"_s;
+}
+
+void TestStartup::unreadableFile()
+{
+    QFETCH(QString, relativePath);
+    DictionaryFolder folder;
+    if (relativePath == u"TEVRAN.TXT")
+        QVERIFY(QDir(folder.folder()).mkdir(relativePath));
+    WindowFixture f(QDir(folder.folder()).filePath(relativePath));
+
+    // The message comes after the total is set and the pointer is normal, before the listing.
+    QString totalAtMessage, countAtMessage;
+    bool busyAtMessage = true;
+    f.toolkit.onBox = [&](const QString &) {
+        totalAtMessage = f.caption("Label3");
+        countAtMessage = f.caption("Label4");
+        busyAtMessage = f.toolkit.busy();
+    };
+    f.window->load();
+
+    QCOMPARE(f.toolkit.messages(), QStringList{u"TEVRAN.TXT dosyası bulunamadı!"_s});
+    QCOMPARE(f.toolkit.callsOf(FakeToolkit::Kind::Message).first().title, u"TEVRAN PROGRAMI"_s);
+    QCOMPARE(totalAtMessage, u"0"_s);
+    QCOMPARE(countAtMessage, u"Kelime Sayısı"_s);
+    QVERIFY(!busyAtMessage);
+    QCOMPARE(f.caption("Label4"), u"Kelime Sayısı: 0"_s);
+    QVERIFY(f.window->loadIncomplete());
+    QVERIFY(!f.toolkit.busy());
+}
+
+void TestStartup::loadsOnce()
+{
+    DictionaryFolder folder;
+    QVERIFY(folder.writeLines({u"KALEM"_s}));
+    WindowFixture f(folder.path());
+    f.window->load();
+    QVERIFY(f.show()); // the first show finds start-up done and does not read again
+    f.window->hide();
+    f.window->show();
+    QCOMPARE(f.caption("Label3"), u"1"_s);
+    QCOMPARE(f.window->dictionary().TOPLAM(), 1);
+}
+
+void TestStartup::showAllRelists()
+{
+    DictionaryFolder folder;
+    QVERIFY(folder.writeLines({u"KALEM"_s, u"ARI"_s, u"KAPI"_s}));
+    WindowFixture f(folder.path());
+    QVERIFY(f.show());
+    QTest::keyClicks(f.control("Text1"), u"kal"_s);
+    QCOMPARE(f.listed(), QStringList{u"KALEM"_s});
+
+    f.toolkit.reset();
+    QTest::mouseClick(f.control("Command6"), Qt::LeftButton);
+    QCOMPARE(f.listed(), (QStringList{u"ARI"_s, u"KALEM"_s, u"KAPI"_s}));
+    QCOMPARE(f.caption("Label4"), u"Kelime Sayısı: 3"_s);
+    QCOMPARE(f.toolkit.busyHistory(), (QList<bool>{true, false}));
+    QCOMPARE(f.control<QLineEdit>("Text1")->text(), u"KAL"_s); // the search box keeps its text
+}
+
+void TestStartup::escEnds_data()
+{
+    QTest::addColumn<QByteArray>("control");
+    for (const char *name :
+         {"Text1", "Text2", "Text3", "Text4", "Text5", "Text6", "List1", "Command3", "Command6"})
+        QTest::addRow("%s", name) << QByteArray(name);
+}
+
+void TestStartup::escEnds()
+{
+    QFETCH(QByteArray, control);
+    DictionaryFolder folder;
+    QVERIFY(folder.writeLines({u"KALEM\tyazı aracı\t"_s}));
+    const QByteArray before = folder.bytes();
+    WindowFixture f(folder.path());
+    QVERIFY(f.show());
+
+    QWidget *w = f.control(control.constData());
+    w->setFocus();
+    QTest::keyClicks(w, u"ab"_s);
+    QTest::keyClick(w, Qt::Key_Escape);
+
+    QVERIFY(f.toolkit.ended());
+    QVERIFY(!f.window->isVisible());
+    QCOMPARE(f.toolkit.messages(), QStringList{}); // no question
+    QCOMPARE(folder.bytes(), before);              // and nothing written
+}
+
+void TestStartup::endButtonAndCloseBoxEnd()
+{
+    DictionaryFolder folder;
+    WindowFixture f(folder.path());
+    QVERIFY(f.show());
+
+    // END lies under the upper frame: only the keyboard reaches it.
+    QWidget *end = f.control("Command2");
+    end->setFocus();
+    QTest::keyClick(end, Qt::Key_Space);
+    QVERIFY(f.toolkit.ended());
+    QVERIFY(!f.window->isVisible());
+
+    WindowFixture g(folder.path());
+    QVERIFY(g.show());
+    QVERIFY(g.window->close());
+    QVERIFY(!g.window->isVisible());
+    QCOMPARE(g.toolkit.messages(), QStringList{});
+}
+
+void TestStartup::totalClickSetsCaption()
+{
+    DictionaryFolder folder;
+    WindowFixture f(folder.path());
+    QVERIFY(f.window->windowTitle().startsWith(u"TEVRAN PROGRAMI (YAZAN; "_s));
+    QVERIFY(f.window->windowTitle().endsWith(u")"_s));
+    QVERIFY(f.show());
+    QTest::mouseClick(f.control("Label3"), Qt::LeftButton);
+    QCOMPARE(f.window->windowTitle(), u"True"_s);
+    QCOMPARE(f.caption("Label3"), u"0"_s);
+    QCOMPARE(f.caption("Label4"), u"Kelime Sayısı: 0"_s);
+}
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"
