@@ -9,7 +9,7 @@ PACKAGES="
     g++ make cmake ninja-build pkg-config
     qt6-base-dev libgl-dev qt6-translations-l10n
     fonts-liberation
-    libbenchmark-dev
+    libbenchmark-dev python3
     xvfb xauth xdotool x11-utils imagemagick librsvg2-bin groff-base
     desktop-file-utils appstream
     dpkg-dev file

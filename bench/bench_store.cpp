@@ -1,0 +1,157 @@
+// The store's operations on one dictionary file: reading and filing, the searches, the walk of
+// one bucket that showing an entry does, appending and rewriting.
+#include "alfabe.h"
+#include "benchsupport.h"
+#include "cp1254.h"
+#include "dictionary.h"
+#include "dictionaryfile.h"
+#include "gendict.h"
+
+#include <QCoreApplication>
+#include <benchmark/benchmark.h>
+#include <csignal>
+#include <cstdio>
+
+using namespace tevran;
+
+namespace {
+
+bench::Setup g_setup;
+
+// Loaded once and shared by the benchmarks that only read it.
+const Dictionary &loaded()
+{
+    static Dictionary *dictionary = [] {
+        auto *d = new Dictionary;
+        DictionaryFile(g_setup.dictPath).readAll(*d);
+        return d;
+    }();
+    return *dictionary;
+}
+
+void readAndFile(benchmark::State &state)
+{
+    for (auto _ : state) {
+        Dictionary dictionary;
+        DictionaryFile file(g_setup.dictPath);
+        const auto report = file.readAll(dictionary);
+        benchmark::DoNotOptimize(dictionary.TOPLAM());
+        if (!report.status.ok())
+            state.SkipWithError("reading failed");
+    }
+}
+
+void prefix(benchmark::State &state, QString text)
+{
+    const Dictionary &dictionary = loaded();
+    std::vector<EntryId> out;
+    for (auto _ : state) {
+        out.clear();
+        dictionary.prefixSearch(UUCASE(text), out);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["found"] = double(out.size());
+}
+
+void content(benchmark::State &state, QString needle)
+{
+    const Dictionary &dictionary = loaded();
+    std::vector<EntryId> out;
+    for (auto _ : state) {
+        out.clear();
+        dictionary.contentSearch(needle, out);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["found"] = double(out.size());
+}
+
+// What showing an entry does in the store: find the bucket by its first entry, then walk the
+// whole bucket and split every line whose word matches.
+void bucketWalk(benchmark::State &state)
+{
+    const Dictionary &dictionary = loaded();
+    const QString word = cp1254::decode(bench::middleWordOf(g_setup.dictPath, 'K'));
+    int matches = 0;
+    for (auto _ : state) {
+        matches = 0;
+        const int letter = dictionary.findBucket(word);
+        QByteArray wordBytes;
+        cp1254::encode(word, wordBytes);
+        for (EntryId id : dictionary.bucket(letter)) {
+            if (dictionary.wordBytes(id) == QByteArrayView(wordBytes)) {
+                const QStringList fields = dictionary.line(id).split(u'\t');
+                benchmark::DoNotOptimize(fields.size());
+                ++matches;
+            }
+        }
+    }
+    state.counters["matches"] = matches;
+}
+
+void append(benchmark::State &state)
+{
+    bench::WorkDir work(g_setup.dictPath);
+    if (!work.isValid()) {
+        state.SkipWithError("no working copy");
+        return;
+    }
+    Dictionary dictionary;
+    DictionaryFile file(work.file());
+    file.readAll(dictionary);
+    const QByteArray line("KALEML\xDDK\tyaz\xFD gereci\t");
+    for (auto _ : state) {
+        if (!file.append(line).ok()) {
+            state.SkipWithError("append failed");
+            break;
+        }
+        dictionary.fileLine(line);
+    }
+}
+
+void rewrite(benchmark::State &state)
+{
+    bench::WorkDir work(g_setup.dictPath);
+    if (!work.isValid()) {
+        state.SkipWithError("no working copy");
+        return;
+    }
+    Dictionary dictionary;
+    DictionaryFile file(work.file());
+    file.readAll(dictionary);
+    for (auto _ : state) {
+        if (!file.TEVRAN_KAYDET(dictionary).ok()) {
+            state.SkipWithError("rewrite failed");
+            break;
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+    benchmark::Initialize(&argc, argv);
+    QCoreApplication app(argc, argv);
+    if (!bench::parseArgs(argc, argv, g_setup))
+        return 2;
+
+    auto ms = [](benchmark::internal::Benchmark *b) {
+        b->Unit(benchmark::kMillisecond)->UseRealTime();
+    };
+    ms(benchmark::RegisterBenchmark("store/read_and_file", readAndFile));
+    for (const char *p : {"K", "KA", "KAR"})
+        ms(benchmark::RegisterBenchmark((std::string("store/prefix/") + p).c_str(), prefix,
+                                        QString::fromLatin1(p)));
+    ms(benchmark::RegisterBenchmark("store/content/rare", content,
+                                    QString::fromLatin1(gendict::RareNeedle)));
+    ms(benchmark::RegisterBenchmark("store/content/common", content,
+                                    QString::fromLatin1(gendict::CommonNeedle)));
+    ms(benchmark::RegisterBenchmark("store/bucket_walk", bucketWalk));
+    ms(benchmark::RegisterBenchmark("store/append", append));
+    ms(benchmark::RegisterBenchmark("store/rewrite", rewrite));
+
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,266 @@
+#!/usr/bin/env python3
+"""Runs every benchmark on generated dictionaries, times the reference tools on the same files
+in the same run, and prints one table (Markdown) with the figures, the ratios and the targets.
+
+Called by the bench-run target; run it by hand with --help for the options."""
+
+import argparse
+import json
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import time
+
+# Content-search texts, as the generator plants them (Windows-1254, lower case).
+RARE = "kehribar"
+COMMON = "olan"
+
+
+def parse_args():
+    p = argparse.ArgumentParser(description=__doc__)
+    p.add_argument("--gendict", required=True)
+    p.add_argument("--bench", action="append", default=[], help="a benchmark executable")
+    p.add_argument("--peakmem", help="the peak-memory probe")
+    p.add_argument("--data", required=True, help="folder for the dictionaries (on the disk to measure)")
+    p.add_argument("--sizes", default="10000,100000,1000000")
+    p.add_argument("--repetitions", type=int, default=3)
+    p.add_argument("--out", help="also write the table to this file")
+    return p.parse_args()
+
+
+def run(cmd, **kw):
+    return subprocess.run(cmd, check=True, **kw)
+
+
+def timed(cmd, repeat, before=None, shell=False):
+    """Median wall time of a command in milliseconds; before() runs untimed ahead of each."""
+    times = []
+    for _ in range(repeat):
+        if before:
+            before()
+        start = time.perf_counter()
+        subprocess.run(cmd, shell=shell, check=True, stdout=subprocess.DEVNULL)
+        times.append((time.perf_counter() - start) * 1000.0)
+    return statistics.median(times)
+
+
+def reference_tools(path, repeat):
+    env_c = dict(os.environ, LC_ALL="C")
+    copy = path + ".COPY"
+    figures = {}
+    for name, needle in (("rare", RARE), ("common", COMMON)):
+        cmd = [b"grep", b"-F", b"-i", b"-c", needle.encode("cp1254"), path.encode()]
+        # grep exits 1 when nothing matches (a small file may hold no rare text), 2 on trouble.
+        # Its output goes to a pipe: with /dev/null as output grep stops at the first match.
+        times = []
+        for _ in range(repeat):
+            start = time.perf_counter()
+            done = subprocess.run(cmd, env=env_c, stdout=subprocess.PIPE)
+            times.append((time.perf_counter() - start) * 1000.0)
+            if done.returncode > 1:
+                raise subprocess.CalledProcessError(done.returncode, cmd)
+        figures["grep/" + name] = statistics.median(times)
+        figures["grep/" + name + "/count"] = int(done.stdout)
+    figures["sort"] = timed("cut -f1 '%s' | LC_ALL=C sort >/dev/null" % path, repeat, shell=True)
+
+    def remove_copy():
+        if os.path.exists(copy):
+            os.remove(copy)
+
+    figures["cp+sync"] = timed("cp '%s' '%s' && sync '%s'" % (path, copy, copy), repeat,
+                               before=remove_copy, shell=True)
+    remove_copy()
+    return figures
+
+
+def google_benchmark(exe, path, repetitions, json_path):
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+    run([exe, "--dict=" + path, "--benchmark_repetitions=%d" % repetitions,
+         "--benchmark_report_aggregates_only=true", "--benchmark_out=" + json_path,
+         "--benchmark_out_format=json", "--benchmark_format=console"],
+        env=env, stdout=sys.stderr)
+    with open(json_path) as f:
+        data = json.load(f)
+    unit = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1000.0}
+    figures = {}
+    for b in data["benchmarks"]:
+        if b.get("aggregate_name", "median") != "median":
+            continue
+        name = b.get("run_name", b["name"])
+        if name.endswith("/real_time"):
+            name = name[: -len("/real_time")]
+        figures[name] = b["real_time"] * unit[b.get("time_unit", "ns")]
+        if "found" in b:
+            figures[name + "/found"] = int(b["found"])
+    return figures
+
+
+def peak_memory(exe, path):
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+    out = run([exe, "--dict=" + path], env=env, capture_output=True, text=True).stdout
+    return int(out.split()[-1])  # KiB
+
+
+# operation shown, benchmark name, reference figure, limit: ratio to the reference, or
+# milliseconds when the reference is None
+ROWS = [
+    ("start-up until every word is listed", "window/startup", "sort", 1.0),
+    ("a key: K (one letter)", "window/key/K", None, 16.0),
+    ("a key: KA (two letters)", "window/key/KA", None, 5.0),
+    ("a key: KAR (three letters)", "window/key/KAR", None, 5.0),
+    ("content search, rare text", "window/content/rare", "grep/rare", 5.0),
+    ("content search, common text", "window/content/common", "grep/common", 5.0),
+    ("KELIME_GOSTER, word in the K bucket", "window/kelime_goster", None, 16.0),
+    ("addition (append)", "window/add", None, 5.0),
+    ("change (rewrite, syncs)", "window/change", "cp+sync", 2.0),
+    ("deletion (rewrite, syncs)", "window/delete", "cp+sync", 2.0),
+    ("store: read and file", "store/read_and_file", "sort", None),
+    ("store: prefix K", "store/prefix/K", None, None),
+    ("store: prefix KA", "store/prefix/KA", None, None),
+    ("store: prefix KAR", "store/prefix/KAR", None, None),
+    ("store: content, rare", "store/content/rare", "grep/rare", None),
+    ("store: content, common", "store/content/common", "grep/common", None),
+    ("store: bucket walk (K)", "store/bucket_walk", None, None),
+    ("store: append", "store/append", None, None),
+    ("store: rewrite TEVRAN_KAYDET", "store/rewrite", "cp+sync", None),
+    ("ref: cut -f1 \\| LC_ALL=C sort", "sort", None, None),
+    ("ref: grep -F -i -c rare", "grep/rare", None, None),
+    ("ref: grep -F -i -c common", "grep/common", None, None),
+    ("ref: cp + sync", "cp+sync", None, None),
+]
+GROWTH_LIMIT = 12.0
+
+
+def fmt_ms(v):
+    if v is None:
+        return "–"
+    if v >= 100:
+        return "%.0f ms" % v
+    if v >= 10:
+        return "%.1f ms" % v
+    if v >= 1:
+        return "%.2f ms" % v
+    return "%.3f ms" % v
+
+
+def table(sizes, figures, memory, file_sizes):
+    big, mid = sizes[-1], (sizes[-2] if len(sizes) > 1 else None)
+    head = ["operation"] + ["%d" % s for s in sizes] + ["growth", "reference", "ratio", "target", "holds"]
+    lines = ["| " + " | ".join(head) + " |", "|" + "---|" * len(head)]
+    misses = []
+    for label, name, ref, limit in ROWS:
+        values = [figures[s].get(name) for s in sizes]
+        if all(v is None for v in values):
+            continue
+        cells = [label] + [fmt_ms(v) for v in values]
+        holds = []
+        growth = None
+        if mid is not None and figures[mid].get(name) and figures[big].get(name) is not None:
+            growth = figures[big][name] / figures[mid][name]
+            if limit is not None:
+                holds.append(growth <= GROWTH_LIMIT)
+        cells.append("%.1f×" % growth if growth is not None else "–")
+        value = figures[big].get(name)
+        ref_value = figures[big].get(ref) if ref else None
+        cells.append(fmt_ms(ref_value) if ref else "–")
+        ratio = value / ref_value if (value is not None and ref_value) else None
+        cells.append("%.2f×" % ratio if ratio is not None else "–")
+        if limit is None:
+            cells.append("–")
+        elif ref:
+            cells.append("≤ %.0f× %s" % (limit, ref) if limit >= 2 else "≤ %.1f× %s" % (limit, ref))
+            if ratio is not None:
+                holds.append(ratio <= limit)
+        else:
+            cells.append("≤ %g ms" % limit)
+            if value is not None:
+                holds.append(value <= limit)
+        ok = all(holds) if holds else None
+        cells.append("–" if ok is None else ("yes" if ok else "**no**"))
+        if ok is False:
+            misses.append(label)
+        lines.append("| " + " | ".join(cells) + " |")
+
+    if memory:
+        empty = memory.get(0)
+        cells = ["peak memory after start-up (RSS)"]
+        cells += ["%.1f MiB" % (memory[s] / 1024) if s in memory else "–" for s in sizes]
+        growth = memory[big] / memory[mid] if (mid in memory and big in memory) else None
+        cells.append("%.1f×" % growth if growth else "–")
+        cells.append("empty: %.1f MiB" % (empty / 1024) if empty else "–")
+        if empty and big in memory:
+            above = (memory[big] - empty) * 1024.0
+            ratio = above / file_sizes[big]
+            cells += ["%.2f× file" % ratio, "≤ 4× file (%.1f MiB) above empty" % (file_sizes[big] / 2**20)]
+            ok = ratio <= 4.0
+            cells.append("yes" if ok else "**no**")
+            if not ok:
+                misses.append("peak memory")
+        else:
+            cells += ["–", "–", "–"]
+        lines.append("| " + " | ".join(cells) + " |")
+    return "\n".join(lines), misses
+
+
+def main():
+    args = parse_args()
+    sizes = [int(s) for s in args.sizes.split(",")]
+    os.makedirs(args.data, exist_ok=True)
+    figures, memory, file_sizes = {}, {}, {}
+    for n in sizes:
+        folder = os.path.join(args.data, str(n))
+        os.makedirs(folder, exist_ok=True)
+        path = os.path.join(folder, "TEVRAN.TXT")
+        print("== %d entries: generating %s" % (n, path), file=sys.stderr, flush=True)
+        run([args.gendict, str(n), path])
+        file_sizes[n] = os.path.getsize(path)
+        figures[n] = {}
+        for exe in args.bench:
+            if os.path.exists(exe):
+                base = os.path.basename(exe)
+                figures[n].update(google_benchmark(exe, path, args.repetitions,
+                                                   os.path.join(folder, base + ".json")))
+        figures[n].update(reference_tools(path, 5))
+        if args.peakmem and os.path.exists(args.peakmem):
+            memory[n] = peak_memory(args.peakmem, path)
+    if args.peakmem and os.path.exists(args.peakmem):
+        folder = os.path.join(args.data, "empty")
+        os.makedirs(folder, exist_ok=True)
+        path = os.path.join(folder, "TEVRAN.TXT")
+        open(path, "wb").close()
+        memory[0] = peak_memory(args.peakmem, path)
+
+    text, misses = table(sizes, figures, memory, file_sizes)
+    big = sizes[-1]
+    cpu = "?"
+    with open("/proc/cpuinfo") as f:
+        for line in f:
+            if line.startswith("model name"):
+                cpu = line.split(":", 1)[1].strip()
+                break
+    machine = "%d cores (nproc), %s; file at %d entries: %.1f MiB" % (
+        len(os.sched_getaffinity(0)), cpu, sizes[-1], file_sizes[sizes[-1]] / 2**20)
+    counts = []
+    for kind in ("rare", "common"):
+        found = [figures[big].get(p + "/content/" + kind + "/found") for p in ("window", "store")]
+        found = [f for f in found if f is not None]
+        if found:
+            counts.append("%s text: grep counted %d lines, the content search listed %d" % (
+                kind, figures[big]["grep/" + kind + "/count"], found[0]))
+    report = "%s\n\n%s\n" % (text, machine)
+    if counts:
+        report += "\nAt %d entries, %s.\n" % (big, "; ".join(counts))
+    report += ("\nTargets missed: " + ", ".join(misses) + "\n") if misses else "\nEvery target holds.\n"
+    print(report)
+    if args.out:
+        with open(args.out, "w") as f:
+            f.write(report)
+    # the figures themselves, for whoever wants to compare runs
+    with open(os.path.join(args.data, "figures.json"), "w") as f:
+        json.dump({"figures": figures, "memory_kib": memory, "file_bytes": file_sizes}, f, indent=1)
+
+
+if __name__ == "__main__":
+    main()
