@@ -1,4 +1,295 @@
+#include "cp1254.h"
+#include "dictionary.h"
+#include "dictionaryfile.h"
+#include "faultsupport.h"
+#include "lineformat.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
-class T : public QObject { Q_OBJECT };
-QTEST_APPLESS_MAIN(T)
+#include <csignal>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+using namespace tevran;
+using namespace Qt::StringLiterals;
+using faults::entries;
+using faults::readFile;
+using faults::writeFile;
+
+class DictionaryFileTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void ensureExists();
+    void readFailures();
+    void partialReadKeepsWholeLines_data();
+    void partialReadKeepsWholeLines();
+    void dirtyFileRoundTrip();
+    void permissionsKept_data();
+    void permissionsKept();
+    void symbolicLinkKept();
+    void append_data();
+    void append();
+    void appendToMissingFile();
+    void ownWritesKeepTheIdentity();
+    void changedOnDisk_data();
+    void changedOnDisk();
+
+private:
+    QString file() const { return m_dir->filePath(u"TEVRAN.TXT"_s); }
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void DictionaryFileTest::initTestCase()
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
+void DictionaryFileTest::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void DictionaryFileTest::ensureExists()
+{
+    DictionaryFile f(file());
+    QVERIFY(f.ensureExists().ok());
+    QVERIFY(QFileInfo(file()).isFile());
+    QCOMPARE(QFileInfo(file()).size(), 0);
+
+    QVERIFY(writeFile(file(), "ARI\r\nBAL"));
+    QVERIFY(f.ensureExists().ok());
+    QCOMPARE(readFile(file()), QByteArray("ARI\r\nBAL"));
+
+    DictionaryFile nowhere(m_dir->filePath(u"yok/TEVRAN.TXT"_s));
+    QCOMPARE(nowhere.ensureExists().error, StoreError::NotFound);
+}
+
+void DictionaryFileTest::readFailures()
+{
+    Dictionary d;
+    DictionaryFile missing(file());
+    auto report = missing.readAll(d);
+    QCOMPARE(report.status.error, StoreError::NotFound);
+    QCOMPARE(report.linesRead, 0);
+
+    QVERIFY(QDir(m_dir->path()).mkdir(u"TEVRAN.TXT"_s));
+    report = DictionaryFile(file()).readAll(d);
+    QVERIFY(!report.status.ok());
+    QCOMPARE(report.linesRead, 0);
+    QCOMPARE(d.TOPLAM(), 0);
+}
+
+void DictionaryFileTest::partialReadKeepsWholeLines_data()
+{
+    // What a read that stopped part-way keeps: the lines whose end it saw.
+    QTest::addColumn<QByteArray>("got");
+    QTest::addColumn<int>("kept");
+    QTest::addRow("in the middle of a line") << QByteArray("ARI\r\nBAL\r\nCA") << 10;
+    QTest::addRow("between CR and LF") << QByteArray("ARI\r\nBAL\r") << 9;
+    QTest::addRow("after LF") << QByteArray("ARI\nBAL\n") << 8;
+    QTest::addRow("in the first line") << QByteArray("AR") << 0;
+    QTest::addRow("nothing") << QByteArray() << 0;
+}
+
+void DictionaryFileTest::partialReadKeepsWholeLines()
+{
+    QFETCH(QByteArray, got);
+    QFETCH(int, kept);
+    QCOMPARE(lineformat::completeLinesLength(got), qsizetype(kept));
+}
+
+void DictionaryFileTest::dirtyFileRoundTrip()
+{
+    const QString data = qEnvironmentVariable("TEVRAN_TEST_DATA", QStringLiteral(TEVRAN_TEST_DATA));
+    const QByteArray dirty = readFile(data + u"/dirty.txt"_s);
+    const QByteArray rewritten = readFile(data + u"/dirty-rewritten.txt"_s);
+    QVERIFY(writeFile(file(), dirty));
+
+    Dictionary d;
+    DictionaryFile f(file());
+    const auto report = f.readAll(d);
+    QVERIFY(report.status.ok());
+    QCOMPARE(report.linesRead, 16);
+    QCOMPARE(d.TOPLAM(), 9);
+    QVERIFY(f.TEVRAN_KAYDET(d).ok());
+    QCOMPARE(readFile(file()), rewritten);
+    QCOMPARE(entries(m_dir->path()), QStringList{u"TEVRAN.TXT"_s});
+
+    // Reading the rewritten file and writing it again changes no byte.
+    Dictionary again;
+    DictionaryFile g(file());
+    QVERIFY(g.readAll(again).status.ok());
+    QVERIFY(g.TEVRAN_KAYDET(again).ok());
+    QCOMPARE(readFile(file()), rewritten);
+}
+
+void DictionaryFileTest::permissionsKept_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addRow("0600") << 0600;
+    QTest::addRow("0640") << 0640;
+    QTest::addRow("0444 read-only") << 0444;
+    QTest::addRow("0664") << 0664;
+}
+
+void DictionaryFileTest::permissionsKept()
+{
+    QFETCH(int, mode);
+    QVERIFY(writeFile(file(), "ARI\r\n"));
+    QCOMPARE(::chmod(QFile::encodeName(file()).constData(), mode_t(mode)), 0);
+    Dictionary d;
+    DictionaryFile f(file());
+    QVERIFY(f.readAll(d).status.ok());
+    d.append(2, "BAL");
+    QVERIFY(f.TEVRAN_KAYDET(d).ok());
+    struct stat st;
+    QCOMPARE(::stat(QFile::encodeName(file()).constData(), &st), 0);
+    QCOMPARE(int(st.st_mode & 07777), mode);
+    QCOMPARE(readFile(file()), QByteArray("ARI\r\nBAL\r\n"));
+}
+
+void DictionaryFileTest::symbolicLinkKept()
+{
+    // TEVRAN.TXT -> link2 -> data/real.txt
+    QVERIFY(QDir(m_dir->path()).mkdir(u"data"_s));
+    const QString real = m_dir->filePath(u"data/real.txt"_s);
+    QVERIFY(writeFile(real, "ARI\r\n"));
+    QCOMPARE(::symlink("data/real.txt", QFile::encodeName(m_dir->filePath(u"link2"_s)).constData()),
+             0);
+    QCOMPARE(::symlink("link2", QFile::encodeName(file()).constData()), 0);
+
+    Dictionary d;
+    DictionaryFile f(file());
+    QVERIFY(f.readAll(d).status.ok());
+    d.append(2, "BAL");
+    QVERIFY(f.TEVRAN_KAYDET(d).ok());
+    QVERIFY(QFileInfo(file()).isSymLink());
+    QVERIFY(QFileInfo(m_dir->filePath(u"link2"_s)).isSymLink());
+    QCOMPARE(readFile(real), QByteArray("ARI\r\nBAL\r\n"));
+    QCOMPARE(entries(m_dir->filePath(u"data"_s)), QStringList{u"real.txt"_s});
+    QCOMPARE(entries(m_dir->path()), QStringList({u"TEVRAN.TXT"_s, u"data"_s, u"link2"_s}));
+
+    // The link's target identity is what is remembered: an append goes through as well.
+    QVERIFY(f.append("CAM").ok());
+    QCOMPARE(readFile(real), QByteArray("ARI\r\nBAL\r\nCAM\r\n"));
+}
+
+void DictionaryFileTest::append_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    QTest::addRow("empty file") << QByteArray() << QByteArray("KALEM\t\t\r\n");
+    QTest::addRow("ended by CR LF") << QByteArray("ARI\r\n") << QByteArray("ARI\r\nKALEM\t\t\r\n");
+    QTest::addRow("no final line end")
+        << QByteArray("ARI\r\nBAL") << QByteArray("ARI\r\nBAL\r\nKALEM\t\t\r\n");
+    QTest::addRow("ended by a lone CR") << QByteArray("ARI\r") << QByteArray("ARI\rKALEM\t\t\r\n");
+    QTest::addRow("ended by a lone LF") << QByteArray("ARI\n") << QByteArray("ARI\nKALEM\t\t\r\n");
+}
+
+void DictionaryFileTest::append()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    QVERIFY(writeFile(file(), before));
+    Dictionary d;
+    DictionaryFile f(file());
+    QVERIFY(f.readAll(d).status.ok());
+    QVERIFY(f.append("KALEM\t\t").ok());
+    QCOMPARE(readFile(file()), after);
+
+    // The new line reads back as its own entry.
+    Dictionary back;
+    QVERIFY(DictionaryFile(file()).readAll(back).status.ok());
+    QCOMPARE(back.bucketSize(13), 1);
+    QCOMPARE(back.lineBytes(back.entryAt(13, 1)), QByteArrayView("KALEM\t\t"));
+}
+
+void DictionaryFileTest::appendToMissingFile()
+{
+    DictionaryFile f(file());
+    QVERIFY(f.append("ARI\tar\xFD\t").ok());
+    QCOMPARE(readFile(file()), QByteArray("ARI\tar\xFD\t\r\n"));
+}
+
+void DictionaryFileTest::ownWritesKeepTheIdentity()
+{
+    QVERIFY(writeFile(file(), "ARI\r\n"));
+    Dictionary d;
+    DictionaryFile f(file());
+    QVERIFY(f.readAll(d).status.ok());
+    for (int round = 0; round < 3; ++round) {
+        QVERIFY(f.append("BAL").ok());
+        d.fileLine("BAL");
+        QVERIFY(f.TEVRAN_KAYDET(d).ok());
+    }
+    QCOMPARE(readFile(file()), QByteArray("ARI\r\nBAL\r\nBAL\r\nBAL\r\n"));
+}
+
+void DictionaryFileTest::changedOnDisk_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addRow("replaced by rename") << u"replace"_s;
+    QTest::addRow("appended by another program") << u"append"_s;
+    QTest::addRow("edited in place, same size") << u"edit"_s;
+    QTest::addRow("deleted") << u"delete"_s;
+}
+
+void DictionaryFileTest::changedOnDisk()
+{
+    QFETCH(QString, how);
+    QVERIFY(writeFile(file(), "ARI\r\nBAL\r\n"));
+    Dictionary d;
+    DictionaryFile f(file());
+    QVERIFY(f.readAll(d).status.ok());
+    d.append(3, "CAM");
+
+    if (how == u"replace") {
+        QVERIFY(writeFile(m_dir->filePath(u"other"_s), "ZEBRA\r\n"));
+        QCOMPARE(::rename(QFile::encodeName(m_dir->filePath(u"other"_s)).constData(),
+                          QFile::encodeName(file()).constData()),
+                 0);
+    } else if (how == u"append") {
+        QFile other(file());
+        QVERIFY(other.open(QIODevice::Append));
+        QCOMPARE(other.write("ZEBRA\r\n"), 7);
+        other.close();
+    } else if (how == u"edit") {
+        QFile other(file());
+        QVERIFY(other.open(QIODevice::ReadWrite));
+        QVERIFY(other.seek(0));
+        QCOMPARE(other.write("Z"), 1);
+        other.close();
+        // The clock may not have moved since the read; make the change visible the way a
+        // later edit would be.
+        struct timeval later[2] = {{2000000000, 0}, {2000000000, 0}};
+        QCOMPARE(::utimes(QFile::encodeName(file()).constData(), later), 0);
+    } else {
+        QVERIFY(QFile::remove(file()));
+    }
+    const QByteArray theirs = QFile::exists(file()) ? readFile(file()) : QByteArray("<none>");
+
+    QCOMPARE(f.TEVRAN_KAYDET(d).error, StoreError::ChangedOnDisk);
+    QCOMPARE(f.append("CAM").error, StoreError::ChangedOnDisk);
+    QCOMPARE(QFile::exists(file()) ? readFile(file()) : QByteArray("<none>"), theirs);
+    QCOMPARE(entries(m_dir->path()),
+             how == u"delete" ? QStringList() : QStringList{u"TEVRAN.TXT"_s});
+
+    // Once the file is read again, writing works.
+    Dictionary fresh;
+    DictionaryFile g(file());
+    if (how != u"delete")
+        QVERIFY(g.readAll(fresh).status.ok());
+    QVERIFY(g.append("CAM").ok());
+}
+
+QTEST_APPLESS_MAIN(DictionaryFileTest)
 #include "tst_dictionaryfile.moc"
