@@ -1,0 +1,354 @@
+#include "cp1254.h"
+#include "dictionary.h"
+#include "wordlistmodel.h"
+#include "wordlistview.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWheelEvent>
+#include <algorithm>
+#include <memory>
+#include <numeric>
+#include <random>
+
+using namespace tevran;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray bytes(const QString &text)
+{
+    QByteArray out;
+    if (!cp1254::encode(text, out))
+        qFatal("test word cannot be written in Windows-1254");
+    return out;
+}
+
+// Files each word as one line and returns the ids in filing order.
+std::vector<EntryId> fileWords(Dictionary &dictionary, const QStringList &words)
+{
+    std::vector<EntryId> ids;
+    for (const QString &word : words) {
+        const int letter = dictionary.fileLine(bytes(word + u"\tx\ty"_s));
+        ids.push_back(letter > 0 ? dictionary.bucket(letter).back()
+                                 : dictionary.keptAside().back());
+    }
+    return ids;
+}
+
+QStringList texts(const WordListModel &model)
+{
+    QStringList out;
+    for (int row = 0; row < model.count(); ++row)
+        out << model.text(row);
+    return out;
+}
+
+// "A0000", "A0001", ...: words that sort in the order they are made.
+std::vector<EntryId> numberedWords(Dictionary &dictionary, int n)
+{
+    std::vector<EntryId> ids;
+    for (int i = 0; i < n; ++i) {
+        const int letter =
+            dictionary.fileLine(QByteArray("A") + QByteArray::number(i).rightJustified(6, '0'));
+        ids.push_back(dictionary.bucket(letter).back());
+    }
+    return ids;
+}
+
+// How many items the view put in its first column.
+int rowsPerColumn(const WordListView &view, const WordListModel &model)
+{
+    int row = 0;
+    while (row < model.count() && view.visualRect(model.index(row)).x() == 0)
+        ++row;
+    return row;
+}
+
+} // namespace
+
+class TestWordList : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void turkishOrder_data();
+    void turkishOrder();
+    void refillAndClear();
+    void columnsShareTheWidth_data();
+    void columnsShareTheWidth();
+    void itemsRunDownThenAcross();
+    void scrollsSideways();
+    void singleSelection();
+    void accessibleItems();
+};
+
+void TestWordList::turkishOrder_data()
+{
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::addRow("every letter, capital first") << QStringList{
+        u"A"_s, u"a"_s, u"B"_s, u"b"_s, u"C"_s, u"c"_s, u"Ç"_s, u"ç"_s, u"D"_s, u"d"_s, u"E"_s,
+        u"e"_s, u"F"_s, u"f"_s, u"G"_s, u"g"_s, u"Ğ"_s, u"ğ"_s, u"H"_s, u"h"_s, u"I"_s, u"ı"_s,
+        u"İ"_s, u"i"_s, u"J"_s, u"j"_s, u"K"_s, u"k"_s, u"L"_s, u"l"_s, u"M"_s, u"m"_s, u"N"_s,
+        u"n"_s, u"O"_s, u"o"_s, u"Ö"_s, u"ö"_s, u"P"_s, u"p"_s, u"Q"_s, u"q"_s, u"R"_s, u"r"_s,
+        u"S"_s, u"s"_s, u"Ş"_s, u"ş"_s, u"T"_s, u"t"_s, u"U"_s, u"u"_s, u"Ü"_s, u"ü"_s, u"V"_s,
+        u"v"_s, u"W"_s, u"w"_s, u"X"_s, u"x"_s, u"Y"_s, u"y"_s, u"Z"_s, u"z"_s};
+    QTest::addRow("letters after the first")
+        << QStringList{u"KAC"_s, u"KAc"_s, u"KAÇ"_s, u"KAç"_s, u"KAD"_s, u"KaA"_s};
+    QTest::addRow("dotless before dotted")
+        << QStringList{u"KIR"_s, u"KıR"_s, u"KİR"_s, u"KiR"_s, u"KJR"_s};
+    QTest::addRow("circumflex A counts as A, after it on a tie")
+        << QStringList{u"KAR"_s, u"KÂR"_s, u"KARA"_s, u"kar"_s, u"kâr"_s, u"kara"_s};
+    QTest::addRow("circumflex I counts as dotted I")
+        << QStringList{u"IZ"_s, u"ıZ"_s, u"İZ"_s, u"ÎZ"_s, u"iZ"_s, u"îZ"_s, u"JA"_s};
+    QTest::addRow("circumflex U counts as U")
+        << QStringList{u"UZ"_s, u"ÛZ"_s, u"uZ"_s, u"ûZ"_s, u"ÜZ"_s};
+    QTest::addRow("other characters before letters, by code")
+        << QStringList{u" "_s, u"-"_s, u"0"_s, u"9"_s, u"~"_s, u"ß"_s, u"é"_s, u"€"_s, u"A"_s};
+    QTest::addRow("other characters inside a word")
+        << QStringList{u"A A"_s, u"A-B"_s, u"A1"_s, u"AA"_s, u"AB"_s};
+    QTest::addRow("a word before its extensions")
+        << QStringList{u"A"_s, u"AR"_s, u"ARI"_s, u"ARIZA"_s, u"ARK"_s};
+    QTest::addRow("duplicates kept")
+        << QStringList{u"ARI"_s, u"ARI"_s, u"ARI"_s, u"ARIZA"_s, u"ARIZA"_s};
+    QTest::addRow("capitals only, as the buckets hold them")
+        << QStringList{u"ÇAM"_s, u"ÇİĞ"_s,   u"GÜL"_s, u"IRMAK"_s, u"İNCİ"_s, u"ÖRDEK"_s,
+                       u"PUL"_s, u"QATAR"_s, u"ŞİŞ"_s, u"ÜZÜM"_s,  u"WEB"_s,  u"YOL"_s};
+}
+
+// Each list is filed backwards and in a shuffled order; insertSorted must give it back in
+// order, equal words in the order they were added. Where every word lands in a bucket, the
+// store's own sorted buckets handed to setEntries must give the same list.
+void TestWordList::turkishOrder()
+{
+    QFETCH(QStringList, expected);
+
+    std::vector<int> reversed(std::size_t(expected.size()));
+    std::iota(reversed.rbegin(), reversed.rend(), 0);
+    std::vector<int> shuffled = reversed;
+    std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(7));
+
+    for (const std::vector<int> &order : {reversed, shuffled}) {
+        QStringList words;
+        for (int i : order)
+            words << expected[i];
+        Dictionary dictionary;
+        const std::vector<EntryId> ids = fileWords(dictionary, words);
+        WordListModel model(dictionary);
+        for (EntryId id : ids) {
+            const int row = model.insertSorted(id);
+            QCOMPARE(model.entryId(row), id);
+        }
+        QCOMPARE(texts(model), expected);
+
+        // Equal words stay in the order they were added (ids are in filing order here).
+        for (int row = 1; row < model.count(); ++row) {
+            if (model.text(row) != model.text(row - 1))
+                continue;
+            const auto at = [&](int r) {
+                return std::find(ids.begin(), ids.end(), model.entryId(r));
+            };
+            QVERIFY2(at(row - 1) < at(row), qPrintable(model.text(row)));
+        }
+
+        if (dictionary.TOPLAM() == expected.size()) {
+            std::vector<EntryId> listing;
+            for (int letter = 1; letter <= Dictionary::BucketCount; ++letter) {
+                const std::vector<EntryId> &sorted = dictionary.sorted(letter);
+                listing.insert(listing.end(), sorted.begin(), sorted.end());
+            }
+            WordListModel listed(dictionary);
+            listed.setEntries(listing);
+            QCOMPARE(texts(listed), expected);
+        }
+    }
+}
+
+void TestWordList::refillAndClear()
+{
+    Dictionary dictionary;
+    const std::vector<EntryId> ids = fileWords(dictionary, {u"ELMA"_s, u"ARI"_s, u"KALEM"_s});
+    WordListModel model(dictionary);
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy inserts(&model, &QAbstractItemModel::rowsInserted);
+
+    model.setEntries({ids[1], ids[0]});
+    QCOMPARE(texts(model), (QStringList{u"ARI"_s, u"ELMA"_s}));
+    model.setEntries({ids[2]});
+    QCOMPARE(texts(model), QStringList{u"KALEM"_s});
+    QCOMPARE(resets.count(), 2);
+    QCOMPARE(inserts.count(), 0);
+
+    // A row outside the list reads as no text, as an unselected list box does.
+    QCOMPARE(model.text(-1), QString());
+    QCOMPARE(model.text(1), QString());
+
+    model.clear();
+    QCOMPARE(model.count(), 0);
+    QCOMPARE(model.text(0), QString());
+    QCOMPARE(model.insertSorted(ids[0]), 0);
+    QCOMPARE(model.data(model.index(0)).toString(), u"ELMA"_s);
+}
+
+void TestWordList::columnsShareTheWidth_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("resizedTo");
+    QTest::addRow("narrow, then widened") << 460 << 1360;
+    QTest::addRow("wide, then widened") << 930 << 1531;
+    QTest::addRow("wide, then narrowed") << 1800 << 600;
+}
+
+// Nine columns fill the viewport, each a ninth of it, and a resize changes every column.
+void TestWordList::columnsShareTheWidth()
+{
+    QFETCH(int, width);
+    QFETCH(int, resizedTo);
+
+    Dictionary dictionary;
+    WordListModel model(dictionary);
+    model.setEntries(numberedWords(dictionary, 2000));
+    WordListView view;
+    view.setModel(&model);
+    view.resize(width, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+    for (int outer : {width, resizedTo}) {
+        view.resize(outer, 300);
+        const int column = view.viewport()->width() / WordListView::VisibleColumns;
+        QTRY_COMPARE(view.visualRect(model.index(0)).width(), column);
+        const int perColumn = rowsPerColumn(view, model);
+        for (int c = 0; c < 10; ++c) {
+            const QRect rect = view.visualRect(model.index(c * perColumn));
+            QCOMPARE(rect.topLeft(), QPoint(c * column, 0));
+            QCOMPARE(rect.width(), column);
+            // Nine whole columns show; the tenth starts past them.
+            QCOMPARE(view.viewport()->rect().contains(rect), c < WordListView::VisibleColumns);
+        }
+    }
+}
+
+void TestWordList::itemsRunDownThenAcross()
+{
+    Dictionary dictionary;
+    WordListModel model(dictionary);
+    model.setEntries(numberedWords(dictionary, 300));
+    WordListView view;
+    view.setModel(&model);
+    view.resize(900, 200);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QTRY_VERIFY(view.horizontalScrollBar()->isVisible());
+
+    const int perColumn = rowsPerColumn(view, model);
+    QVERIFY(perColumn > 1);
+    // A column's last item is shown whole, above the scroll bar.
+    QVERIFY(perColumn * view.rowHeight() <= view.viewport()->height());
+    for (int row = 0; row < model.count(); ++row) {
+        const QRect rect = view.visualRect(model.index(row));
+        QCOMPARE(rect.x(), row / perColumn * view.columnWidth());
+        QCOMPARE(rect.y(), row % perColumn * view.rowHeight());
+        QCOMPARE(rect.height(), view.rowHeight());
+    }
+
+    // The arrow keys walk the same way: Down from a column's last item goes to the top of the
+    // next column, Right to the same place in the next column.
+    view.setFocus();
+    view.setCurrentIndex(model.index(perColumn - 1));
+    QTest::keyClick(&view, Qt::Key_Down);
+    QCOMPARE(view.currentIndex().row(), perColumn);
+    QTest::keyClick(&view, Qt::Key_Up);
+    QCOMPARE(view.currentIndex().row(), perColumn - 1);
+    QTest::keyClick(&view, Qt::Key_Right);
+    QCOMPARE(view.currentIndex().row(), 2 * perColumn - 1);
+}
+
+void TestWordList::scrollsSideways()
+{
+    Dictionary dictionary;
+    WordListModel model(dictionary);
+    model.setEntries(numberedWords(dictionary, 20000));
+    WordListView view;
+    view.setModel(&model);
+    view.resize(900, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.doItemsLayout();
+
+    QScrollBar *bar = view.horizontalScrollBar();
+    QTRY_VERIFY(bar->isVisible());
+    QVERIFY(!view.verticalScrollBar()->isVisible());
+    QCOMPARE(bar->value(), 0);
+
+    // The wheel turns the list sideways, as there is nothing to scroll up or down.
+    const QPoint centre = view.viewport()->rect().center();
+    QWheelEvent wheel(centre, view.viewport()->mapToGlobal(centre), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view.viewport(), &wheel);
+    QVERIFY(bar->value() > 0);
+
+    // The last item can be reached and is shown whole.
+    const QModelIndex last = model.index(model.count() - 1);
+    view.scrollTo(last);
+    QVERIFY(view.viewport()->rect().contains(view.visualRect(last)));
+    QCOMPARE(view.indexAt(view.visualRect(last).center()), last);
+
+    // A refill shows the new list from its start.
+    model.setEntries(numberedWords(dictionary, 50));
+    view.doItemsLayout();
+    QCOMPARE(view.indexAt(QPoint(1, 1)), model.index(0));
+}
+
+void TestWordList::singleSelection()
+{
+    Dictionary dictionary;
+    WordListModel model(dictionary);
+    model.setEntries(numberedWords(dictionary, 30));
+    WordListView view;
+    view.setModel(&model);
+    view.resize(900, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.doItemsLayout();
+
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {},
+                      view.visualRect(model.index(2)).center());
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      view.visualRect(model.index(5)).center());
+    QTest::keyClick(&view, Qt::Key_Down, Qt::ShiftModifier);
+    const QModelIndexList selected = view.selectionModel()->selectedIndexes();
+    QCOMPARE(selected.size(), 1);
+    QCOMPARE(selected.first().row(), 6);
+}
+
+void TestWordList::accessibleItems()
+{
+    Dictionary dictionary;
+    const QStringList words{u"ÇİĞ"_s, u"KALEM"_s, u"ŞİŞ"_s};
+    WordListModel model(dictionary);
+    model.setEntries(fileWords(dictionary, words));
+    WordListView view;
+    view.setModel(&model);
+    view.resize(900, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(&view);
+    QVERIFY(list);
+    QCOMPARE(list->role(), QAccessible::List);
+    QCOMPARE(list->childCount(), words.size());
+    for (int i = 0; i < words.size(); ++i) {
+        QAccessibleInterface *item = list->child(i);
+        QVERIFY(item);
+        QCOMPARE(item->role(), QAccessible::ListItem);
+        QCOMPARE(item->text(QAccessible::Name), words[i]);
+    }
+}
+
+QTEST_MAIN(TestWordList)
+#include "tst_wordlist.moc"

@@ -1,0 +1,83 @@
+#include "wordlistmodel.h"
+
+#include "turkishorder.h"
+
+#include <algorithm>
+
+namespace tevran {
+
+WordListModel::WordListModel(const Dictionary &dictionary, QObject *parent)
+    : QAbstractListModel(parent), m_dictionary(dictionary)
+{}
+
+void WordListModel::setEntries(std::vector<EntryId> ids)
+{
+    beginResetModel();
+    m_ids = std::move(ids);
+    endResetModel();
+}
+
+void WordListModel::clear()
+{
+    if (m_ids.empty())
+        return;
+    beginResetModel();
+    m_ids.clear();
+    endResetModel();
+}
+
+int WordListModel::insertSorted(EntryId id)
+{
+    const QByteArrayView word = m_dictionary.wordBytes(id);
+    // upper_bound, so that a new word goes after the words equal to it.
+    const auto place =
+        std::upper_bound(m_ids.begin(), m_ids.end(), word, [this](QByteArrayView w, EntryId other) {
+            return turkishCompare(w, m_dictionary.wordBytes(other)) < 0;
+        });
+    const int row = int(place - m_ids.begin());
+    beginInsertRows(QModelIndex(), row, row);
+    m_ids.insert(place, id);
+    endInsertRows();
+    return row;
+}
+
+QString WordListModel::text(int row) const
+{
+    if (row < 0 || row >= count())
+        return QString();
+    return m_dictionary.word(m_ids[std::size_t(row)]);
+}
+
+int WordListModel::count() const
+{
+    return int(m_ids.size());
+}
+
+EntryId WordListModel::entryId(int row) const
+{
+    Q_ASSERT(row >= 0 && row < count());
+    return m_ids[std::size_t(row)];
+}
+
+int WordListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : count();
+}
+
+QVariant WordListModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return QVariant();
+    if (role == Qt::DisplayRole)
+        return text(index.row());
+    return QVariant();
+}
+
+Qt::ItemFlags WordListModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
+}
+
+} // namespace tevran

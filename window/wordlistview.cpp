@@ -1,0 +1,87 @@
+#include "wordlistview.h"
+
+#include <QEvent>
+#include <QResizeEvent>
+#include <QStyledItemDelegate>
+#include <algorithm>
+
+namespace tevran {
+
+namespace {
+
+// Every row is as high as the font's tallest letters, whatever its word (even an empty one),
+// so the view measures one item and lays out the rest by arithmetic.
+class RowDelegate : public QStyledItemDelegate
+{
+public:
+    explicit RowDelegate(WordListView *view) : QStyledItemDelegate(view), m_view(view) {}
+
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override
+    {
+        return QSize(m_view->columnWidth(), m_view->rowHeight());
+    }
+
+private:
+    WordListView *m_view;
+};
+
+} // namespace
+
+WordListView::WordListView(QWidget *parent) : QListView(parent)
+{
+    setViewMode(ListMode);
+    setMovement(Static);
+    setFlow(TopToBottom);
+    setWrapping(true);
+    setResizeMode(Adjust);
+    setUniformItemSizes(true);
+    setSpacing(0);
+    setSelectionMode(SingleSelection);
+    setSelectionBehavior(SelectRows);
+    setEditTriggers(NoEditTriggers);
+    // Columns fill the height, so there is never anything to scroll up or down; the vertical
+    // bar would only steal width from the nine columns.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setHorizontalScrollMode(ScrollPerItem);
+    setItemDelegate(new RowDelegate(this));
+    updateGrid();
+}
+
+int WordListView::columnWidth() const
+{
+    return std::max(1, viewport()->width() / VisibleColumns);
+}
+
+int WordListView::rowHeight() const
+{
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.features |= QStyleOptionViewItem::HasDisplay;
+    option.text = QStringLiteral(u"ÇĞİŞÜÖÂgjpqy");
+    const QSize size = style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this);
+    return std::max(1, size.height());
+}
+
+bool WordListView::event(QEvent *event)
+{
+    const bool handled = QListView::event(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        updateGrid();
+    return handled;
+}
+
+void WordListView::resizeEvent(QResizeEvent *event)
+{
+    updateGrid();
+    QListView::resizeEvent(event);
+}
+
+void WordListView::updateGrid()
+{
+    const QSize grid(columnWidth(), rowHeight());
+    if (grid != gridSize())
+        setGridSize(grid);
+}
+
+} // namespace tevran
