@@ -127,7 +127,7 @@ void TestStartup::showAllRelists()
     QVERIFY(folder.writeLines({u"KALEM"_s, u"ARI"_s, u"KAPI"_s}));
     WindowFixture f(folder.path());
     QVERIFY(f.show());
-    QTest::keyClicks(f.control("Text1"), u"kal"_s);
+    typeText(f.control("Text1"), u"kal"_s);
     QCOMPARE(f.listed(), QStringList{u"KALEM"_s});
 
     f.toolkit.reset();
@@ -157,7 +157,7 @@ void TestStartup::escEnds()
 
     QWidget *w = f.control(control.constData());
     w->setFocus();
-    QTest::keyClicks(w, u"ab"_s);
+    typeText(w, u"ab"_s);
     QTest::keyClick(w, Qt::Key_Escape);
 
     QVERIFY(f.toolkit.ended());

@@ -18,6 +18,30 @@ QByteArray cp1254Bytes(const QString &text)
     return out;
 }
 
+void typeText(QWidget *widget, const QString &text)
+{
+    for (QChar ch : text) {
+        if (ch.unicode() < 0x80 && ch.isPrint()) {
+            QTest::keyClick(widget, ch.toLatin1());
+            continue;
+        }
+        Qt::Key key = Qt::Key_unknown;
+        if (ch == u'\t')
+            key = Qt::Key_Tab;
+        else if (ch.isLetter())
+            key = Qt::Key(ch.toUpper().unicode());
+        QTest::sendKeyEvent(QTest::Press, widget, key, QString(ch), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, widget, key, QString(ch), Qt::NoModifier);
+    }
+}
+
+void pressKey(QWidget *widget, Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    QTest::sendKeyEvent(QTest::Press, widget, key, QString(), modifiers);
+    QWidget *target = QApplication::focusWidget();
+    QTest::sendKeyEvent(QTest::Release, target ? target : widget, key, QString(), modifiers);
+}
+
 DictionaryFolder::DictionaryFolder() = default;
 
 QString DictionaryFolder::path() const

@@ -14,6 +14,14 @@ namespace tevran {
 /// The text as Windows-1254 bytes (the test's own texts are always representable).
 QByteArray cp1254Bytes(const QString &text);
 
+/// Types a text into a widget key by key, as a person would, Turkish letters included
+/// (QTest::keyClicks knows only ASCII).
+void typeText(QWidget *widget, const QString &text);
+
+/// Presses a key in a widget and releases it wherever the focus is by then, as the desktop
+/// does (QTest::keyClick would send the release to the same widget).
+void pressKey(QWidget *widget, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
 /// A temporary folder holding the dictionary file of one test.
 class DictionaryFolder
 {

@@ -1,0 +1,238 @@
+#include "detailsbox.h"
+#include "windowfixture.h"
+
+#include <QLineEdit>
+#include <QListView>
+#include <QTest>
+
+using namespace tevran;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QStringList dictionaryLines{
+    u"KALEM\tyazı aracı\t"_s, u"KAPI\t\t"_s,       u"KEDİ\thayvan\t"_s,
+    u"KARA\tsiyah\t"_s,       u"IRMAK\tnehir"_s,   u"ILIK"_s,
+    u"İNCE\tkalın değil"_s,   u"İĞNE"_s,           u"ELMA\tmeyve\tkırmızı"_s,
+    u"ARMUT\telma gibi\t"_s,  u"Araba\ttaşıt\t"_s, u"ÇAM\tağaç\t"_s,
+};
+
+} // namespace
+
+class TestSearching : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void prefixSearch_data();
+    void prefixSearch();
+    void backspaceToEmptyShowsAll();
+    void pasteUpperCasesWithoutFiltering();
+    void f3AndF4SelectTheirBox();
+    void contentSearch_data();
+    void contentSearch();
+    void downArrowMovesToList_data();
+    void downArrowMovesToList();
+    void downArrowIntoEmptyList();
+
+private:
+    std::unique_ptr<DictionaryFolder> m_folder;
+    std::unique_ptr<WindowFixture> m_f;
+    QLineEdit *text1() const { return m_f->control<QLineEdit>("Text1"); }
+    QLineEdit *text6() const { return m_f->control<QLineEdit>("Text6"); }
+};
+
+void TestSearching::init()
+{
+    m_folder = std::make_unique<DictionaryFolder>();
+    QVERIFY(m_folder->writeLines(dictionaryLines));
+    m_f = std::make_unique<WindowFixture>(m_folder->path());
+    QVERIFY(m_f->show());
+    QCOMPARE(m_f->listed().size(), dictionaryLines.size());
+}
+
+void TestSearching::cleanup()
+{
+    m_f.reset();
+    m_folder.reset();
+}
+
+void TestSearching::prefixSearch_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QStringList>("words");
+
+    QTest::addRow("ka") << u"ka"_s << u"KA"_s << QStringList{u"KALEM"_s, u"KAPI"_s, u"KARA"_s};
+    QTest::addRow("dotless ı: I words only")
+        << u"ı"_s << u"I"_s << QStringList{u"ILIK"_s, u"IRMAK"_s};
+    QTest::addRow("dotted i: İ words only")
+        << u"i"_s << u"İ"_s << QStringList{u"İĞNE"_s, u"İNCE"_s};
+    QTest::addRow("ç") << u"ç"_s << u"Ç"_s << QStringList{u"ÇAM"_s};
+    QTest::addRow("longer than every word") << u"kalemler"_s << u"KALEMLER"_s << QStringList{};
+    QTest::addRow("lower-case stored word not found")
+        << u"ar"_s << u"AR"_s << QStringList{u"ARMUT"_s};
+    QTest::addRow("digit first") << u"1ka"_s << u"1KA"_s << QStringList{};
+    QTest::addRow("Ğ first") << u"ğ"_s << u"Ğ"_s << QStringList{};
+    QTest::addRow("X first") << u"x"_s << u"X"_s << QStringList{};
+}
+
+void TestSearching::prefixSearch()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(QStringList, words);
+
+    m_f->toolkit.reset();
+    typeText(text1(), typed);
+    QCOMPARE(text1()->text(), shown);
+    QCOMPARE(text1()->cursorPosition(), shown.size());
+    QCOMPARE(m_f->listed(), words);
+    QCOMPARE(m_f->caption("Label4"), u"Kelime Sayısı: "_s + QString::number(words.size()));
+    QVERIFY(!m_f->toolkit.busy());
+    QCOMPARE(m_f->toolkit.messages(), QStringList{});
+}
+
+void TestSearching::backspaceToEmptyShowsAll()
+{
+    typeText(text1(), u"ke"_s);
+    QCOMPARE(m_f->listed(), QStringList{u"KEDİ"_s});
+    QTest::keyClick(text1(), Qt::Key_Backspace);
+    QCOMPARE(m_f->listed(), (QStringList{u"KALEM"_s, u"KAPI"_s, u"KARA"_s, u"KEDİ"_s}));
+    QTest::keyClick(text1(), Qt::Key_Backspace);
+    QCOMPARE(text1()->text(), QString());
+    QCOMPARE(m_f->listed().size(), dictionaryLines.size());
+    QCOMPARE(m_f->caption("Label4"), u"Kelime Sayısı: 12"_s);
+}
+
+void TestSearching::pasteUpperCasesWithoutFiltering()
+{
+    // A paste changes the text but releases no key in the box.
+    text1()->insert(u"kal"_s);
+    QCOMPARE(text1()->text(), u"KAL"_s);
+    QCOMPARE(m_f->listed().size(), dictionaryLines.size());
+    // Typing in the middle puts the caret back at the end.
+    text1()->setCursorPosition(1);
+    QTest::keyClick(text1(), Qt::Key_A);
+    QCOMPARE(text1()->text(), u"KAAL"_s);
+    QCOMPARE(text1()->cursorPosition(), 4);
+}
+
+void TestSearching::f3AndF4SelectTheirBox()
+{
+    typeText(text1(), u"ka"_s);
+    QTest::mouseClick(m_f->control("Command6"), Qt::LeftButton);
+    QCOMPARE(m_f->listed().size(), dictionaryLines.size());
+
+    // F4 from the search box: the find box takes the focus with all of its text selected.
+    typeText(text6(), u"elma"_s);
+    text1()->setFocus();
+    pressKey(text1(), Qt::Key_F4);
+    QCOMPARE(m_f->focused(), u"Text6"_s);
+    QCOMPARE(text6()->selectedText(), u"elma"_s);
+
+    QTest::mouseClick(m_f->control("Command6"), Qt::LeftButton);
+    QCOMPARE(m_f->listed().size(), dictionaryLines.size());
+
+    // F3 from the list: the search box takes the focus with its text selected, and the
+    // release of F3 in the box runs the prefix search again.
+    m_f->control("List1")->setFocus();
+    pressKey(m_f->control("List1"), Qt::Key_F3);
+    QCOMPARE(m_f->focused(), u"Text1"_s);
+    QCOMPARE(text1()->selectedText(), u"KA"_s);
+    QCOMPARE(m_f->listed(), (QStringList{u"KALEM"_s, u"KAPI"_s, u"KARA"_s}));
+}
+
+void TestSearching::contentSearch_data()
+{
+    QTest::addColumn<QString>("needle");
+    QTest::addColumn<bool>("byEnter");
+    QTest::addColumn<QStringList>("words");
+
+    QTest::addRow("word and details, ignoring case")
+        << u"elma"_s << false << QStringList{u"ARMUT"_s, u"ELMA"_s};
+    QTest::addRow("by Enter") << u"Elma"_s << true << QStringList{u"ARMUT"_s, u"ELMA"_s};
+    QTest::addRow("across a TAB") << u"a\tmey"_s << false << QStringList{u"ELMA"_s};
+    QTest::addRow("second detail") << u"kırmızı"_s << true << QStringList{u"ELMA"_s};
+    QTest::addRow("Turkish i") << u"değil"_s << false << QStringList{u"İNCE"_s};
+    QTest::addRow("lower-case stored word") << u"araba"_s << false << QStringList{u"Araba"_s};
+    QTest::addRow("empty lists every word")
+        << QString() << false
+        << QStringList{u"ARMUT"_s, u"Araba"_s, u"ÇAM"_s,   u"ELMA"_s, u"ILIK"_s, u"IRMAK"_s,
+                       u"İĞNE"_s,  u"İNCE"_s,  u"KALEM"_s, u"KAPI"_s, u"KARA"_s, u"KEDİ"_s};
+    QTest::addRow("nothing") << u"zzz"_s << true << QStringList{};
+}
+
+void TestSearching::contentSearch()
+{
+    QFETCH(QString, needle);
+    QFETCH(bool, byEnter);
+    QFETCH(QStringList, words);
+
+    text6()->setText(needle);
+    QCOMPARE(text6()->text(), needle); // the find box is not upper-cased
+    m_f->toolkit.reset();
+    if (byEnter)
+        QTest::keyClick(text6(), Qt::Key_Return);
+    else
+        QTest::mouseClick(m_f->control("Command5"), Qt::LeftButton);
+    QCOMPARE(m_f->listed(), words);
+    QCOMPARE(m_f->caption("Label4"), u"Kelime Sayısı: "_s + QString::number(words.size()));
+    QCOMPARE(m_f->toolkit.busyHistory(), (QList<bool>{true, false}));
+}
+
+void TestSearching::downArrowMovesToList_data()
+{
+    QTest::addColumn<bool>("fromFindBox");
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QString>("details");
+    QTest::addRow("search box") << false << u"KALEM"_s << u"KALEM:\r\nyazı aracı\r\n\r\n"_s;
+    QTest::addRow("find box") << true << u"ARMUT"_s << u"ARMUT:\r\nelma gibi\r\n\r\n"_s;
+}
+
+void TestSearching::downArrowMovesToList()
+{
+    QFETCH(bool, fromFindBox);
+    QFETCH(QString, word);
+    QFETCH(QString, details);
+
+    QLineEdit *box = fromFindBox ? text6() : text1();
+    if (fromFindBox) {
+        typeText(box, u"elma"_s);
+        QTest::keyClick(box, Qt::Key_Return);
+    } else {
+        typeText(box, u"ka"_s);
+    }
+    const QStringList before = m_f->listed();
+    pressKey(box, Qt::Key_Down);
+
+    auto *list = m_f->control<QListView>("List1");
+    QCOMPARE(m_f->focused(), u"List1"_s);
+    QCOMPARE(list->selectionModel()->selectedIndexes().value(0).row(), 0);
+    QCOMPARE(text1()->text(), word);
+    QCOMPARE(m_f->control<DetailsBox>("Text2")->text(), details);
+    QCOMPARE(m_f->listed(), before); // taking the word does not filter again
+    QCOMPARE(m_f->toolkit.messages(), QStringList{});
+
+    // Down again from the box with the first item still selected shows it again.
+    m_f->control<DetailsBox>("Text2")->setText(QString());
+    pressKey(box, Qt::Key_Down);
+    QCOMPARE(m_f->control<DetailsBox>("Text2")->text(), details);
+}
+
+void TestSearching::downArrowIntoEmptyList()
+{
+    typeText(text1(), u"1"_s);
+    QCOMPARE(m_f->listed(), QStringList{});
+    m_f->toolkit.reset();
+    pressKey(text1(), Qt::Key_Down);
+    QCOMPARE(m_f->focused(), u"List1"_s);
+    QCOMPARE(text1()->text(), u"1"_s);
+    QCOMPARE(m_f->toolkit.messages(), QStringList{});
+}
+
+QTEST_MAIN(TestSearching)
+#include "tst_searching.moc"
