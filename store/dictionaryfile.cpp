@@ -254,9 +254,15 @@ StoreStatus DictionaryFile::append(QByteArrayView line)
     if (err == 0 && ::fdatasync(fd) != 0)
         err = errno;
     if (err != 0) {
-        // No partial line may stay behind.
-        while (::ftruncate(fd, oldSize) != 0 && errno == EINTR) {
-        }
+        // No partial line may stay behind. Once the file is back to what was last read, its
+        // new modification time is our own doing, and the next append must not take it for
+        // another program's change.
+        int rc;
+        do
+            rc = ::ftruncate(fd, oldSize);
+        while (rc != 0 && errno == EINTR);
+        if (rc == 0)
+            remember(fd);
         ::close(fd);
         return fromErrno(err);
     }
