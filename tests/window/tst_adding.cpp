@@ -1,0 +1,243 @@
+#include "editsupport.h"
+#include "windowfixture.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace tevran;
+using namespace Qt::StringLiterals;
+
+class TestAdding : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void addsTypedEntry();
+    void sameWordTwice();
+    void enterWalksToTheButton_data();
+    void enterWalksToTheButton();
+    void refusesInput_data();
+    void refusesInput();
+    void failedAppend_data();
+    void failedAppend();
+};
+
+namespace {
+
+const QString NoLetter = u"Kelime Ğ ve X dışında bir harfle başlamalıdır!"_s;
+
+QLineEdit *box(WindowFixture &f, const char *name)
+{
+    return f.control<QLineEdit>(name);
+}
+
+void fillEditor(WindowFixture &f, const QString &w, const QString &d1, const QString &d2)
+{
+    box(f, "Text3")->setText(w);
+    box(f, "Text4")->setText(d1);
+    box(f, "Text5")->setText(d2);
+}
+
+QStringList editorTexts(WindowFixture &f)
+{
+    return {box(f, "Text3")->text(), box(f, "Text4")->text(), box(f, "Text5")->text()};
+}
+
+} // namespace
+
+void TestAdding::addsTypedEntry()
+{
+    DictionaryFolder folder;
+    QVERIFY(folder.writeLines({u"KAPI\tkapı\t"_s, u"ARI\t\t"_s, u"LALE\t\t"_s}));
+    WindowFixture f(folder.path());
+    QVERIFY(f.show());
+    const QByteArray before = folder.bytes();
+
+    box(f, "Text3")->setFocus();
+    QTest::keyClicks(box(f, "Text3"), u"kalem"_s);
+    QCOMPARE(box(f, "Text3")->text(), u"KALEM"_s);
+    QCOMPARE(box(f, "Text3")->cursorPosition(), 5);
+    box(f, "Text4")->setFocus();
+    box(f, "Text4")->insert(u"yazı aracı"_s);
+    QCOMPARE(box(f, "Text4")->text(), u"yazı aracı"_s); // details keep their case
+
+    f.control<QPushButton>("Command3")->click();
+
+    QCOMPARE(folder.bytes(), before + "KALEM\tyaz\xFD arac\xFD\t\r\n");
+    QCOMPARE(f.listed(), (QStringList{u"ARI"_s, u"KALEM"_s, u"KAPI"_s, u"LALE"_s}));
+    QCOMPARE(f.caption("Label3"), u"4"_s);
+    QCOMPARE(memoryLines(*f.window), (QStringList{u"ARI\t\t"_s, u"KAPI\tkapı\t"_s,
+                                                  u"KALEM\tyazı aracı\t"_s, u"LALE\t\t"_s}));
+    QCOMPARE(editorTexts(f), (QStringList{QString(), QString(), QString()}));
+    QCOMPARE(f.focused(), u"Text3"_s);
+    QCOMPARE(f.toolkit.messages(), QStringList{});
+    QVERIFY(!f.toolkit.busy());
+}
+
+void TestAdding::sameWordTwice()
+{
+    DictionaryFolder folder;
+    WindowFixture f(folder.path());
+    QVERIFY(f.show());
+
+    for (int i = 0; i < 2; ++i) {
+        fillEditor(f, u"ELMA"_s, u"meyve"_s, QString());
+        f.control<QPushButton>("Command3")->click();
+    }
+    QCOMPARE(folder.bytes(), QByteArray("ELMA\tmeyve\t\r\nELMA\tmeyve\t\r\n"));
+    QCOMPARE(f.listed(), (QStringList{u"ELMA"_s, u"ELMA"_s}));
+    QCOMPARE(f.caption("Label3"), u"2"_s);
+    QCOMPARE(f.window->dictionary().TOPLAM(), 2);
+}
+
+void TestAdding::enterWalksToTheButton_data()
+{
+    QTest::addColumn<Qt::Key>("press");
+    QTest::addRow("Space on EKLE") << Qt::Key_Space;
+    QTest::addRow("Enter on EKLE") << Qt::Key_Return;
+}
+
+void TestAdding::enterWalksToTheButton()
+{
+    QFETCH(Qt::Key, press);
+    DictionaryFolder folder;
+    WindowFixture f(folder.path());
+    QVERIFY(f.show());
+
+    box(f, "Text3")->setFocus();
+    QTest::keyClicks(box(f, "Text3"), u"masa"_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(f.focused(), u"Text4"_s);
+    QTest::keyClicks(QApplication::focusWidget(), u"mobilya"_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(f.focused(), u"Text5"_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(f.focused(), u"Command3"_s);
+    QCOMPARE(folder.bytes(), QByteArray()); // reaching the button adds nothing
+
+    QTest::keyClick(QApplication::focusWidget(), press);
+    // One key, one entry.
+    QCOMPARE(folder.bytes(), QByteArray("MASA\tmobilya\t\r\n"));
+    QCOMPARE(f.listed(), QStringList{u"MASA"_s});
+    QCOMPARE(f.focused(), u"Text3"_s);
+}
+
+void TestAdding::refusesInput_data()
+{
+    QTest::addColumn<QStringList>("editor");
+    QTest::addColumn<QString>("message");
+
+    // A word no bucket would keep: it would be listed once and then vanish.
+    QTest::addRow("empty word") << QStringList{QString(), u"x"_s, QString()} << NoLetter;
+    QTest::addRow("all boxes empty") << QStringList{QString(), QString(), QString()} << NoLetter;
+    QTest::addRow("begins with Ğ") << QStringList{u"ĞAZ"_s, QString(), QString()} << NoLetter;
+    QTest::addRow("begins with X") << QStringList{u"XENON"_s, QString(), QString()} << NoLetter;
+    QTest::addRow("begins with a digit") << QStringList{u"1A"_s, QString(), QString()} << NoLetter;
+    QTest::addRow("begins with a space") << QStringList{u" A"_s, QString(), QString()} << NoLetter;
+    QTest::addRow("begins with a sign") << QStringList{u"-A"_s, QString(), QString()} << NoLetter;
+    QTest::addRow("begins with a letter outside the table")
+        << QStringList{u"éTUDE"_s, QString(), QString()} << NoLetter;
+
+    // Input that would split the entry or that the file cannot hold.
+    QTest::addRow("TAB in the word") << QStringList{u"KA\tLEM"_s, QString(), QString()}
+                                     << u"Kelime kutusunda yazılamayan karakter: U+0009"_s;
+    QTest::addRow("CR in the first detail")
+        << QStringList{u"KALEM"_s, u"a\rb"_s, QString()}
+        << u"Birinci açıklama kutusunda yazılamayan karakter: U+000D"_s;
+    QTest::addRow("LF in the second detail")
+        << QStringList{u"KALEM"_s, QString(), u"a\nb"_s}
+        << u"İkinci açıklama kutusunda yazılamayan karakter: U+000A"_s;
+    QTest::addRow("check mark in the first detail")
+        << QStringList{u"KALEM"_s, u"tamam ✓"_s, QString()}
+        << u"Birinci açıklama kutusunda yazılamayan karakter: ✓"_s;
+    QTest::addRow("character beyond the first plane")
+        << QStringList{u"KALEM"_s, QString(), u"gülen 😀 yüz"_s}
+        << u"İkinci açıklama kutusunda yazılamayan karakter: 😀"_s;
+    QTest::addRow("invisible space")
+        << QStringList{u"KALEM"_s, u"a\u2003b"_s, QString()}
+        << u"Birinci açıklama kutusunda yazılamayan karakter: U+2003"_s;
+    QTest::addRow("unwritable character in the word")
+        << QStringList{u"KALEM✓"_s, QString(), QString()}
+        << u"Kelime kutusunda yazılamayan karakter: ✓"_s;
+    // The first box in order is named, and a corrupting detail is told before a bad word.
+    QTest::addRow("first box first") << QStringList{u"ĞAZ"_s, u"✓"_s, u"\t"_s}
+                                     << u"Birinci açıklama kutusunda yazılamayan karakter: ✓"_s;
+}
+
+void TestAdding::refusesInput()
+{
+    QFETCH(QStringList, editor);
+    QFETCH(QString, message);
+
+    DictionaryFolder folder;
+    QVERIFY(folder.writeLines({u"KAPI\t\t"_s}));
+    WindowFixture f(folder.path());
+    QVERIFY(f.show());
+    const QByteArray before = folder.bytes();
+    fillEditor(f, editor[0], editor[1], editor[2]);
+    const QStringList shown = editorTexts(f);
+    QCOMPARE(shown.mid(1), editor.mid(1)); // the boxes really hold what the row gives
+    box(f, "Text4")->setFocus();
+
+    f.control<QPushButton>("Command3")->click();
+
+    QCOMPARE(f.toolkit.messages(), QStringList{message});
+    QCOMPARE(f.toolkit.callsOf(FakeToolkit::Kind::Message).first().title, programTitle());
+    QCOMPARE(folder.bytes(), before);
+    QCOMPARE(memoryLines(*f.window), QStringList{u"KAPI\t\t"_s});
+    QCOMPARE(f.listed(), QStringList{u"KAPI"_s});
+    QCOMPARE(f.caption("Label3"), u"1"_s);
+    QCOMPARE(editorTexts(f), shown);
+    QCOMPARE(f.focused(), u"Text4"_s);
+    QVERIFY(!f.toolkit.busy());
+    QVERIFY(!f.toolkit.boxShownWhileBusy());
+}
+
+void TestAdding::failedAppend_data()
+{
+    QTest::addColumn<bool>("replaced");
+    QTest::addColumn<QString>("message");
+    QTest::addRow("file-size limit") << false << u"TEVRAN.TXT dosyası bulunamadı!"_s;
+    QTest::addRow("file replaced by another program")
+        << true
+        << u"TEVRAN.TXT dosyası kaydedilemedi!\r\nDosya başka bir program tarafından "
+           u"değiştirilmiş; programı yeniden başlatın."_s;
+}
+
+void TestAdding::failedAppend()
+{
+    QFETCH(bool, replaced);
+    QFETCH(QString, message);
+
+    DictionaryFolder folder;
+    QVERIFY(folder.writeLines({u"KAPI\t\t"_s}));
+    WindowFixture f(folder.path());
+    QVERIFY(f.show());
+    fillEditor(f, u"KALEM"_s, u"yazı aracı"_s, u"kurşun"_s);
+
+    QByteArray onDisk = folder.bytes();
+    if (replaced) {
+        onDisk = fileBytesOf({u"ZEYTİN\t\t"_s});
+        QVERIFY(replaceFile(folder.path(), onDisk));
+        f.control<QPushButton>("Command3")->click();
+    } else {
+        // Room for a few bytes of the line only: a half-written line must not stay behind.
+        FileSizeLimit limit(onDisk.size() + 3);
+        QVERIFY(limit.isArmed());
+        f.control<QPushButton>("Command3")->click();
+    }
+
+    QCOMPARE(f.toolkit.messages(), QStringList{message});
+    QCOMPARE(folder.bytes(), onDisk);
+    QCOMPARE(memoryLines(*f.window), QStringList{u"KAPI\t\t"_s});
+    QCOMPARE(f.listed(), QStringList{u"KAPI"_s});
+    QCOMPARE(f.caption("Label3"), u"1"_s);
+    QCOMPARE(editorTexts(f), (QStringList{u"KALEM"_s, u"yazı aracı"_s, u"kurşun"_s}));
+    QVERIFY(!f.toolkit.busy());
+    QVERIFY(!f.toolkit.boxShownWhileBusy());
+}
+
+QTEST_MAIN(TestAdding)
+#include "tst_adding.moc"
