@@ -1,0 +1,124 @@
+# The end-to-end cases, sourced by run.sh. Each runs in an empty folder of its own (the current
+# folder), starts the program there and checks what shows from outside: window titles, the
+# process, and the bytes of TEVRAN.TXT. Typed input is plain ASCII; the program upper-cases
+# the search and word boxes itself ('kal' becomes 'KAL', 'silgi' becomes 'SİLGİ').
+
+# Searching, F3, Down arrow, deleting through the real box, and Esc. The prefix decides which
+# word the Down arrow takes: with no search it would be ARI, with 'ka' KABAK, so seeing KALEM
+# deleted shows that F3, the typing, the prefix search and the Down arrow all worked.
+case_search() {
+    cp1254_lines "KAPI" "KALEM	yazı aracı	kurşun" "ARI" "KABAK	sebze	" "ELMA	meyve	" \
+        >TEVRAN.TXT
+    start_program .
+    open_main_window
+    screenshot /tmp/tevran-e2e-window.png
+
+    # Narrow the list to ELMA, leave the search box, then come back with F3: it must select
+    # the old text so that typing replaces it.
+    type_text "el"
+    keys Tab Tab F3
+    type_text "kal"
+    keys Down Delete
+    box=$(wait_window '^UYARI$' 'the "UYARI" box') || exit 1
+    screenshot /tmp/tevran-e2e-uyari.png
+    answer_box UYARI Return
+
+    # The rewrite keeps the letter order of the buckets and, inside a letter, the file's order.
+    cp1254_lines "ARI" "ELMA	meyve	" "KAPI" "KABAK	sebze	" >expected
+    wait_file_bytes TEVRAN.TXT expected "KALEM was not deleted from TEVRAN.TXT"
+
+    # Esc while typing in the search box ends the program, which writes nothing on the way.
+    keys F3
+    type_text "ar"
+    keys Escape
+    wait_program_exit 5
+    wait_file_bytes TEVRAN.TXT expected "TEVRAN.TXT changed when the program ended"
+}
+
+# Adding by keyboard alone: the word, Enter, the first detail, Enter, Enter, Space on the
+# focused EKLE button; twice, the second time straight on from where the first left the focus.
+# Then a word with no letter of its own is refused with a message and writes nothing.
+case_add() {
+    cp1254_lines "ARI	böcek	" >TEVRAN.TXT
+    start_program .
+    open_main_window
+
+    # Text1 -> Tümünü göster -> Text2 -> List1 -> Text3
+    keys Tab Tab Tab Tab
+    type_text "silgi"
+    keys Return
+    type_text "kalem izi"
+    keys Return Return space
+    cp1254_lines "ARI	böcek	" "SİLGİ	kalem izi	" >expected
+    wait_file_bytes TEVRAN.TXT expected "the first entry did not reach TEVRAN.TXT as typed"
+
+    # EKLE empties the boxes and gives the word box the focus.
+    type_text "kalem"
+    keys Return
+    type_text "yazi araci"
+    keys Return
+    type_text "Kursun"
+    keys Return space
+    cp1254_lines "ARI	böcek	" "SİLGİ	kalem izi	" "KALEM	yazi araci	Kursun" >expected
+    wait_file_bytes TEVRAN.TXT expected "the second entry did not reach TEVRAN.TXT as typed"
+
+    type_text "xyz"
+    keys Return Return Return space
+    answer_box "TEVRAN PROGRAMI" Return
+    expect_file_unchanged TEVRAN.TXT expected "a word beginning with X was written"
+
+    keys Escape
+    wait_program_exit 5
+}
+
+# Changing one entry: choose it, edit the first detail, Tab to DEĞİŞTİR, Space, Yes. The entry
+# moves to the end of its letter and is offered only once.
+case_change() {
+    cp1254_lines "ARI" "KALEM	eski	kurşun" "KAPI	giriş	" >TEVRAN.TXT
+    start_program .
+    open_main_window
+
+    type_text "kalem"
+    keys Down
+    # List1 -> Text3 -> Text4; the new detail replaces the old one.
+    keys Tab Tab ctrl+a
+    type_text "yeni"
+    # Text4 -> Text5 -> EKLE -> DEĞİŞTİR
+    keys Tab Tab Tab space
+    answer_box UYARI Return
+
+    cp1254_lines "ARI" "KAPI	giriş	" "KALEM	yeni	kurşun" >expected
+    wait_file_bytes TEVRAN.TXT expected "the change did not reach TEVRAN.TXT"
+    expect_no_window '^UYARI$' "second confirmation for the line just written" 1500
+    expect_file_unchanged TEVRAN.TXT expected "TEVRAN.TXT was written again" 0
+
+    keys Escape
+    wait_program_exit 5
+}
+
+# Deleting through the real boxes: of two equal words side by side each is offered; Yes to the
+# first and No to the second removes the first alone, and the file says so at once.
+case_delete() {
+    cp1254_lines "KALEM	eski	bir" "KALEM	yeni	iki" "ARI" "KAPI	giriş	" >TEVRAN.TXT
+    cp1254_lines "KALEM	eski	bir" "KALEM	yeni	iki" "ARI" "KAPI	giriş	" >original
+    start_program .
+    open_main_window
+
+    type_text "kalem"
+    keys Down Delete
+    answer_box UYARI Escape
+    expect_file_unchanged TEVRAN.TXT original "No at the first confirmation wrote the file"
+
+    keys F3
+    type_text "kalem"
+    keys Down Delete
+    answer_box UYARI Return
+    # The second box has Evet focused; Tab moves to Hayır.
+    answer_box UYARI Tab space
+    cp1254_lines "ARI" "KALEM	yeni	iki" "KAPI	giriş	" >expected
+    wait_file_bytes TEVRAN.TXT expected "the deletion did not reach TEVRAN.TXT"
+    expect_no_window '^UYARI$' "third confirmation" 1000
+
+    keys Escape
+    wait_program_exit 5
+}

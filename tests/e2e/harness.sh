@@ -1,0 +1,201 @@
+# Helpers for driving the real program in an X server, sourced by run.sh inside xvfb-run.
+#
+# Everything the program does is seen from outside only: its windows (by title), its process
+# and the bytes of TEVRAN.TXT. Every wait is bounded, and the program is stopped on any exit.
+
+E2E_KEY_DELAY=${E2E_KEY_DELAY:-40}  # milliseconds between keys, as a quick typist
+E2E_WAIT=${E2E_WAIT:-10}            # seconds any single wait may take
+
+APP_PID=""
+MAIN_WINDOW=""
+
+fail() {
+    echo "FAIL: $*" >&2
+    if [ -n "${WORK:-}" ] && [ -s "$WORK/tevran.log" ]; then
+        echo "--- program output:" >&2
+        sed 's/^/    /' "$WORK/tevran.log" >&2
+    fi
+    exit 1
+}
+
+note() {
+    echo "  $*"
+}
+
+now_ms() {
+    date +%s%3N
+}
+
+# Writes its arguments as lines ending in CR LF, converted from UTF-8 to Windows-1254, so that
+# fixtures and expected files can be written as readable text.
+cp1254_lines() {
+    local line
+    for line in "$@"; do
+        printf '%s\r\n' "$line"
+    done | iconv -f UTF-8 -t CP1254 || fail "iconv cannot write Windows-1254"
+}
+
+# Starts the program in the given folder, with a home and runtime folder of its own so that a
+# run leaves nothing behind in the user's.
+start_program() {
+    local dir=$1
+    mkdir -p "$WORK/home" "$WORK/runtime"
+    chmod 700 "$WORK/runtime"
+    (
+        cd "$dir" || exit 127
+        exec env -u QT_QPA_PLATFORM HOME="$WORK/home" XDG_RUNTIME_DIR="$WORK/runtime" \
+            LC_ALL=C.UTF-8 "$PROGRAM"
+    ) >"$WORK/tevran.log" 2>&1 &
+    APP_PID=$!
+    trap stop_program EXIT
+}
+
+program_running() {
+    [ -n "$APP_PID" ] && kill -0 "$APP_PID" 2>/dev/null
+}
+
+# Stops the program if it still runs: politely first, then for good.
+stop_program() {
+    local i
+    program_running || return 0
+    kill -TERM "$APP_PID" 2>/dev/null
+    for i in $(seq 20); do
+        program_running || break
+        sleep 0.1
+    done
+    program_running && kill -KILL "$APP_PID" 2>/dev/null
+    wait "$APP_PID" 2>/dev/null
+    return 0
+}
+
+# The ids of the visible windows whose title matches the extended regular expression.
+find_windows() {
+    xdotool search --onlyvisible --name "$1" 2>/dev/null
+}
+
+# Waits until exactly one visible window matches and prints its id.
+wait_window() {
+    local pattern=$1 what=$2 deadline ids
+    deadline=$(($(now_ms) + E2E_WAIT * 1000))
+    while :; do
+        program_running || fail "the program ended while waiting for $what"
+        ids=$(find_windows "$pattern")
+        if [ -n "$ids" ]; then
+            [ "$(echo "$ids" | wc -l)" -eq 1 ] || fail "more than one window for $what: $ids"
+            echo "$ids"
+            return 0
+        fi
+        [ "$(now_ms)" -lt "$deadline" ] || fail "no window for $what within ${E2E_WAIT} s"
+        sleep 0.05
+    done
+}
+
+wait_window_gone() {
+    local id=$1 what=$2 deadline
+    deadline=$(($(now_ms) + E2E_WAIT * 1000))
+    while find_windows . | grep -qx "$id"; do
+        [ "$(now_ms)" -lt "$deadline" ] || fail "$what still open after ${E2E_WAIT} s"
+        sleep 0.05
+    done
+}
+
+# Asserts that no window matching the pattern shows up during the given milliseconds.
+expect_no_window() {
+    local pattern=$1 what=$2 ms=$3 deadline
+    deadline=$(($(now_ms) + ms))
+    while [ "$(now_ms)" -lt "$deadline" ]; do
+        program_running || fail "the program ended while watching for $what"
+        [ -z "$(find_windows "$pattern")" ] || fail "unexpected $what"
+        sleep 0.05
+    done
+}
+
+# Gives a window the keyboard focus and checks that the server agrees. There is no window
+# manager, so the focus is set directly; a window manager would have to be asked to activate.
+focus_window() {
+    local id=$1 i
+    for i in 1 2 3 4 5; do
+        if timeout 5 xdotool windowactivate --sync "$id" 2>/dev/null ||
+            timeout 5 xdotool windowfocus --sync "$id" 2>/dev/null; then
+            [ "$(xdotool getwindowfocus 2>/dev/null)" = "$id" ] && return 0
+        fi
+        sleep 0.1
+    done
+    fail "window $id does not take the keyboard focus"
+}
+
+# Presses keys (xdotool key names) on whatever has the focus, as a person would.
+keys() {
+    program_running || fail "the program is not running (keys $*)"
+    timeout 20 xdotool key --delay "$E2E_KEY_DELAY" "$@" || fail "xdotool key $* failed"
+}
+
+# Types a text on whatever has the focus.
+type_text() {
+    program_running || fail "the program is not running (typing '$1')"
+    timeout 20 xdotool type --delay "$E2E_KEY_DELAY" -- "$1" || fail "xdotool type '$1' failed"
+}
+
+# Waits for the program's main window, checks its title and gives it the focus.
+open_main_window() {
+    local title
+    MAIN_WINDOW=$(wait_window '^TEVRAN PROGRAMI \(YAZAN; ' "the main window") || exit 1
+    title=$(xdotool getwindowname "$MAIN_WINDOW")
+    [ "$title" = "TEVRAN PROGRAMI (YAZAN; $CONTACT)" ] || fail "window title is '$title'"
+    focus_window "$MAIN_WINDOW"
+}
+
+# Waits for a message box with exactly this title, answers it with the given keys and waits
+# until it has closed; the focus then goes back to the main window, as there is no window
+# manager to hand it back.
+answer_box() {
+    local title=$1 box
+    shift
+    box=$(wait_window "^$title\$" "the \"$title\" box") || exit 1
+    focus_window "$box"
+    keys "$@"
+    wait_window_gone "$box" "the \"$title\" box"
+    focus_window "$MAIN_WINDOW"
+}
+
+# Waits until the file holds exactly the expected bytes; on failure shows both.
+wait_file_bytes() {
+    local file=$1 expected=$2 what=$3 deadline
+    deadline=$(($(now_ms) + E2E_WAIT * 1000))
+    until cmp -s "$file" "$expected"; do
+        if [ "$(now_ms)" -ge "$deadline" ]; then
+            echo "--- expected:" >&2
+            od -An -c "$expected" >&2
+            echo "--- found:" >&2
+            if [ -e "$file" ]; then od -An -c "$file" >&2; else echo "    (no file)" >&2; fi
+            fail "$what"
+        fi
+        sleep 0.05
+    done
+}
+
+# Checks that the file holds the expected bytes now and still after a pause, for actions that
+# must write nothing.
+expect_file_unchanged() {
+    local file=$1 expected=$2 what=$3
+    sleep "${4:-0.5}"
+    wait_file_bytes "$file" "$expected" "$what"
+}
+
+# Waits for the program to end by itself and checks that it ended normally.
+wait_program_exit() {
+    local seconds=$1 deadline rc
+    deadline=$(($(now_ms) + seconds * 1000))
+    while program_running; do
+        [ "$(now_ms)" -lt "$deadline" ] || fail "the program still runs ${seconds} s after Esc"
+        sleep 0.05
+    done
+    wait "$APP_PID"
+    rc=$?
+    APP_PID=""
+    [ "$rc" -eq 0 ] || fail "the program ended with status $rc"
+}
+
+screenshot() {
+    import -window root "$1" 2>/dev/null && note "screenshot: $1"
+}

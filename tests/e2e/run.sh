@@ -1,0 +1,122 @@
+#!/bin/bash
+# Runs one end-to-end case: the real program in its own X server (xvfb-run), typed into with
+# xdotool.
+#
+#   run.sh PROGRAM CASE CONTACT
+#
+# PROGRAM is the built tevran, CASE one of the functions case_* in cases.sh, CONTACT the
+# address the build put into the window title. Exit status 0 passes, 1 fails, 77 skips (a
+# tool is missing).
+#
+# The case runs in a session of its own, so that the X server, the program and every helper
+# can be ended together by that session's process group, whatever state the case is left in.
+
+set -u
+
+E2E_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+E2E_LIMIT=${E2E_LIMIT:-45} # seconds for one whole case, X server included
+
+# Second stage, inside the X server: runs the case in its own folder.
+run_in_x() {
+    PROGRAM=$1 CASE=$2 CONTACT=$3 WORK=$4
+    source "$E2E_DIR/harness.sh"
+    source "$E2E_DIR/cases.sh"
+    declare -F "case_$CASE" >/dev/null || fail "no case '$CASE'"
+    mkdir -p "$WORK/dict"
+    cd "$WORK/dict" || fail "cannot enter $WORK/dict"
+    "case_$CASE"
+}
+
+run_outer() {
+    [ $# -eq 3 ] || {
+        echo "usage: $0 PROGRAM CASE CONTACT" >&2
+        exit 2
+    }
+    PROGRAM=$1 CASE=$2 CONTACT=$3
+
+    for tool in xvfb-run Xvfb xdotool iconv setsid; do
+        if ! command -v "$tool" >/dev/null; then
+            echo "SKIP: $tool is not installed (scripts/setup.sh installs it)" >&2
+            exit 77
+        fi
+    done
+    [ -x "$PROGRAM" ] || {
+        echo "FAIL: no program at $PROGRAM" >&2
+        exit 1
+    }
+
+    WORK=$(mktemp -d "${TMPDIR:-/tmp}/tevran-e2e.XXXXXX") || exit 1
+    group=""
+
+    # Ends every process of the case's session: a polite signal first so that the X server removes
+    # its lock file, then for good.
+    end_group() {
+        local i
+        [ -n "$group" ] || return 0
+        kill -0 -- "-$group" 2>/dev/null || return 0
+        kill -TERM -- "-$group" 2>/dev/null
+        for i in $(seq 30); do
+            kill -0 -- "-$group" 2>/dev/null || return 0
+            sleep 0.1
+        done
+        kill -KILL -- "-$group" 2>/dev/null
+    }
+
+    # The processes of the case's group that have not ended (zombies excluded).
+    live_members() {
+        ps -e -o pid=,pgid=,stat=,comm= 2>/dev/null |
+            awk -v g="$group" '$2 == g && $3 !~ /^Z/ { printf "%s(%s) ", $4, $1 }'
+    }
+
+    finish() {
+        end_group
+        rm -rf "$WORK"
+    }
+    trap finish EXIT
+    trap 'exit 1' INT TERM HUP
+
+    # Each case starts its search for a free display at its own number, so that cases run in
+    # parallel rarely meet; xvfb-run -a moves on to the next free one when they do.
+    base=$((100 + $(printf '%s' "$CASE" | cksum | cut -d' ' -f1) % 50 * 4))
+
+    start=$(date +%s%3N)
+    setsid xvfb-run -n "$base" -a -s "-screen 0 1280x1024x24" \
+        bash "${BASH_SOURCE[0]}" --in-x "$PROGRAM" "$CASE" "$CONTACT" "$WORK" </dev/null &
+    group=$!
+
+    deadline=$((start + E2E_LIMIT * 1000))
+    while kill -0 "$group" 2>/dev/null && [ "$(date +%s%3N)" -lt "$deadline" ]; do
+        sleep 0.1
+    done
+    if kill -0 "$group" 2>/dev/null; then
+        echo "FAIL: case '$CASE' did not finish within $E2E_LIMIT s" >&2
+        end_group
+        wait "$group" 2>/dev/null
+        exit 1
+    fi
+    wait "$group"
+    rc=$?
+
+    # Nothing of the case may outlive it. xvfb-run signals its X server and returns without
+    # waiting for it, so give the server a moment to end; whatever still runs after that is
+    # ended with the group. Zombies are left to their new parent.
+    for i in $(seq 30); do
+        [ -n "$(live_members)" ] || break
+        sleep 0.1
+    done
+    if [ -n "$(live_members)" ]; then
+        echo "note: ending processes the case left running: $(live_members)" >&2
+        end_group
+    fi
+    echo "case '$CASE': status $rc after $(($(date +%s%3N) - start)) ms"
+    exit $rc
+}
+
+if [ "${1:-}" = "--in-x" ]; then
+    shift
+    run_in_x "$@"
+    exit $?
+else
+    run_outer "$@"
+    exit $?
+fi
