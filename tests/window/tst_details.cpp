@@ -1,0 +1,168 @@
+#include "detailsbox.h"
+#include "windowfixture.h"
+#include "wordlistmodel.h"
+
+#include <QLineEdit>
+#include <QListView>
+#include <QTest>
+
+using namespace tevran;
+using namespace Qt::StringLiterals;
+
+class TestDetails : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void showsEntry_data();
+    void showsEntry();
+    void arrowKeysShowEachEntry();
+    void itemWithoutBucket_data();
+    void itemWithoutBucket();
+    void displayedLineBreaks();
+
+private:
+    static void clickRow(WindowFixture &f, int row);
+    static QString text(WindowFixture &f, const char *name);
+};
+
+void TestDetails::clickRow(WindowFixture &f, int row)
+{
+    auto *list = f.control<QListView>("List1");
+    const QRect rect = list->visualRect(list->model()->index(row, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+}
+
+QString TestDetails::text(WindowFixture &f, const char *name)
+{
+    if (auto *details = f.control<DetailsBox>(name))
+        return details->text();
+    return f.control<QLineEdit>(name)->text();
+}
+
+void TestDetails::showsEntry_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QString>("details");
+    QTest::addColumn<QStringList>("editor");
+
+    QTest::addRow("word and first detail")
+        << QStringList{u"KALEM\tyazı aracı\t"_s, u"KAPI"_s} << u"KALEM"_s << u"KALEM"_s
+        << u"KALEM:\r\nyazı aracı\r\n\r\n"_s << QStringList{u"KALEM"_s, u"yazı aracı"_s, {}};
+    QTest::addRow("word alone") << QStringList{u"ELMA"_s} << u"ELMA"_s << u"ELMA"_s
+                                << u"ELMA:\r\n"_s << QStringList{u"ELMA"_s, {}, {}};
+    QTest::addRow("same word twice: both blocks, later fields where it has them")
+        << QStringList{u"KALEM\teski\tkurşun"_s, u"KAPI"_s, u"KALEM\tyeni"_s} << u"KALEM"_s
+        << u"KALEM"_s << u"KALEM:\r\neski\r\nkurşun\r\nKALEM:\r\nyeni\r\n"_s
+        << QStringList{u"KALEM"_s, u"yeni"_s, u"kurşun"_s};
+    QTest::addRow("fields after the third are not shown")
+        << QStringList{u"KALEM\tbir\tiki\tüç"_s} << u"KALEM"_s << u"KALEM"_s
+        << u"KALEM:\r\nbir\r\niki\r\n"_s << QStringList{u"KALEM"_s, u"bir"_s, u"iki"_s};
+    QTest::addRow("lower-case word: its bucket, but no entry matches the search box")
+        << QStringList{u"Araba\ttaşıt\t"_s, u"ARI"_s} << u"Araba"_s << u"ARABA"_s << QString()
+        << QStringList{{}, {}, {}};
+}
+
+void TestDetails::showsEntry()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(QString, word);
+    QFETCH(QString, search);
+    QFETCH(QString, details);
+    QFETCH(QStringList, editor);
+
+    DictionaryFolder folder;
+    QVERIFY(folder.writeLines(lines));
+    WindowFixture f(folder.path());
+    QVERIFY(f.show());
+    // Stale texts in every box, so that emptying them is seen.
+    f.control<DetailsBox>("Text2")->setText(u"eski"_s);
+    for (const char *name : {"Text3", "Text4", "Text5"})
+        f.control<QLineEdit>(name)->setText(u"eski"_s);
+    // An entry added behind the window's back: the total shown afterwards counts it.
+    f.window->dictionary().fileLine("ZEYTIN");
+    const QStringList listed = f.listed();
+
+    f.toolkit.reset();
+    clickRow(f, static_cast<int>(listed.indexOf(word)));
+
+    QCOMPARE(text(f, "Text1"), search);
+    QCOMPARE(text(f, "Text2"), details);
+    QCOMPARE((QStringList{text(f, "Text3"), text(f, "Text4"), text(f, "Text5")}), editor);
+    QCOMPARE(f.caption("Label3"), QString::number(lines.size() + 1));
+    QCOMPARE(f.listed(), listed); // the search box took the word without filtering the list
+    QCOMPARE(f.toolkit.messages(), QStringList{});
+    QVERIFY(!f.toolkit.busy());
+}
+
+void TestDetails::arrowKeysShowEachEntry()
+{
+    DictionaryFolder folder;
+    QVERIFY(folder.writeLines({u"KALEM\tyazı aracı"_s, u"KAPI\tkapı"_s, u"KEDİ"_s}));
+    WindowFixture f(folder.path());
+    QVERIFY(f.show());
+    clickRow(f, 0);
+    QCOMPARE(text(f, "Text3"), u"KALEM"_s);
+    auto *list = f.control<QListView>("List1");
+    pressKey(list, Qt::Key_Down);
+    QCOMPARE(text(f, "Text1"), u"KAPI"_s);
+    QCOMPARE(text(f, "Text2"), u"KAPI:\r\nkapı\r\n"_s);
+    pressKey(list, Qt::Key_Down);
+    QCOMPARE(text(f, "Text1"), u"KEDİ"_s);
+    QCOMPARE(text(f, "Text4"), QString());
+}
+
+void TestDetails::itemWithoutBucket_data()
+{
+    QTest::addColumn<bool>("keptAside");
+    // A line no bucket holds, or a listed entry whose bucket has since been emptied.
+    QTest::addRow("first character outside the alphabet") << true;
+    QTest::addRow("bucket emptied since listing") << false;
+}
+
+void TestDetails::itemWithoutBucket()
+{
+    QFETCH(bool, keptAside);
+    DictionaryFolder folder;
+    QVERIFY(folder.writeLines({u"KALEM\tyazı aracı"_s, u"ĞAZ\tgaz"_s}));
+    WindowFixture f(folder.path());
+    QVERIFY(f.show());
+    Dictionary &d = f.window->dictionary();
+    if (keptAside) {
+        QCOMPARE(d.keptAside().size(), size_t(1));
+        f.window->wordList().insertSorted(d.keptAside().front());
+    } else {
+        d.removeAt(d.findBucket(u"KALEM"), 1);
+    }
+    const int row = static_cast<int>(f.listed().indexOf(keptAside ? u"ĞAZ"_s : u"KALEM"_s));
+    QVERIFY(row >= 0);
+    f.control<QLineEdit>("Text4")->setText(u"eski"_s);
+
+    bool busyAtMessage = true;
+    f.toolkit.onBox = [&](const QString &) { busyAtMessage = f.toolkit.busy(); };
+    clickRow(f, row);
+
+    QCOMPARE(f.toolkit.messages(), QStringList{u"HATAKODU=5"_s});
+    QCOMPARE(f.toolkit.callsOf(FakeToolkit::Kind::Message).first().title, u"TEVRAN PROGRAMI"_s);
+    QVERIFY(!busyAtMessage);
+    QCOMPARE(text(f, "Text2"), QString());
+    QCOMPARE(text(f, "Text4"), QString());
+    QCOMPARE(f.caption("Label3"), keptAside ? u"1"_s : u"0"_s);
+}
+
+void TestDetails::displayedLineBreaks()
+{
+    // Each CR LF, lone CR and lone LF shows as one line break; the text reads back with CR LF.
+    DetailsBox box;
+    box.setText(u"a\r\nb\rc\nd\r\n"_s);
+    QCOMPARE(box.toPlainText(), u"a\nb\nc\nd\n"_s);
+    QCOMPARE(box.document()->blockCount(), 5);
+    QCOMPARE(box.text(), u"a\r\nb\r\nc\r\nd\r\n"_s);
+    box.setText(u"no\u00A0break"_s);
+    QCOMPARE(box.text(), u"no\u00A0break"_s);
+}
+
+QTEST_MAIN(TestDetails)
+#include "tst_details.moc"
