@@ -1,0 +1,288 @@
+#include "detailsbox.h"
+#include "editsupport.h"
+#include "windowfixture.h"
+
+#include <QAbstractItemView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace tevran;
+using namespace Qt::StringLiterals;
+
+class TestChanging : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void chosenFromTheList();
+    void walk_data();
+    void walk();
+    void refusesInput_data();
+    void refusesInput();
+    void failedSave_data();
+    void failedSave();
+};
+
+namespace {
+
+QLineEdit *box(WindowFixture &f, const char *name)
+{
+    return f.control<QLineEdit>(name);
+}
+
+void fillEditor(WindowFixture &f, const QString &w, const QString &d1, const QString &d2)
+{
+    box(f, "Text3")->setText(w);
+    box(f, "Text4")->setText(d1);
+    box(f, "Text5")->setText(d2);
+}
+
+QStringList editorTexts(WindowFixture &f)
+{
+    return {f.control<DetailsBox>("Text2")->text(), box(f, "Text3")->text(),
+            box(f, "Text4")->text(), box(f, "Text5")->text()};
+}
+
+QString question(const QString &old, const QString &now)
+{
+    return old + u"\r"_s + now + u"\r\nolarak değiştirilecektir!"_s;
+}
+
+enum class Fault
+{
+    FileSizeLimit,
+    Replaced,
+    StartupIncomplete
+};
+
+} // namespace
+
+// The usual road: choose the word in the list, edit a detail, DEĞİŞTİR, Yes.
+void TestChanging::chosenFromTheList()
+{
+    DictionaryFolder folder;
+    QVERIFY(folder.writeLines({u"KALEM\teski\t"_s, u"KAPI\tkapı\t"_s}));
+    WindowFixture f(folder.path());
+    QVERIFY(f.show());
+
+    auto *list = f.control<QAbstractItemView>("List1");
+    list->setCurrentIndex(list->model()->index(0, 0));
+    QCOMPARE(box(f, "Text3")->text(), u"KALEM"_s);
+    QCOMPARE(box(f, "Text4")->text(), u"eski"_s);
+    box(f, "Text4")->setText(u"yeni"_s);
+    const QStringList shown = editorTexts(f);
+    f.toolkit.answer({true, true});
+
+    f.control<QPushButton>("Command4")->click();
+
+    // Offered once: the line just written is not offered again.
+    QCOMPARE(f.toolkit.confirmations(),
+             QStringList{question(u"KALEM=\reski\r\r"_s, u"KALEM=\r\nyeni\r\n"_s)});
+    QCOMPARE(f.toolkit.callsOf(FakeToolkit::Kind::Confirm).first().title, u"UYARI"_s);
+    QCOMPARE(folder.bytes(), fileBytesOf({u"KAPI\tkapı\t"_s, u"KALEM\tyeni\t"_s}));
+    QCOMPARE(memoryLines(*f.window), (QStringList{u"KAPI\tkapı\t"_s, u"KALEM\tyeni\t"_s}));
+    QCOMPARE(f.listed(), (QStringList{u"KALEM"_s, u"KAPI"_s}));
+    QCOMPARE(editorTexts(f), shown);
+    QCOMPARE(f.caption("Label3"), u"2"_s);
+    QCOMPARE(f.toolkit.messages(), QStringList{});
+    QVERIFY(!f.toolkit.busy());
+}
+
+void TestChanging::walk_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QStringList>("editor");
+    QTest::addColumn<QList<bool>>("answers");
+    QTest::addColumn<QStringList>("confirmations");
+    QTest::addColumn<QStringList>("after"); // memory and file alike; empty: file untouched
+
+    const QStringList kalemKapi{u"KALEM\teski\t"_s, u"KAPI\t\t"_s};
+    const QString toYeni = u"KALEM=\r\nyeni\r\n"_s;
+
+    QTest::addRow("KALEM then KAPI")
+        << kalemKapi << QStringList{u"KALEM"_s, u"yeni"_s, QString()} << QList<bool>{true, true}
+        << QStringList{question(u"KALEM=\reski\r\r"_s, toYeni)}
+        << QStringList{u"KAPI\t\t"_s, u"KALEM\tyeni\t"_s};
+    QTest::addRow("KALEM alone") << QStringList{u"KALEM\teski\tkurşun"_s}
+                                 << QStringList{u"KALEM"_s, u"yeni"_s, u"kalem"_s}
+                                 << QList<bool>{true}
+                                 << QStringList{question(u"KALEM=\reski\rkurşun\r"_s,
+                                                         u"KALEM=\r\nyeni\r\nkalem"_s)}
+                                 << QStringList{u"KALEM\tyeni\tkalem"_s};
+    QTest::addRow("four fields become three")
+        << QStringList{u"KALEM\ta\tb\tc"_s, u"KAPI\t\t"_s}
+        << QStringList{u"KALEM"_s, u"yeni"_s, QString()} << QList<bool>{true}
+        << QStringList{question(u"KALEM=\ra\rb\rc\r"_s, toYeni)}
+        << QStringList{u"KAPI\t\t"_s, u"KALEM\tyeni\t"_s};
+    QTest::addRow("word alone") << QStringList{u"KALEM"_s, u"KAPI\t\t"_s}
+                                << QStringList{u"KALEM"_s, u"yeni"_s, QString()}
+                                << QList<bool>{true} << QStringList{question(u"KALEM=\r"_s, toYeni)}
+                                << QStringList{u"KAPI\t\t"_s, u"KALEM\tyeni\t"_s};
+    QTest::addRow("No at first") << kalemKapi << QStringList{u"KALEM"_s, u"yeni"_s, QString()}
+                                 << QList<bool>{false}
+                                 << QStringList{question(u"KALEM=\reski\r\r"_s, toYeni)}
+                                 << QStringList{};
+    QTest::addRow("empty word box") << kalemKapi << QStringList{QString(), u"yeni"_s, QString()}
+                                    << QList<bool>{true} << QStringList{} << QStringList{};
+    QTest::addRow("letter with no entries")
+        << kalemKapi << QStringList{u"ZEYTİN"_s, u"yeni"_s, QString()} << QList<bool>{true}
+        << QStringList{} << QStringList{};
+    QTest::addRow("no entry of that word")
+        << kalemKapi << QStringList{u"KALEMLER"_s, u"yeni"_s, QString()} << QList<bool>{true}
+        << QStringList{} << QStringList{};
+    QTest::addRow("a word that only begins the same")
+        << QStringList{u"KALEMLİK\tx\t"_s, u"KALEM\teski\t"_s}
+        << QStringList{u"KALEM"_s, u"yeni"_s, QString()} << QList<bool>{true}
+        << QStringList{question(u"KALEM=\reski\r\r"_s, toYeni)}
+        << QStringList{u"KALEMLİK\tx\t"_s, u"KALEM\tyeni\t"_s};
+
+    // Each of two equal entries is offered once, in bucket order, and the new lines are not.
+    const QStringList kalemKalemKapi{u"KALEM\tbir\t"_s, u"KALEM\tiki\t"_s, u"KAPI\t\t"_s};
+    const QStringList bothOffered{question(u"KALEM=\rbir\r\r"_s, toYeni),
+                                  question(u"KALEM=\riki\r\r"_s, toYeni)};
+    QTest::addRow("KALEM, KALEM, KAPI: Yes, Yes")
+        << kalemKalemKapi << QStringList{u"KALEM"_s, u"yeni"_s, QString()}
+        << QList<bool>{true, true, true} << bothOffered
+        << QStringList{u"KAPI\t\t"_s, u"KALEM\tyeni\t"_s, u"KALEM\tyeni\t"_s};
+    QTest::addRow("KALEM, KALEM, KAPI: Yes, No")
+        << kalemKalemKapi << QStringList{u"KALEM"_s, u"yeni"_s, QString()}
+        << QList<bool>{true, false} << bothOffered
+        << QStringList{u"KALEM\tiki\t"_s, u"KAPI\t\t"_s, u"KALEM\tyeni\t"_s};
+}
+
+void TestChanging::walk()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(QStringList, editor);
+    QFETCH(QList<bool>, answers);
+    QFETCH(QStringList, confirmations);
+    QFETCH(QStringList, after);
+
+    DictionaryFolder folder;
+    // A line of another letter ahead of the K bucket shows that a rewrite took place.
+    QVERIFY(folder.writeLines(QStringList{u"ZEBRA\t\t"_s} + lines));
+    WindowFixture f(folder.path());
+    QVERIFY(f.show());
+    const QByteArray before = folder.bytes();
+    const QStringList listed = f.listed();
+    fillEditor(f, editor[0], editor[1], editor[2]);
+    for (bool a : answers)
+        f.toolkit.answer({a});
+
+    f.control<QPushButton>("Command4")->click();
+
+    QCOMPARE(f.toolkit.confirmations(), confirmations);
+    if (after.isEmpty()) {
+        QCOMPARE(folder.bytes(), before);
+        QCOMPARE(memoryLines(*f.window), lines + QStringList{u"ZEBRA\t\t"_s});
+    } else {
+        QCOMPARE(folder.bytes(), fileBytesOf(after + QStringList{u"ZEBRA\t\t"_s}));
+        QCOMPARE(memoryLines(*f.window), after + QStringList{u"ZEBRA\t\t"_s});
+    }
+    QCOMPARE(f.caption("Label3"), QString::number(f.window->dictionary().TOPLAM()));
+    QCOMPARE(f.listed(), listed);
+    QCOMPARE(box(f, "Text3")->text(), editor[0]);
+    QCOMPARE(box(f, "Text4")->text(), editor[1]);
+    QCOMPARE(f.toolkit.messages(), QStringList{});
+    QVERIFY(!f.toolkit.busy());
+}
+
+void TestChanging::refusesInput_data()
+{
+    QTest::addColumn<QStringList>("editor");
+    QTest::addColumn<QString>("message");
+    QTest::addRow("check mark in the first detail")
+        << QStringList{u"KALEM"_s, u"✓"_s, QString()}
+        << u"Birinci açıklama kutusunda yazılamayan karakter: ✓"_s;
+    QTest::addRow("TAB in the second detail")
+        << QStringList{u"KALEM"_s, u"yeni"_s, u"a\tb"_s}
+        << u"İkinci açıklama kutusunda yazılamayan karakter: U+0009"_s;
+}
+
+void TestChanging::refusesInput()
+{
+    QFETCH(QStringList, editor);
+    QFETCH(QString, message);
+
+    DictionaryFolder folder;
+    QVERIFY(folder.writeLines({u"KALEM\teski\t"_s, u"KAPI\t\t"_s}));
+    WindowFixture f(folder.path());
+    QVERIFY(f.show());
+    const QByteArray before = folder.bytes();
+    fillEditor(f, editor[0], editor[1], editor[2]);
+    f.toolkit.answer({true});
+
+    f.control<QPushButton>("Command4")->click();
+
+    QCOMPARE(f.toolkit.messages(), QStringList{message});
+    QCOMPARE(f.toolkit.confirmations(), QStringList{});
+    QCOMPARE(folder.bytes(), before);
+    QCOMPARE(memoryLines(*f.window), (QStringList{u"KALEM\teski\t"_s, u"KAPI\t\t"_s}));
+    QVERIFY(!f.toolkit.busy());
+}
+
+void TestChanging::failedSave_data()
+{
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<QString>("reason");
+    QTest::addRow("file-size limit") << Fault::FileSizeLimit << u"Dosya boyutu sınırı aşıldı."_s;
+    QTest::addRow("file replaced by another program")
+        << Fault::Replaced
+        << u"Dosya başka bir program tarafından değiştirilmiş; programı yeniden başlatın."_s;
+    QTest::addRow("start-up read only part of the file")
+        << Fault::StartupIncomplete
+        << u"Dosyanın tamamı okunamamıştı; kaydetmek okunamayan satırları silerdi."_s;
+}
+
+void TestChanging::failedSave()
+{
+    QFETCH(Fault, fault);
+    QFETCH(QString, reason);
+
+    DictionaryFolder folder;
+    std::unique_ptr<WindowFixture> f;
+    if (fault == Fault::StartupIncomplete) {
+        // Lines the window never read, then an entry added to what it did read.
+        f = startWithUnreadLines(folder, {u"ARI\t\t"_s, u"KAPI\t\t"_s});
+        QVERIFY(f);
+        fillEditor(*f, u"KALEM"_s, u"eski"_s, QString());
+        f->control<QPushButton>("Command3")->click();
+        QCOMPARE(f->toolkit.messages(), QStringList{});
+    } else {
+        QVERIFY(folder.writeLines({u"KALEM\teski\t"_s, u"KAPI\t\t"_s}));
+        f = std::make_unique<WindowFixture>(folder.path());
+        QVERIFY(f->show());
+    }
+    const QStringList inMemory = memoryLines(*f->window);
+    const QStringList listed = f->listed();
+    const QString total = f->caption("Label3");
+    fillEditor(*f, u"KALEM"_s, u"yeni"_s, QString());
+    f->toolkit.answer({true, true});
+
+    QByteArray onDisk = folder.bytes();
+    if (fault == Fault::FileSizeLimit) {
+        FileSizeLimit limit(8);
+        QVERIFY(limit.isArmed());
+        f->control<QPushButton>("Command4")->click();
+    } else {
+        if (fault == Fault::Replaced) {
+            onDisk = fileBytesOf({u"KALEM\tbaşkası\t"_s});
+            QVERIFY(replaceFile(folder.path(), onDisk));
+        }
+        f->control<QPushButton>("Command4")->click();
+    }
+
+    QCOMPARE(f->toolkit.confirmations().size(), 1);
+    QCOMPARE(f->toolkit.messages(),
+             QStringList{u"TEVRAN.TXT dosyası kaydedilemedi!\r\n"_s + reason});
+    QCOMPARE(f->toolkit.callsOf(FakeToolkit::Kind::Message).first().title, programTitle());
+    QCOMPARE(folder.bytes(), onDisk);
+    QCOMPARE(memoryLines(*f->window), inMemory);
+    QCOMPARE(f->listed(), listed);
+    QCOMPARE(f->caption("Label3"), total);
+    QVERIFY(!f->toolkit.busy());
+}
+
+QTEST_MAIN(TestChanging)
+#include "tst_changing.moc"
