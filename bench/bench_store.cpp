@@ -72,6 +72,10 @@ void bucketWalk(benchmark::State &state)
     const Dictionary &dictionary = loaded();
     const QString word = cp1254::decode(bench::middleWordOf(g_setup.dictPath, 'K'));
     int matches = 0;
+    if (dictionary.findBucket(word) == 0) {
+        state.SkipWithError("no word in the K bucket");
+        return;
+    }
     for (auto _ : state) {
         matches = 0;
         const int letter = dictionary.findBucket(word);
@@ -151,7 +155,5 @@ int main(int argc, char **argv)
     ms(benchmark::RegisterBenchmark("store/append", append));
     ms(benchmark::RegisterBenchmark("store/rewrite", rewrite));
 
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks();
 }

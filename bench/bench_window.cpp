@@ -255,7 +255,5 @@ int main(int argc, char **argv)
     ms(benchmark::RegisterBenchmark("window/change", change));
     ms(benchmark::RegisterBenchmark("window/delete", remove));
 
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks();
 }

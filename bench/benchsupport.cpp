@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -69,6 +70,30 @@ QString WorkDir::path() const
 QString WorkDir::file() const
 {
     return m_dir.filePath(QStringLiteral("TEVRAN.TXT"));
+}
+
+namespace {
+
+class ErrorCountingReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs)
+            errors += run.error_occurred ? 1 : 0;
+        ConsoleReporter::ReportRuns(runs);
+    }
+    int errors = 0;
+};
+
+} // namespace
+
+int runBenchmarks()
+{
+    ErrorCountingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return reporter.errors > 0 ? 1 : 0;
 }
 
 QByteArray middleWordOf(const QString &dictPath, unsigned char letter)

@@ -35,6 +35,10 @@ private:
     bool m_copied = false;
 };
 
+/// Runs the registered benchmarks with the console report. Returns the exit status: 1 when any
+/// benchmark reported an error, so that a quick run in the tests fails on it.
+int runBenchmarks();
+
 /// A word in the middle of the given bucket of the file, as Windows-1254 bytes: something a
 /// user would click in a large bucket.
 QByteArray middleWordOf(const QString &dictPath, unsigned char letter);

@@ -77,16 +77,22 @@ def reference_tools(path, repeat):
 
 def google_benchmark(exe, path, repetitions, json_path):
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
-    run([exe, "--dict=" + path, "--benchmark_repetitions=%d" % repetitions,
-         "--benchmark_report_aggregates_only=true", "--benchmark_out=" + json_path,
-         "--benchmark_out_format=json", "--benchmark_format=console"],
-        env=env, stdout=sys.stderr)
+    done = subprocess.run([exe, "--dict=" + path, "--benchmark_repetitions=%d" % repetitions,
+                           "--benchmark_report_aggregates_only=true",
+                           "--benchmark_out=" + json_path, "--benchmark_out_format=json"],
+                          env=env, stdout=sys.stderr)
+    # a benchmark that reported an error is left out of the table; the others still count
+    if done.returncode != 0:
+        print("!! %s ended with status %d; see its errors above" % (exe, done.returncode),
+              file=sys.stderr)
+    if not os.path.exists(json_path):
+        return {}
     with open(json_path) as f:
         data = json.load(f)
     unit = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1000.0}
     figures = {}
     for b in data["benchmarks"]:
-        if b.get("aggregate_name", "median") != "median":
+        if b.get("error_occurred") or b.get("aggregate_name", "median") != "median":
             continue
         name = b.get("run_name", b["name"])
         if name.endswith("/real_time"):
