@@ -77,6 +77,8 @@ def reference_tools(path, repeat):
 
 def google_benchmark(exe, path, repetitions, json_path):
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+    if os.path.exists(json_path):
+        os.remove(json_path)
     done = subprocess.run([exe, "--dict=" + path, "--benchmark_repetitions=%d" % repetitions,
                            "--benchmark_report_aggregates_only=true",
                            "--benchmark_out=" + json_path, "--benchmark_out_format=json"],
