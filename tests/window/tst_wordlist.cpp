@@ -81,6 +81,7 @@ private slots:
     void columnsShareTheWidth_data();
     void columnsShareTheWidth();
     void itemsRunDownThenAcross();
+    void rowsFollowTheFont();
     void scrollsSideways();
     void singleSelection();
     void accessibleItems();
@@ -266,6 +267,28 @@ void TestWordList::itemsRunDownThenAcross()
     QCOMPARE(view.currentIndex().row(), perColumn - 1);
     QTest::keyClick(&view, Qt::Key_Right);
     QCOMPARE(view.currentIndex().row(), 2 * perColumn - 1);
+}
+
+// The window sets the list's font after building it; every row must take the new height.
+void TestWordList::rowsFollowTheFont()
+{
+    Dictionary dictionary;
+    WordListModel model(dictionary);
+    model.setEntries(numberedWords(dictionary, 50));
+    WordListView view;
+    view.setModel(&model);
+    view.resize(900, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const int before = view.rowHeight();
+    QTRY_COMPARE(view.visualRect(model.index(1)).y(), before);
+
+    QFont font = view.font();
+    font.setPointSizeF(font.pointSizeF() * 2);
+    view.setFont(font);
+    QVERIFY(view.rowHeight() > before);
+    QTRY_COMPARE(view.visualRect(model.index(1)).y(), view.rowHeight());
+    QCOMPARE(view.visualRect(model.index(0)).height(), view.rowHeight());
 }
 
 void TestWordList::scrollsSideways()
