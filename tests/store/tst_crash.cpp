@@ -1,4 +1,126 @@
+#include "dictionary.h"
+#include "dictionaryfile.h"
+#include "lineformat.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QTest>
-class T : public QObject { Q_OBJECT };
-QTEST_APPLESS_MAIN(T)
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace tevran;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+// A dictionary of a few MB; the tag makes the two versions differ in every line.
+void fill(Dictionary &d, const QByteArray &tag)
+{
+    QRandomGenerator rng(tag.size());
+    for (int i = 0; i < 40000; ++i) {
+        QByteArray line(1, "ABCKMSTZ"[rng.bounded(8)]);
+        line += QByteArray::number(rng.generate()) + tag + "\tanlam " + QByteArray::number(i) +
+                "\t" + QByteArray(rng.bounded(80), 'x');
+        d.fileLine(line);
+    }
+}
+
+} // namespace
+
+class CrashTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void killedRewriteLeavesOldOrNew();
+};
+
+void CrashTest::killedRewriteLeavesOldOrNew()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"TEVRAN.TXT"_s);
+    Dictionary first, second;
+    fill(first, "-ESKI");
+    fill(second, "-YENI");
+    const QByteArray firstBytes = lineformat::serialize(first);
+    const QByteArray secondBytes = lineformat::serialize(second);
+    QVERIFY(firstBytes.size() > 2 * 1024 * 1024);
+
+    // How long one rewrite takes here, so that the kills fall all over it.
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(DictionaryFile(path).TEVRAN_KAYDET(first).ok());
+    const qint64 rewriteMicros = std::max<qint64>(timer.nsecsElapsed() / 1000, 500);
+
+    QRandomGenerator rng(2026);
+    int kills = 0, sawFirst = 0, sawSecond = 0;
+    QStringList leftover;
+    while (kills < 220) {
+        const pid_t pid = ::fork();
+        QVERIFY(pid >= 0);
+        if (pid == 0) {
+            // The child rewrites the file again and again, one version after the other.
+            DictionaryFile f(path);
+            for (unsigned n = 0;; ++n)
+                if (!f.TEVRAN_KAYDET(n % 2 ? first : second).ok())
+                    ::_exit(3);
+        }
+        ::usleep(useconds_t(rng.bounded(qint64(3 * rewriteMicros))));
+        QCOMPARE(::kill(pid, SIGKILL), 0);
+        int status = 0;
+        QCOMPARE(::waitpid(pid, &status, 0), pid);
+        QVERIFY2(WIFSIGNALED(status), "the child's rewrite failed");
+        ++kills;
+
+        const QByteArray now = readFile(path);
+        if (now == firstBytes)
+            ++sawFirst;
+        else if (now == secondBytes)
+            ++sawSecond;
+        else
+            QFAIL(
+                qPrintable(u"after kill %1 the file is neither version (%2 bytes)"_s.arg(kills).arg(
+                    now.size())));
+        // The temporary file has no name while it is written; only a kill in the instant
+        // between its naming and the rename leaves it behind, complete, under a fresh name
+        // that no later rewrite uses.
+        const QStringList left =
+            QDir(dir.path())
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        for (const QString &name : left) {
+            if (name == u"TEVRAN.TXT" || leftover.contains(name))
+                continue;
+            QVERIFY2(name.startsWith(u"TEVRAN.TXT."), qPrintable(name));
+            const QByteArray bytes = readFile(dir.filePath(name));
+            QVERIFY2(bytes == firstBytes || bytes == secondBytes, qPrintable(name));
+            leftover << name;
+        }
+
+        // The next rewrite, by a fresh program that reads the file first, goes through.
+        {
+            Dictionary read;
+            DictionaryFile f(path);
+            QVERIFY(f.readAll(read).status.ok());
+            QVERIFY(f.TEVRAN_KAYDET(read).ok());
+            QCOMPARE(readFile(path), now);
+        }
+    }
+    qInfo("%d kills: %d left the first version, %d the second, %d a complete named temporary",
+          kills, sawFirst, sawSecond, int(leftover.size()));
+    QVERIFY(leftover.size() < kills / 20);
+    QVERIFY(sawFirst > 0 && sawSecond > 0);
+}
+
+QTEST_APPLESS_MAIN(CrashTest)
 #include "tst_crash.moc"
