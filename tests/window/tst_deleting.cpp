@@ -1,0 +1,270 @@
+#include "detailsbox.h"
+#include "editsupport.h"
+#include "windowfixture.h"
+
+#include <QAbstractItemView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace tevran;
+using namespace Qt::StringLiterals;
+
+class TestDeleting : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void chosenFromTheList();
+    void walk_data();
+    void walk();
+    void deleteTwice();
+    void otherKeysIgnored();
+    void failedSave_data();
+    void failedSave();
+};
+
+namespace {
+
+QLineEdit *box(WindowFixture &f, const char *name)
+{
+    return f.control<QLineEdit>(name);
+}
+
+QAbstractItemView *list(WindowFixture &f)
+{
+    return f.control<QAbstractItemView>("List1");
+}
+
+QString question(const QString &fields)
+{
+    return fields + u"\r ADLI KELİME SİLİNECEKTİR!"_s;
+}
+
+enum class Fault
+{
+    FileSizeLimit,
+    Replaced,
+    StartupIncomplete
+};
+
+} // namespace
+
+// The Part's road: choose KALEM in the list, press Delete there, Yes.
+void TestDeleting::chosenFromTheList()
+{
+    DictionaryFolder folder;
+    QVERIFY(folder.writeLines({u"KALEM\tyazı aracı\tkurşun"_s, u"KAPI\t\t"_s}));
+    WindowFixture f(folder.path());
+    QVERIFY(f.show());
+    list(f)->setFocus();
+    list(f)->setCurrentIndex(list(f)->model()->index(0, 0));
+    QCOMPARE(box(f, "Text3")->text(), u"KALEM"_s);
+    const QString details = f.control<DetailsBox>("Text2")->text();
+    f.toolkit.answer({true});
+
+    pressKey(list(f), Qt::Key_Delete);
+
+    QCOMPARE(f.toolkit.confirmations(), QStringList{question(u"KALEM=\ryazı aracı\rkurşun\r"_s)});
+    QCOMPARE(f.toolkit.callsOf(FakeToolkit::Kind::Confirm).first().title, u"UYARI"_s);
+    QCOMPARE(folder.bytes(), fileBytesOf({u"KAPI\t\t"_s}));
+    QCOMPARE(memoryLines(*f.window), QStringList{u"KAPI\t\t"_s});
+    QCOMPARE(f.listed(), QStringList{});
+    QCOMPARE(f.caption("Label3"), u"1"_s);
+    // The deleted entry stays shown.
+    QCOMPARE(f.control<DetailsBox>("Text2")->text(), details);
+    QCOMPARE(box(f, "Text3")->text(), u"KALEM"_s);
+    QCOMPARE(box(f, "Text4")->text(), u"yazı aracı"_s);
+    QCOMPARE(box(f, "Text5")->text(), u"kurşun"_s);
+    QCOMPARE(f.toolkit.messages(), QStringList{});
+    QVERIFY(!f.toolkit.busy());
+}
+
+void TestDeleting::walk_data()
+{
+    QTest::addColumn<QStringList>("lines"); // the file, not in bucket order
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QList<bool>>("answers");
+    QTest::addColumn<QStringList>("confirmations");
+    QTest::addColumn<QStringList>("after"); // empty: file, memory and list untouched
+
+    const QStringList equalPair{u"KAPI\t\t"_s, u"ARI\t\t"_s, u"KALEM\tbir\t"_s,
+                                u"KALEM\tiki\tüç"_s};
+    const QStringList bothOffered{question(u"KALEM=\rbir\r\r"_s), question(u"KALEM=\riki\rüç\r"_s)};
+
+    QTest::addRow("two equal entries side by side: both offered")
+        << equalPair << u"KALEM"_s << QList<bool>{true, true} << bothOffered
+        << QStringList{u"ARI\t\t"_s, u"KAPI\t\t"_s};
+    // What was removed before the No is saved, so memory and file agree.
+    QTest::addRow("No after a Yes")
+        << equalPair << u"KALEM"_s << QList<bool>{true, false} << bothOffered
+        << QStringList{u"ARI\t\t"_s, u"KAPI\t\t"_s, u"KALEM\tiki\tüç"_s};
+    QTest::addRow("No at first") << equalPair << u"KALEM"_s << QList<bool>{false}
+                                 << QStringList{bothOffered.first()} << QStringList{};
+    QTest::addRow("word alone and four fields")
+        << QStringList{u"KAPI\t\t"_s, u"KALEM"_s, u"KALEM\ta\tb\tc"_s} << u"KALEM"_s
+        << QList<bool>{true, true}
+        << QStringList{question(u"KALEM=\r"_s), question(u"KALEM=\ra\rb\rc\r"_s)}
+        << QStringList{u"KAPI\t\t"_s};
+    // The walk finds nothing, yet runs to its end: the list is emptied and the file rewritten.
+    QTest::addRow("word not in its bucket")
+        << QStringList{u"KAPI\t\t"_s, u"ARI\t\t"_s} << u"KALEM"_s << QList<bool>{true}
+        << QStringList{} << QStringList{u"ARI\t\t"_s, u"KAPI\t\t"_s};
+    QTest::addRow("stored word with lower-case letters")
+        << QStringList{u"KAPI\t\t"_s, u"Kalem\t\t"_s, u"ARI\t\t"_s} << u"Kalem"_s
+        << QList<bool>{true} << QStringList{}
+        << QStringList{u"ARI\t\t"_s, u"KAPI\t\t"_s, u"Kalem\t\t"_s};
+    // No bucket: nothing is asked, and nothing changes.
+    QTest::addRow("empty word box")
+        << equalPair << QString() << QList<bool>{true} << QStringList{} << QStringList{};
+    QTest::addRow("letter with no entries")
+        << equalPair << u"ZEYTİN"_s << QList<bool>{true} << QStringList{} << QStringList{};
+    QTest::addRow("no letter") << equalPair << u"ĞAZ"_s << QList<bool>{true} << QStringList{}
+                               << QStringList{};
+}
+
+void TestDeleting::walk()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(QString, word);
+    QFETCH(QList<bool>, answers);
+    QFETCH(QStringList, confirmations);
+    QFETCH(QStringList, after);
+
+    DictionaryFolder folder;
+    QVERIFY(folder.writeLines(lines));
+    WindowFixture f(folder.path());
+    QVERIFY(f.show());
+    const QByteArray before = folder.bytes();
+    const QStringList inMemory = memoryLines(*f.window);
+    const QStringList listed = f.listed();
+    box(f, "Text3")->setText(word);
+    for (bool a : answers)
+        f.toolkit.answer({a});
+
+    list(f)->setFocus();
+    pressKey(list(f), Qt::Key_Delete);
+
+    QCOMPARE(f.toolkit.confirmations(), confirmations);
+    if (after.isEmpty()) {
+        QCOMPARE(folder.bytes(), before);
+        QCOMPARE(memoryLines(*f.window), inMemory);
+        QCOMPARE(f.listed(), listed);
+    } else {
+        QCOMPARE(folder.bytes(), fileBytesOf(after));
+        QCOMPARE(memoryLines(*f.window), after);
+        QCOMPARE(f.listed(), QStringList{});
+    }
+    QCOMPARE(f.caption("Label3"), QString::number(f.window->dictionary().TOPLAM()));
+    QCOMPARE(f.toolkit.messages(), QStringList{});
+    QVERIFY(!f.toolkit.busy());
+}
+
+void TestDeleting::deleteTwice()
+{
+    DictionaryFolder folder;
+    QVERIFY(folder.writeLines({u"KALEM\t\t"_s, u"KAPI\t\t"_s}));
+    WindowFixture f(folder.path());
+    QVERIFY(f.show());
+    box(f, "Text3")->setText(u"KALEM"_s);
+    f.toolkit.answer({true});
+    list(f)->setFocus();
+    pressKey(list(f), Qt::Key_Delete);
+    QCOMPARE(f.listed(), QStringList{});
+
+    f.control<QPushButton>("Command6")->click();
+    QCOMPARE(f.listed(), QStringList{u"KAPI"_s});
+    list(f)->setFocus();
+    pressKey(list(f), Qt::Key_Delete);
+
+    QCOMPARE(f.toolkit.confirmations().size(), 1);
+    QCOMPARE(f.listed(), QStringList{});
+    QCOMPARE(folder.bytes(), fileBytesOf({u"KAPI\t\t"_s}));
+    QCOMPARE(f.caption("Label3"), u"1"_s);
+}
+
+void TestDeleting::otherKeysIgnored()
+{
+    DictionaryFolder folder;
+    QVERIFY(folder.writeLines({u"KALEM\t\t"_s}));
+    WindowFixture f(folder.path());
+    QVERIFY(f.show());
+    box(f, "Text3")->setText(u"KALEM"_s);
+    f.toolkit.answer({true});
+    list(f)->setFocus();
+    for (Qt::Key key : {Qt::Key_Backspace, Qt::Key_Return, Qt::Key_K})
+        pressKey(list(f), key);
+    QCOMPARE(f.toolkit.confirmations(), QStringList{});
+    QCOMPARE(memoryLines(*f.window), QStringList{u"KALEM\t\t"_s});
+}
+
+void TestDeleting::failedSave_data()
+{
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<QString>("reason");
+    QTest::addRow("file-size limit") << Fault::FileSizeLimit << u"Dosya boyutu sınırı aşıldı."_s;
+    QTest::addRow("file replaced by another program")
+        << Fault::Replaced
+        << u"Dosya başka bir program tarafından değiştirilmiş; programı yeniden başlatın."_s;
+    QTest::addRow("start-up read only part of the file")
+        << Fault::StartupIncomplete
+        << u"Dosyanın tamamı okunamamıştı; kaydetmek okunamayan satırları silerdi."_s;
+}
+
+void TestDeleting::failedSave()
+{
+    QFETCH(Fault, fault);
+    QFETCH(QString, reason);
+
+    DictionaryFolder folder;
+    std::unique_ptr<WindowFixture> f;
+    if (fault == Fault::StartupIncomplete) {
+        f = startWithUnreadLines(folder, {u"ARI\t\t"_s, u"KAPI\t\t"_s});
+        QVERIFY(f);
+        for (const QString &detail : {u"bir"_s, u"iki"_s}) {
+            box(*f, "Text3")->setText(u"KALEM"_s);
+            box(*f, "Text4")->setText(detail);
+            f->control<QPushButton>("Command3")->click();
+        }
+        QCOMPARE(f->toolkit.messages(), QStringList{});
+    } else {
+        QVERIFY(folder.writeLines(
+            {u"KALEM\tbir\t"_s, u"KALEM\tiki\t"_s, u"KAPI\t\t"_s, u"ARI\t\t"_s, u"ZEYTİN\t\t"_s}));
+        f = std::make_unique<WindowFixture>(folder.path());
+        QVERIFY(f->show());
+    }
+    const QStringList inMemory = memoryLines(*f->window);
+    const QStringList listed = f->listed();
+    QVERIFY(!listed.isEmpty());
+    const QString total = f->caption("Label3");
+    box(*f, "Text3")->setText(u"KALEM"_s);
+    f->toolkit.answer({true, true});
+
+    QByteArray onDisk = folder.bytes();
+    list(*f)->setFocus();
+    if (fault == Fault::FileSizeLimit) {
+        FileSizeLimit limit(8);
+        QVERIFY(limit.isArmed());
+        pressKey(list(*f), Qt::Key_Delete);
+    } else {
+        if (fault == Fault::Replaced) {
+            onDisk = fileBytesOf({u"KALEM\tbaşkası\t"_s});
+            QVERIFY(replaceFile(folder.path(), onDisk));
+        }
+        pressKey(list(*f), Qt::Key_Delete);
+    }
+
+    QCOMPARE(f->toolkit.confirmations().size(), 2);
+    QCOMPARE(f->toolkit.messages(),
+             QStringList{u"TEVRAN.TXT dosyası kaydedilemedi!\r\n"_s + reason});
+    QCOMPARE(f->toolkit.callsOf(FakeToolkit::Kind::Message).first().title, programTitle());
+    QCOMPARE(folder.bytes(), onDisk);
+    QCOMPARE(memoryLines(*f->window), inMemory);
+    QCOMPARE(f->listed(), listed);
+    QCOMPARE(f->caption("Label3"), total);
+    QVERIFY(!f->toolkit.busy());
+    QVERIFY(!f->toolkit.boxShownWhileBusy());
+}
+
+QTEST_MAIN(TestDeleting)
+#include "tst_deleting.moc"
