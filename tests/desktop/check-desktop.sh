@@ -4,6 +4,7 @@
 #   check-desktop.sh install <build> <with-program>   install into a temporary DESTDIR
 #   check-desktop.sh package <build> <with-program>   build the .deb into a temporary folder
 #   check-desktop.sh icon-files <desktop-folder>      the committed PNGs and .ico
+#   check-desktop.sh window-icon <program>            the icon a window manager is given
 set -eu
 
 ID=org.tevran.Tevran
@@ -134,8 +135,33 @@ icon-files)
         '48x48 4' '48x48 8' >"$work/expected"
     compare_lists "tevran.ico" "$work/expected" "$work/actual"
     ;;
+window-icon)
+    # The program runs in a temporary folder under its own X server.
+    exec xvfb-run -a -s '-screen 0 1280x1024x24' sh "$0" window-icon-shown "$2"
+    ;;
+window-icon-shown)
+    cd "$work"
+    "$2" >"$work/log" 2>&1 &
+    pid=$!
+    sizes=""
+    for _ in $(seq 1 100); do
+        window=$(xdotool search --name '^TEVRAN PROGRAMI' 2>/dev/null | head -n 1 || true)
+        if [ -n "$window" ]; then
+            sizes=$(xprop -id "$window" _NET_WM_ICON 2>/dev/null |
+                grep -ao 'Icon ([0-9]* x [0-9]*)' | sort -u | tr '\n' ' ' || true)
+            [ -n "$sizes" ] && break
+        fi
+        sleep 0.1
+    done
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    [ -n "$sizes" ] || { cat "$work/log" >&2; fail "no window with an icon appeared"; }
+    for n in 16 24 32 48; do
+        echo "$sizes" | grep -qF "Icon ($n x $n)" || fail "the window's icon has no ${n}x$n: $sizes"
+    done
+    ;;
 *)
-    fail "usage: $0 install|package <build> <with-program> | icon-files <desktop-folder>"
+    fail "usage: $0 install|package <build> <with-program> | icon-files <desktop-folder> | window-icon <program>"
     ;;
 esac
 echo "OK: $1"
