@@ -68,7 +68,9 @@ check_installed() { # root
     fi
 
     # Where a menu launch finds the dictionary is said in both places a user looks.
+    # shellcheck disable=SC2088 # the literal text, not a path
     grep -qF '~/TEVRAN.TXT' "$man" || fail "the manual page does not name ~/TEVRAN.TXT"
+    # shellcheck disable=SC2088
     grep -qF '~/TEVRAN.TXT' "$metainfo" || fail "the metainfo does not name ~/TEVRAN.TXT"
 
     for n in 16 24 32 48 256; do
