@@ -38,6 +38,6 @@ int main(int argc, char *argv[])
     tevran::QtToolkit toolkit;
     tevran::TEVRAN window(toolkit);
     window.load();
-    window.showMaximized();
+    window.show(); // opens maximised
     return app.exec();
 }

@@ -193,6 +193,8 @@ Layout::Layout(QWidget *window) : m_window(window)
     m_window->setGeometry(toPixels(designLeft, d), toPixels(designTop, d), toPixels(designWidth, d),
                           toPixels(designHeight, d));
     place();
+    // The design size is what the window returns to when it is restored.
+    m_window->setWindowState(Qt::WindowMaximized);
 }
 
 void Layout::applyWidthRule()

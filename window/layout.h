@@ -79,7 +79,8 @@ public:
     static Widths widthRule(int outerWidth, Widths current);
 
     /// Lays out a window whose controls already exist with their object names: fonts,
-    /// captions, places, stacking and tab order, and the window's design size.
+    /// captions, places, stacking and tab order, and the window's design size; the window
+    /// opens maximised.
     explicit Layout(QWidget *window);
 
     /// Applies the width rule to the window's outer width now.

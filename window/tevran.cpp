@@ -217,14 +217,14 @@ void TEVRAN::showEvent(QShowEvent *event)
 void TEVRAN::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if (!isMinimized())
+    if (m_layout && !isMinimized())
         m_layout->applyWidthRule();
 }
 
 void TEVRAN::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange && !isMinimized())
+    if (m_layout && event->type() == QEvent::WindowStateChange && !isMinimized())
         m_layout->applyWidthRule();
 }
 

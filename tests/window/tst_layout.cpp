@@ -1,0 +1,310 @@
+#include "detailsbox.h"
+#include "layout.h"
+#include "windowfixture.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFontInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QTest>
+
+using namespace tevran;
+using namespace Qt::StringLiterals;
+
+class TestLayout : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void controlsAtDesign_data();
+    void controlsAtDesign();
+    void fonts_data();
+    void fonts();
+    void look();
+    void tabOrderAndFocus();
+    void stacking();
+    void widthRule_data();
+    void widthRule();
+    void widthRuleOnResizeAndMinimise();
+    void opensMaximised();
+
+private:
+    DictionaryFolder m_folder;
+};
+
+void TestLayout::initTestCase()
+{
+    QVERIFY(m_folder.isValid());
+    WindowFixture f(m_folder.path());
+    // The pixel figures below are those of a 96 DPI screen, 15 twips to the pixel.
+    if (f.window->layout().dpi() != 96.0)
+        QSKIP("the screen's logical DPI is not 96");
+}
+
+void TestLayout::controlsAtDesign_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<QRect>("pixels");
+    QTest::addColumn<QString>("caption");
+
+    // Width -1: the label sizes itself to its caption.
+    const struct
+    {
+        const char16_t *name, *parent;
+        int x, y, w, h;
+        const char16_t *caption;
+    } rows[] = {
+        {u"Frame1", u"TEVRAN", 24, 8, 961, 553, u"ARAMA"},
+        {u"Label1", u"Frame1", 16, 16, 177, 25, u"KELİME ARA ( F3)"},
+        {u"Command6", u"Frame1", 192, 16, 153, 25, u"Tümünü göster"},
+        {u"Text2", u"Frame1", 352, 16, 593, 73, u""},
+        {u"Text1", u"Frame1", 8, 48, 209, 33, u""},
+        {u"Label4", u"Frame1", 8, 80, -1, -1, u"Kelime Sayısı"},
+        {u"List1", u"Frame1", 8, 104, 929, 436, u""},
+        {u"Frame2", u"TEVRAN", 24, 560, 961, 129, u"KELİME EKLEME"},
+        {u"Text3", u"Frame2", 8, 16, 145, 30, u""},
+        {u"Text4", u"Frame2", 160, 8, 737, 30, u""},
+        {u"Text5", u"Frame2", 160, 40, 737, 30, u""},
+        {u"Command3", u"Frame2", 8, 48, 145, 22, u"EKLE"},
+        {u"Command4", u"Frame2", 8, 80, 145, 22, u"DEĞİŞTİR"},
+        {u"Label2", u"Frame2", 248, 80, 145, 25, u"İçerik Ara (F4)"},
+        {u"Text6", u"Frame2", 400, 80, 313, 27, u""},
+        {u"Command5", u"Frame2", 720, 80, 169, 30, u"BUL"},
+        {u"Command2", u"TEVRAN", 880, 16, 73, 25, u"END"},
+        {u"Label3", u"TEVRAN", 416, 560, 145, 17, u""},
+    };
+    for (const auto &r : rows)
+        QTest::addRow("%s", qPrintable(QStringView(r.name).toString()))
+            << QStringView(r.name).toString() << QStringView(r.parent).toString()
+            << QRect(r.x, r.y, r.w, r.h) << QStringView(r.caption).toString();
+}
+
+void TestLayout::controlsAtDesign()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, parent);
+    QFETCH(QRect, pixels);
+    QFETCH(QString, caption);
+
+    WindowFixture f(m_folder.path()); // not shown: no resize has applied the width rule yet
+    QWidget *w = f.window->findChild<QWidget *>(name);
+    QVERIFY(w);
+    QCOMPARE(w->parentWidget()->objectName(), parent);
+    if (pixels.width() < 0) {
+        QCOMPARE(w->pos(), pixels.topLeft());
+        QCOMPARE(w->size(), w->sizeHint());
+    } else {
+        QCOMPARE(w->geometry(), pixels);
+    }
+    QString shown;
+    if (auto *frame = qobject_cast<QGroupBox *>(w))
+        shown = frame->title();
+    else if (auto *label = qobject_cast<QLabel *>(w))
+        shown = label->text();
+    else if (auto *button = qobject_cast<QAbstractButton *>(w))
+        shown = button->text();
+    else if (auto *box = qobject_cast<QLineEdit *>(w))
+        shown = box->text();
+    QCOMPARE(shown, caption);
+}
+
+void TestLayout::fonts_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("families"); // the design's family or its stand-in
+    QTest::addColumn<qreal>("points");
+    QTest::addColumn<bool>("bold");
+
+    const QStringList arial{u"Arial"_s, u"Liberation Sans"_s};
+    const QStringList narrow{u"Arial Narrow"_s, u"Liberation Sans Narrow"_s};
+    const QStringList sans{u"MS Sans Serif"_s, u"Liberation Sans"_s, u"DejaVu Sans"_s};
+    QTest::addRow("window") << u"TEVRAN"_s << narrow << 14.25 << false;
+    QTest::addRow("Frame1 takes the window's") << u"Frame1"_s << narrow << 14.25 << false;
+    QTest::addRow("Text1") << u"Text1"_s << arial << 14.25 << false;
+    QTest::addRow("List1") << u"List1"_s << arial << 12.0 << false;
+    QTest::addRow("Label4") << u"Label4"_s << sans << 12.0 << true;
+    QTest::addRow("Frame2") << u"Frame2"_s << sans << 8.25 << false;
+    QTest::addRow("Command2") << u"Command2"_s << sans << 8.25 << false;
+    QTest::addRow("Label3") << u"Label3"_s << sans << 8.25 << false;
+}
+
+void TestLayout::fonts()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, families);
+    QFETCH(qreal, points);
+    QFETCH(bool, bold);
+
+    WindowFixture f(m_folder.path());
+    QWidget *w = name == u"TEVRAN" ? f.window.get() : f.window->findChild<QWidget *>(name);
+    QVERIFY(w);
+    const QFontInfo info(w->font());
+    QVERIFY2(families.contains(info.family()), qPrintable(info.family()));
+    QCOMPARE(w->font().pointSizeF(), points);
+    QCOMPARE(info.bold(), bold);
+}
+
+void TestLayout::look()
+{
+    WindowFixture f(m_folder.path());
+    auto *count = f.control<QLabel>("Label4");
+    QCOMPARE(count->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    QVERIFY(f.control<QLabel>("Label2")->alignment() & Qt::AlignRight);
+    QVERIFY(f.control<QLabel>("Label3")->alignment() & Qt::AlignHCenter);
+    auto *details = f.control<DetailsBox>("Text2");
+    QCOMPARE(details->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QCOMPARE(details->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QVERIFY(!details->isReadOnly());
+    for (auto *button : f.window->findChildren<QPushButton *>()) {
+        QVERIFY(!button->isDefault());
+        QVERIFY(!button->autoDefault());
+        QVERIFY(!button->text().contains(u'&'));
+    }
+
+    const QList<std::pair<const char *, QString>> names{
+        {"Text1", u"Kelime ara"_s},      {"Text2", u"Ayrıntılar"_s},
+        {"Text3", u"Kelime"_s},          {"Text4", u"Birinci açıklama"_s},
+        {"Text5", u"İkinci açıklama"_s}, {"Text6", u"İçerik ara"_s},
+        {"List1", u"Kelime listesi"_s}};
+    for (const auto &[control, accessible] : names)
+        QCOMPARE(f.control(control)->accessibleName(), accessible);
+
+    // The count label grows with its caption.
+    const int before = count->width();
+    f.window->load();
+    QCOMPARE(count->text(), u"Kelime Sayısı: 0"_s);
+    QVERIFY(count->width() > before);
+}
+
+void TestLayout::tabOrderAndFocus()
+{
+    WindowFixture f(m_folder.path());
+    QVERIFY(f.show());
+    QCOMPARE(f.focused(), u"Text1"_s);
+    const QStringList expected{u"Command6"_s, u"Text2"_s,    u"List1"_s,    u"Text3"_s,
+                               u"Text4"_s,    u"Text5"_s,    u"Command3"_s, u"Command4"_s,
+                               u"Command5"_s, u"Command2"_s, u"Text6"_s,    u"Text1"_s};
+    QStringList seen;
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        seen.append(f.focused());
+    }
+    QCOMPARE(seen, expected);
+}
+
+void TestLayout::stacking()
+{
+    WindowFixture f(m_folder.path());
+    QVERIFY(f.show());
+    TEVRAN *w = f.window.get();
+    // At the design size (the test screen is narrower than a real one).
+    w->setWindowState(Qt::WindowNoState);
+    w->resize(1008, 707);
+    QTRY_COMPARE(w->width(), 1008);
+    auto topAt = [w](QWidget *control) {
+        const QPoint centre = control->mapTo(w, control->rect().center());
+        QWidget *top = w->childAt(centre);
+        return top ? top : w;
+    };
+    auto within = [](QWidget *child, QWidget *ancestor) {
+        return child == ancestor || ancestor->isAncestorOf(child);
+    };
+    // The END button lies wholly under the upper frame and cannot be clicked.
+    QWidget *end = f.control("Command2");
+    QVERIFY(f.control("Frame1")->geometry().contains(end->geometry()));
+    QVERIFY(within(topAt(end), f.control("Frame1")));
+    // The total is drawn in front of the lower frame's top edge.
+    QCOMPARE(topAt(f.control("Label3")), f.control("Label3"));
+    // Where the two frames overlap, the lower frame is in front.
+    const QRect overlap = f.control("Frame1")->geometry() & f.control("Frame2")->geometry();
+    QVERIFY(!overlap.isEmpty());
+    QVERIFY(within(w->childAt(overlap.topLeft() + QPoint(4, 0)), f.control("Frame2")));
+    // The frames are opaque.
+    QVERIFY(f.control("Frame1")->autoFillBackground());
+    QVERIFY(f.control("Frame2")->autoFillBackground());
+}
+
+void TestLayout::widthRule_data()
+{
+    QTest::addColumn<int>("outer");
+    QTest::addColumn<int>("frame1");
+    QTest::addColumn<int>("list1");
+    QTest::addColumn<int>("text2");
+
+    // From the design widths 14415, 13935 and 8895 twips.
+    QTest::addRow("design window") << 15120 << 14460 << 14060 << 8880;
+    QTest::addRow("wide") << 28800 << 28140 << 27740 << 22560;
+    QTest::addRow("frame fits, details do not") << 6000 << 5340 << 4940 << 8895;
+    QTest::addRow("frame just fits, nothing else") << 660 << 0 << 13935 << 8895;
+    QTest::addRow("too narrow: frame kept, the rest from it") << 600 << 14415 << 14015 << 8835;
+    QTest::addRow("zero") << 0 << 14415 << 14015 << 8835;
+}
+
+void TestLayout::widthRule()
+{
+    QFETCH(int, outer);
+    QFETCH(int, frame1);
+    QFETCH(int, list1);
+    QFETCH(int, text2);
+    const Layout::Widths design{14415, 13935, 8895};
+    QCOMPARE(Layout::widthRule(outer, design), (Layout::Widths{frame1, list1, text2}));
+}
+
+void TestLayout::widthRuleOnResizeAndMinimise()
+{
+    WindowFixture f(m_folder.path());
+    QVERIFY(f.show());
+    TEVRAN *w = f.window.get();
+    const Layout &layout = w->layout();
+    auto widths = [&] {
+        return Layout::Widths{layout.twips(u"Frame1").width(), layout.twips(u"List1").width(),
+                              layout.twips(u"Text2").width()};
+    };
+    auto pixelsMatch = [&] {
+        return f.control("Frame1")->width() == Layout::toPixels(widths().frame1, 96) &&
+               f.control("List1")->width() == Layout::toPixels(widths().list1, 96) &&
+               f.control("Text2")->width() == Layout::toPixels(widths().text2, 96);
+    };
+
+    w->setWindowState(Qt::WindowNoState);
+    w->resize(1200, 800);
+    QTRY_COMPARE(w->width(), 1200);
+    // The rule reads the outer width, window frame included.
+    const int outer = Layout::toTwips(w->frameGeometry().width(), 96);
+    const Layout::Widths wide{outer - 660, outer - 1060, outer - 6240};
+    QTRY_COMPARE(widths(), wide);
+    QVERIFY(pixelsMatch());
+    QCOMPARE(f.control("Frame2")->width(), 961); // the lower frame keeps its design width
+
+    // Minimised: nothing changes, nothing fails.
+    w->setWindowState(Qt::WindowMinimized);
+    QTRY_VERIFY(w->isMinimized());
+    w->resize(300, 300);
+    QTest::qWait(20);
+    QCOMPARE(widths(), wide);
+    QCOMPARE(f.toolkit.messages(), QStringList{});
+
+    // Restored: the rule runs again on the width it now has.
+    w->setWindowState(Qt::WindowNoState);
+    QTRY_VERIFY(!w->isMinimized());
+    const int restored = Layout::toTwips(w->frameGeometry().width(), 96);
+    QTRY_COMPARE(widths(), Layout::widthRule(restored, wide));
+    QVERIFY(pixelsMatch());
+}
+
+void TestLayout::opensMaximised()
+{
+    WindowFixture f(m_folder.path());
+    QVERIFY(f.window->windowState() & Qt::WindowMaximized);
+    QVERIFY(f.show());
+    QVERIFY(f.window->isMaximized());
+}
+
+QTEST_MAIN(TestLayout)
+#include "tst_layout.moc"
