@@ -1,1 +1,71 @@
+// Reading any bytes, rewriting them and reading the result again gives the same entries and
+// kept lines; rewriting that again gives the same bytes.
+#include "cp1254.h"
+#include "dictionary.h"
+#include "lineformat.h"
+#include "turkishorder.h"
 
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+using namespace tevran;
+
+namespace {
+
+void require(bool ok, const char *what)
+{
+    if (!ok) {
+        std::fprintf(stderr, "round trip broken: %s\n", what);
+        std::abort();
+    }
+}
+
+std::vector<QByteArray> lines(const Dictionary &d)
+{
+    std::vector<QByteArray> out;
+    d.forEachEntry([&](EntryId id) { out.push_back(d.lineBytes(id).toByteArray()); });
+    out.push_back("--");
+    for (EntryId id : d.keptAside())
+        out.push_back(d.lineBytes(id).toByteArray());
+    return out;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const QByteArray input(reinterpret_cast<const char *>(data), qsizetype(size));
+
+    Dictionary first;
+    const qsizetype filed = first.fileBytes(input);
+    Dictionary byLine;
+    qsizetype nonEmpty = 0;
+    lineformat::forEachLine(input, [&](QByteArrayView line) {
+        require(!line.isEmpty() && !line.contains('\r') && !line.contains('\n'), "line split");
+        byLine.fileLine(line);
+        ++nonEmpty;
+    });
+    require(filed == nonEmpty, "line count");
+    require(lines(first) == lines(byLine), "filing line by line");
+
+    const QByteArray once = lineformat::serialize(first);
+    Dictionary second;
+    require(second.fileBytes(once) == filed, "lines after the rewrite");
+    require(lines(first) == lines(second), "entries after the rewrite");
+    require(first.TOPLAM() == second.TOPLAM(), "TOPLAM");
+    require(lineformat::serialize(second) == once, "second rewrite");
+
+    // The codec gives every byte back, and the sorted views are in order.
+    QByteArray back;
+    require(cp1254::encode(cp1254::decode(input), back) && back == input, "codec");
+    for (int letter = 1; letter <= Dictionary::BucketCount; ++letter) {
+        const auto &s = second.sorted(letter);
+        require(s.size() == second.bucket(letter).size(), "sorted size");
+        for (size_t i = 1; i < s.size(); ++i)
+            require(turkishCompare(second.wordBytes(s[i - 1]), second.wordBytes(s[i])) <= 0,
+                    "sorted order");
+    }
+    return 0;
+}
