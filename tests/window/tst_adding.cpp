@@ -1,6 +1,7 @@
 #include "editsupport.h"
 #include "windowfixture.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -56,11 +57,11 @@ void TestAdding::addsTypedEntry()
     const QByteArray before = folder.bytes();
 
     box(f, "Text3")->setFocus();
-    QTest::keyClicks(box(f, "Text3"), u"kalem"_s);
+    typeText(box(f, "Text3"), u"kalem"_s);
     QCOMPARE(box(f, "Text3")->text(), u"KALEM"_s);
     QCOMPARE(box(f, "Text3")->cursorPosition(), 5);
     box(f, "Text4")->setFocus();
-    box(f, "Text4")->insert(u"yazı aracı"_s);
+    typeText(box(f, "Text4"), u"yazı aracı"_s);
     QCOMPARE(box(f, "Text4")->text(), u"yazı aracı"_s); // details keep their case
 
     f.control<QPushButton>("Command3")->click();
@@ -107,20 +108,22 @@ void TestAdding::enterWalksToTheButton()
     QVERIFY(f.show());
 
     box(f, "Text3")->setFocus();
-    QTest::keyClicks(box(f, "Text3"), u"masa"_s);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    typeText(box(f, "Text3"), u"şişe"_s);
+    pressKey(QApplication::focusWidget(), Qt::Key_Return);
     QCOMPARE(f.focused(), u"Text4"_s);
-    QTest::keyClicks(QApplication::focusWidget(), u"mobilya"_s);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    typeText(QApplication::focusWidget(), u"içecek kabı"_s);
+    pressKey(QApplication::focusWidget(), Qt::Key_Return);
     QCOMPARE(f.focused(), u"Text5"_s);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    pressKey(QApplication::focusWidget(), Qt::Key_Return);
     QCOMPARE(f.focused(), u"Command3"_s);
     QCOMPARE(folder.bytes(), QByteArray()); // reaching the button adds nothing
 
-    QTest::keyClick(QApplication::focusWidget(), press);
+    pressKey(QApplication::focusWidget(), press);
     // One key, one entry.
-    QCOMPARE(folder.bytes(), QByteArray("MASA\tmobilya\t\r\n"));
-    QCOMPARE(f.listed(), QStringList{u"MASA"_s});
+    QCOMPARE(folder.bytes(), QByteArray("\xDE\xDD\xDE"
+                                        "E\ti\xE7"
+                                        "ecek kab\xFD\t\r\n"));
+    QCOMPARE(f.listed(), QStringList{u"ŞİŞE"_s});
     QCOMPARE(f.focused(), u"Text3"_s);
 }
 
@@ -231,6 +234,7 @@ void TestAdding::failedAppend()
 
     QCOMPARE(f.toolkit.messages(), QStringList{message});
     QCOMPARE(folder.bytes(), onDisk);
+    QCOMPARE(QDir(folder.folder()).entryList(QDir::Files), QStringList{u"TEVRAN.TXT"_s});
     QCOMPARE(memoryLines(*f.window), QStringList{u"KAPI\t\t"_s});
     QCOMPARE(f.listed(), QStringList{u"KAPI"_s});
     QCOMPARE(f.caption("Label3"), u"1"_s);
