@@ -19,7 +19,7 @@ case_search() {
     keys Tab Tab F3
     type_text "kal"
     keys Down Delete
-    box=$(wait_window '^UYARI$' 'the "UYARI" box') || exit 1
+    wait_window '^UYARI$' 'the "UYARI" box'
     screenshot /tmp/tevran-e2e-uyari.png
     answer_box UYARI Return
 
@@ -33,6 +33,37 @@ case_search() {
     keys Escape
     wait_program_exit 5
     wait_file_bytes TEVRAN.TXT expected "TEVRAN.TXT changed when the program ended"
+}
+
+# The words listed are drawn: the top of the list's first column holds text after start-up,
+# after a prefix search and after the search box is emptied again, and is blank when nothing
+# matches (which shows that the measure sees the difference).
+case_listing() {
+    cp1254_lines "KAPI" "KALEM" "ARI" "KABAK" "ELMA" >TEVRAN.TXT
+    start_program .
+    open_main_window
+
+    # The server runs at 96 DPI, where 15 twips make a pixel: the list's client area starts at
+    # 360 + 120 twips across and 120 + 1560 down in the window, 32 and 112 pixels.
+    local x=$((32 + 4)) y=$((112 + 4)) w=90 h=80 ink
+
+    ink=$(dark_pixels "$MAIN_WINDOW" $x $y $w $h)
+    [ "${ink:-0}" -ge 20 ] || fail "the list shows no words after start-up ($ink dark pixels)"
+    type_text "ka"
+    sleep 0.3
+    ink=$(dark_pixels "$MAIN_WINDOW" $x $y $w $h)
+    [ "${ink:-0}" -ge 20 ] || fail "the list shows no words after searching 'ka' ($ink dark pixels)"
+    type_text "x"
+    sleep 0.3
+    ink=$(dark_pixels "$MAIN_WINDOW" $x $y $w $h)
+    [ "${ink:-1}" -eq 0 ] || fail "the list is not blank when nothing matches ($ink dark pixels)"
+    keys BackSpace BackSpace BackSpace
+    sleep 0.3
+    ink=$(dark_pixels "$MAIN_WINDOW" $x $y $w $h)
+    [ "${ink:-0}" -ge 20 ] || fail "the list shows no words after emptying the search ($ink dark pixels)"
+
+    keys Escape
+    wait_program_exit 5
 }
 
 # Adding by keyboard alone: the word, Enter, the first detail, Enter, Enter, Space on the

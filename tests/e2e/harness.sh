@@ -10,7 +10,14 @@ APP_PID=""
 MAIN_WINDOW=""
 
 fail() {
+    local rc
     echo "FAIL: $*" >&2
+    if [ -n "$APP_PID" ] && ! program_running && [ "$BASHPID" = "$$" ]; then
+        wait "$APP_PID" 2>/dev/null
+        rc=$?
+        echo "    the program had ended with status $rc$([ "$rc" -gt 128 ] && echo " (signal $((rc - 128)))")" >&2
+        APP_PID=""
+    fi
     if [ -n "${WORK:-}" ] && [ -s "$WORK/tevran.log" ]; then
         echo "--- program output:" >&2
         sed 's/^/    /' "$WORK/tevran.log" >&2
@@ -73,16 +80,17 @@ find_windows() {
     xdotool search --onlyvisible --name "$1" 2>/dev/null
 }
 
-# Waits until exactly one visible window matches and prints its id.
+# Waits until exactly one visible window matches and puts its id in FOUND_WINDOW.
 wait_window() {
     local pattern=$1 what=$2 deadline ids
+    FOUND_WINDOW=""
     deadline=$(($(now_ms) + E2E_WAIT * 1000))
     while :; do
         program_running || fail "the program ended while waiting for $what"
         ids=$(find_windows "$pattern")
         if [ -n "$ids" ]; then
             [ "$(echo "$ids" | wc -l)" -eq 1 ] || fail "more than one window for $what: $ids"
-            echo "$ids"
+            FOUND_WINDOW=$ids
             return 0
         fi
         [ "$(now_ms)" -lt "$deadline" ] || fail "no window for $what within ${E2E_WAIT} s"
@@ -139,7 +147,8 @@ type_text() {
 # Waits for the program's main window, checks its title and gives it the focus.
 open_main_window() {
     local title
-    MAIN_WINDOW=$(wait_window '^TEVRAN PROGRAMI \(YAZAN; ' "the main window") || exit 1
+    wait_window '^TEVRAN PROGRAMI \(YAZAN; ' "the main window"
+    MAIN_WINDOW=$FOUND_WINDOW
     title=$(xdotool getwindowname "$MAIN_WINDOW")
     [ "$title" = "TEVRAN PROGRAMI (YAZAN; $CONTACT)" ] || fail "window title is '$title'"
     focus_window "$MAIN_WINDOW"
@@ -151,7 +160,8 @@ open_main_window() {
 answer_box() {
     local title=$1 box
     shift
-    box=$(wait_window "^$title\$" "the \"$title\" box") || exit 1
+    wait_window "^$title\$" "the \"$title\" box"
+    box=$FOUND_WINDOW
     focus_window "$box"
     keys "$@"
     wait_window_gone "$box" "the \"$title\" box"
@@ -194,6 +204,15 @@ wait_program_exit() {
     rc=$?
     APP_PID=""
     [ "$rc" -eq 0 ] || fail "the program ended with status $rc"
+}
+
+# The number of dark pixels in a rectangle of a window (x, y, width, height in the window's
+# pixels): text drawn there shows as dark pixels on the white of a text box or list.
+dark_pixels() {
+    local id=$1 x=$2 y=$3 w=$4 h=$5
+    import -window "$id" png:- 2>/dev/null |
+        convert - -crop "${w}x${h}+${x}+${y}" +repage -colorspace Gray -threshold 50% -negate \
+            -format '%[fx:round(mean*w*h)]' info: 2>/dev/null
 }
 
 screenshot() {

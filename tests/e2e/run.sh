@@ -34,7 +34,7 @@ run_outer() {
     }
     PROGRAM=$1 CASE=$2 CONTACT=$3
 
-    for tool in xvfb-run Xvfb xdotool iconv setsid; do
+    for tool in xvfb-run Xvfb xdotool iconv setsid import convert; do
         if ! command -v "$tool" >/dev/null; then
             echo "SKIP: $tool is not installed (scripts/setup.sh installs it)" >&2
             exit 77
@@ -44,6 +44,8 @@ run_outer() {
         echo "FAIL: no program at $PROGRAM" >&2
         exit 1
     }
+    # The case runs the program from a folder of its own.
+    PROGRAM=$(realpath "$PROGRAM")
 
     WORK=$(mktemp -d "${TMPDIR:-/tmp}/tevran-e2e.XXXXXX") || exit 1
     group=""
@@ -80,7 +82,7 @@ run_outer() {
     base=$((100 + $(printf '%s' "$CASE" | cksum | cut -d' ' -f1) % 50 * 4))
 
     start=$(date +%s%3N)
-    setsid xvfb-run -n "$base" -a -s "-screen 0 1280x1024x24" \
+    setsid xvfb-run -n "$base" -a -s "-screen 0 1280x1024x24 -dpi 96" \
         bash "${BASH_SOURCE[0]}" --in-x "$PROGRAM" "$CASE" "$CONTACT" "$WORK" </dev/null &
     group=$!
 
