@@ -62,6 +62,8 @@ void TEVRAN::Command4_Click()
         const Dictionary::BucketSnapshot before = m_dictionary.snapshot(letter);
         const std::vector<EntryId> &entries = m_dictionary.bucket(letter);
         const auto at = std::find(entries.begin(), entries.end(), id);
+        if (at == entries.end())
+            continue; // only this walk changes the bucket, so it is still there
         m_dictionary.removeAt(letter, qsizetype(at - entries.begin()) + 1);
         m_dictionary.append(letter, newLine);
         if (const StoreStatus status = rewriteDictionary(m_file, m_dictionary, m_loadIncomplete);

@@ -58,6 +58,8 @@ void TEVRAN::List1_KeyDown(int keyCode)
         }
         const std::vector<EntryId> &entries = m_dictionary.bucket(letter);
         const auto at = std::find(entries.begin(), entries.end(), id);
+        if (at == entries.end())
+            continue; // only this walk changes the bucket, so it is still there
         m_dictionary.removeAt(letter, qsizetype(at - entries.begin()) + 1);
         ++removed;
     }
