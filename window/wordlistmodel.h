@@ -27,6 +27,10 @@ public:
     int count() const;
     // The entry shown at a row (the row must be inside the list).
     EntryId entryId(int row) const;
+    // The first row at or after `from`, going round past the end, whose word begins with
+    // prefix when both are upper-cased the Turkish way; -1 when there is none. Works on the
+    // stored bytes, so a search through a million rows decodes nothing.
+    int findPrefix(QStringView prefix, int from) const;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;

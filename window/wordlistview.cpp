@@ -1,5 +1,8 @@
 #include "wordlistview.h"
 
+#include "wordlistmodel.h"
+
+#include <QApplication>
 #include <QEvent>
 #include <QResizeEvent>
 #include <QStyledItemDelegate>
@@ -75,6 +78,44 @@ void WordListView::resizeEvent(QResizeEvent *event)
 {
     updateGrid();
     QListView::resizeEvent(event);
+}
+
+void WordListView::keyboardSearch(const QString &search)
+{
+    auto *words = qobject_cast<WordListModel *>(model());
+    if (!words) {
+        QListView::keyboardSearch(search);
+        return;
+    }
+    const qint64 sinceLastKey = m_typedTimer.isValid() ? m_typedTimer.restart() : -1;
+    if (sinceLastKey < 0)
+        m_typedTimer.start();
+    const QModelIndex current = currentIndex();
+    // A new search begins after the current item, so that a letter moves on from where the
+    // user is; keys typed quickly one after another extend the search.
+    bool skipCurrent = false;
+    if (search.isEmpty() || sinceLastKey < 0 ||
+        sinceLastKey > QApplication::keyboardInputInterval()) {
+        m_typed = search;
+        skipCurrent = current.isValid();
+    } else {
+        m_typed += search;
+    }
+    if (m_typed.isEmpty() || words->count() == 0)
+        return;
+
+    QStringView prefix = m_typed;
+    if (m_typed.size() > 1 && m_typed.count(m_typed.back()) == m_typed.size()) {
+        // "kkk": each repeated letter steps to the next word beginning with it.
+        prefix = prefix.left(1);
+        skipCurrent = true;
+    }
+    int from = current.isValid() ? current.row() : 0;
+    if (skipCurrent)
+        from = (from + 1) % words->count();
+    const int row = words->findPrefix(prefix, from);
+    if (row >= 0)
+        setCurrentIndex(words->index(row));
 }
 
 void WordListView::updateGrid()

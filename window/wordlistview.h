@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QListView>
 
 namespace tevran {
@@ -20,12 +21,19 @@ public:
     // The height of one row, from the font.
     int rowHeight() const;
 
+    // Typing in the list moves to the next word that begins with what was typed, by the
+    // Turkish upper-casing rule (i finds İ, ı finds I); the same letter again steps on.
+    void keyboardSearch(const QString &search) override;
+
 protected:
     bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     void updateGrid();
+
+    QString m_typed;
+    QElapsedTimer m_typedTimer;
 };
 
 } // namespace tevran

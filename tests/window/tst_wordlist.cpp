@@ -84,6 +84,8 @@ private slots:
     void rowsFollowTheFont();
     void scrollsSideways();
     void singleSelection();
+    void typingFindsAWord_data();
+    void typingFindsAWord();
     void accessibleItems();
 };
 
@@ -347,6 +349,58 @@ void TestWordList::singleSelection()
     const QModelIndexList selected = view.selectionModel()->selectedIndexes();
     QCOMPARE(selected.size(), 1);
     QCOMPARE(selected.first().row(), 6);
+}
+
+void TestWordList::typingFindsAWord_data()
+{
+    QTest::addColumn<QString>("startAt"); // the current word before typing; empty for none
+    QTest::addColumn<QString>("typed");   // typed quickly, one key after another
+    QTest::addColumn<QString>("found");   // the word selected afterwards; empty when none is found
+
+    QTest::addRow("a letter") << QString() << u"k"_s << u"KALEM"_s;
+    QTest::addRow("a prefix") << QString() << u"kap"_s << u"KAPI"_s;
+    QTest::addRow("i finds dotted İ") << QString() << u"i"_s << u"İNCİ"_s;
+    QTest::addRow("ı finds dotless I") << QString() << u"ı"_s << u"IRMAK"_s;
+    QTest::addRow("İ typed as a capital") << QString() << u"İn"_s << u"İNCİ"_s;
+    QTest::addRow("a word stored in small letters") << QString() << u"AR"_s << u"araba"_s;
+    QTest::addRow("the same letter steps on") << QString() << u"kkk"_s << u"KİTAP"_s;
+    QTest::addRow("moves on from the current word") << u"KALEM"_s << u"k"_s << u"KAPI"_s;
+    QTest::addRow("goes round past the end") << u"KİTAP"_s << u"k"_s << u"KALEM"_s;
+    QTest::addRow("no such word") << QString() << u"z"_s << QString();
+    QTest::addRow("no such word keeps the current one") << u"KAPI"_s << u"z"_s << QString();
+}
+
+void TestWordList::typingFindsAWord()
+{
+    QFETCH(QString, startAt);
+    QFETCH(QString, typed);
+    QFETCH(QString, found);
+
+    const QStringList words{u"araba"_s, u"ELMA"_s, u"IRMAK"_s, u"İNCİ"_s,
+                            u"KALEM"_s, u"KAPI"_s, u"KİTAP"_s};
+    Dictionary dictionary;
+    WordListModel model(dictionary);
+    model.setEntries(fileWords(dictionary, words));
+    WordListView view;
+    view.setModel(&model);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.setFocus();
+    if (!startAt.isEmpty())
+        view.setCurrentIndex(model.index(int(words.indexOf(startAt))));
+
+    for (QChar ch : typed) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(&view, &press);
+    }
+    // The found word is selected, as a click would select it; without a match nothing moves.
+    const QString expected = found.isEmpty() ? startAt : found;
+    const QModelIndexList selected = view.selectionModel()->selectedIndexes();
+    QCOMPARE(selected.size(), expected.isEmpty() ? 0 : 1);
+    if (!expected.isEmpty()) {
+        QCOMPARE(model.text(selected.first().row()), expected);
+        QCOMPARE(view.currentIndex(), selected.first());
+    }
 }
 
 void TestWordList::accessibleItems()
