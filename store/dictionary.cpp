@@ -12,7 +12,7 @@ namespace tevran {
 
 namespace {
 
-constexpr qsizetype BlockSize = 256 * 1024;
+constexpr qsizetype BlockSize = 64 * 1024;
 
 // UUCASE on bytes. A byte whose capital the code page cannot hold (µ, ƒ) folds to itself;
 // the needle maps that capital back to the same byte, so the fold stays exact.
@@ -78,12 +78,12 @@ const char *Dictionary::storeBytes(QByteArrayView bytes)
 {
     if (bytes.size() > BlockSize / 4) {
         // A long line gets a block of its own; the current block keeps filling.
-        m_blocks.push_back(std::make_unique<char[]>(size_t(bytes.size())));
+        m_blocks.push_back(std::make_unique_for_overwrite<char[]>(size_t(bytes.size())));
         std::memcpy(m_blocks.back().get(), bytes.data(), size_t(bytes.size()));
         return m_blocks.back().get();
     }
     if (!m_current || m_blockUsed + bytes.size() > BlockSize) {
-        m_blocks.push_back(std::make_unique<char[]>(size_t(BlockSize)));
+        m_blocks.push_back(std::make_unique_for_overwrite<char[]>(size_t(BlockSize)));
         m_current = m_blocks.back().get();
         m_blockUsed = 0;
     }
@@ -250,39 +250,54 @@ void Dictionary::buildSorted(int letter) const
 {
     const auto &b = m_buckets[size_t(letter - 1)];
     auto &s = m_sorted[size_t(letter - 1)];
-    // Sort on the first eight primary weights packed in one number, then settle runs of
-    // equal keys with the full comparison; equal words keep their bucket order.
+    const TurkishWeights &w = turkishWeights();
+    // Sort on the first eight primary weights packed in one number (0 past the end, so the
+    // length of a short word is in it too), then their circumflex marks, then bucket order.
+    // That is the whole order for words of up to eight characters; runs of equal keys with a
+    // longer word are settled with the full comparison.
     struct Keyed
     {
         std::uint64_t key;
         EntryId id;
+        std::uint8_t marks;
+        bool longer;
     };
-    std::vector<Keyed> keyed;
-    keyed.reserve(b.size());
-    for (EntryId id : b) {
-        const Record &r = m_records[id];
-        std::uint64_t key = 0;
-        const auto *w = reinterpret_cast<const unsigned char *>(r.data);
+    std::vector<Keyed> keyed(b.size());
+    for (size_t k = 0; k < b.size(); ++k) {
+        const Record &r = m_records[b[k]];
+        const auto *p = reinterpret_cast<const unsigned char *>(r.data);
         const std::uint32_t n = std::min<std::uint32_t>(r.wordLength, 8);
-        for (std::uint32_t i = 0; i < 8; ++i)
-            key = (key << 8) | (i < n ? turkishPrimaryWeight(w[i]) : 0u);
-        keyed.push_back({key, id});
+        std::uint64_t key = 0;
+        unsigned marks = 0;
+        for (std::uint32_t i = 0; i < n; ++i) {
+            key = (key << 8) | w.primary[p[i]];
+            marks = (marks << 1) | w.secondary[p[i]];
+        }
+        key <<= 8 * (8 - n);
+        marks <<= (8 - n);
+        keyed[k] = {key, b[k], std::uint8_t(marks), r.wordLength > 8};
     }
     std::sort(keyed.begin(), keyed.end(), [](const Keyed &x, const Keyed &y) {
-        return x.key != y.key ? x.key < y.key : x.id < y.id;
+        if (x.key != y.key)
+            return x.key < y.key;
+        if (x.marks != y.marks)
+            return x.marks < y.marks;
+        return x.id < y.id;
     });
     s.resize(keyed.size());
-    for (size_t i = 0; i < keyed.size(); ++i)
-        s[i] = keyed[i].id;
     for (size_t i = 0; i < keyed.size();) {
-        size_t j = i + 1;
-        while (j < keyed.size() && keyed[j].key == keyed[i].key)
-            ++j;
-        if (j - i > 1)
-            std::stable_sort(s.begin() + qsizetype(i), s.begin() + qsizetype(j),
-                             [this](EntryId x, EntryId y) {
-                                 return turkishCompare(wordBytes(x), wordBytes(y)) < 0;
-                             });
+        size_t j = i;
+        bool longer = false;
+        for (; j < keyed.size() && keyed[j].key == keyed[i].key; ++j) {
+            s[j] = keyed[j].id;
+            longer = longer || keyed[j].longer;
+        }
+        if (longer && j - i > 1)
+            std::sort(s.begin() + qsizetype(i), s.begin() + qsizetype(j),
+                      [this](EntryId x, EntryId y) {
+                          const int c = turkishCompare(wordBytes(x), wordBytes(y));
+                          return c != 0 ? c < 0 : x < y;
+                      });
         i = j;
     }
     m_sortedValid[letter - 1] = true;
@@ -310,10 +325,25 @@ void Dictionary::prefixSearch(QStringView prefix, std::vector<EntryId> &out) con
     if (!cp1254::encode(prefix, bytes))
         return;
     const qsizetype n = bytes.size();
-    for (EntryId id : sorted(letter)) {
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const TurkishWeights &w = turkishWeights();
+    // Words whose primary weights begin with the prefix's stand together in the sorted
+    // bucket; the exact matches are among them.
+    auto order = [&](EntryId id) {
         const Record &r = m_records[id];
-        if (qsizetype(r.wordLength) >= n && std::memcmp(r.data, bytes.constData(), size_t(n)) == 0)
-            out.push_back(id);
+        const auto *q = reinterpret_cast<const unsigned char *>(r.data);
+        const qsizetype m = std::min<qsizetype>(r.wordLength, n);
+        for (qsizetype i = 0; i < m; ++i)
+            if (w.primary[q[i]] != w.primary[p[i]])
+                return w.primary[q[i]] < w.primary[p[i]] ? -1 : 1;
+        return m < n ? -1 : 0;
+    };
+    const auto &s = sorted(letter);
+    auto it = std::partition_point(s.begin(), s.end(), [&](EntryId id) { return order(id) < 0; });
+    for (; it != s.end() && order(*it) == 0; ++it) {
+        const Record &r = m_records[*it];
+        if (std::memcmp(r.data, p, size_t(n)) == 0)
+            out.push_back(*it);
     }
 }
 
@@ -331,15 +361,29 @@ void Dictionary::contentSearch(QStringView needle, std::vector<EntryId> &out) co
             return; // no folded line can hold this character
         folded[i] = char(b);
     }
-    const auto *n = reinterpret_cast<const unsigned char *>(folded.constData());
-    for (int letter = 1; letter <= BucketCount; ++letter) {
-        for (EntryId id : sorted(letter)) {
-            const Record &r = m_records[id];
-            if (folded.isEmpty() || containsFolded(reinterpret_cast<const unsigned char *>(r.data),
-                                                   r.length, n, folded.size(), f.byte))
-                out.push_back(id);
-        }
+    if (folded.isEmpty()) {
+        for (int letter = 1; letter <= BucketCount; ++letter)
+            out.insert(out.end(), sorted(letter).begin(), sorted(letter).end());
+        return;
     }
+    // Lines are tested in storage order, which walks memory straight through; the matches
+    // are then listed in list order.
+    std::vector<bool> match(m_records.size());
+    const auto *n = reinterpret_cast<const unsigned char *>(folded.constData());
+    for (int letter = 1; letter <= BucketCount; ++letter)
+        for (EntryId id : m_buckets[size_t(letter - 1)])
+            match[id] = true;
+    for (EntryId id = 0; id < EntryId(m_records.size()); ++id) {
+        if (!match[id])
+            continue;
+        const Record &r = m_records[id];
+        match[id] = containsFolded(reinterpret_cast<const unsigned char *>(r.data), r.length, n,
+                                   folded.size(), f.byte);
+    }
+    for (int letter = 1; letter <= BucketCount; ++letter)
+        for (EntryId id : sorted(letter))
+            if (match[id])
+                out.push_back(id);
 }
 
 Dictionary::BucketSnapshot Dictionary::snapshot(int letter) const

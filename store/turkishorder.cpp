@@ -41,11 +41,9 @@ Weight unicodeWeight(char16_t c)
     return {int(c), 0};
 }
 
-struct ByteWeights
+struct ByteWeights : TurkishWeights
 {
-    std::array<unsigned char, 256> primary{};
-    std::array<unsigned char, 256> secondary{};
-    ByteWeights()
+    ByteWeights() : TurkishWeights{}
     {
         // Dense ranks in the order of the Unicode weights, starting at 1.
         std::array<Weight, 256> w{};
@@ -78,9 +76,9 @@ int sign(qsizetype v)
 
 } // namespace
 
-unsigned char turkishPrimaryWeight(unsigned char byte)
+const TurkishWeights &turkishWeights()
 {
-    return byteWeights().primary[byte];
+    return byteWeights();
 }
 
 int turkishCompare(QByteArrayView a, QByteArrayView b)

@@ -2,6 +2,7 @@
 
 #include <QByteArrayView>
 #include <QStringView>
+#include <array>
 
 namespace tevran {
 
@@ -14,12 +15,14 @@ int turkishCompare(QByteArrayView a, QByteArrayView b);
 /// The same order for Unicode text (characters outside Windows-1254 count as other characters).
 int turkishCompare(QStringView a, QStringView b);
 
-} // namespace tevran
-
-namespace tevran {
-
-/// Primary weight (1..255, never 0) of a Windows-1254 byte in that order: bytes that differ only
-/// by a circumflex (A and Â) share one; sort keys built from these agree with turkishCompare.
-unsigned char turkishPrimaryWeight(unsigned char byte);
+/// The weights of every Windows-1254 byte in that order, for building sort keys: primary
+/// weights run 1..255 (never 0) and are shared by a letter and its circumflexed form; the
+/// secondary weight (0 or 1) tells them apart on a tie.
+struct TurkishWeights
+{
+    std::array<unsigned char, 256> primary;
+    std::array<unsigned char, 256> secondary;
+};
+const TurkishWeights &turkishWeights();
 
 } // namespace tevran
