@@ -7,6 +7,7 @@
 #include "wordlistmodel.h"
 
 #include <QLineEdit>
+#include <optional>
 
 namespace tevran {
 
@@ -41,7 +42,10 @@ void TEVRAN::KELIME_GOSTER()
             QByteArray wanted;
             if (!cp1254::encode(m_text1->text(), wanted))
                 return;
+            // The boxes are filled once at the end: with many equal words, setting them at
+            // every match would copy the growing details text again and again.
             QString details;
+            std::optional<QString> word, first, second;
             for (EntryId id : m_dictionary.bucket(letter)) {
                 if (m_dictionary.wordBytes(id) != QByteArrayView(wanted))
                     continue;
@@ -51,13 +55,19 @@ void TEVRAN::KELIME_GOSTER()
                     details += fields[1] + QStringLiteral("\r\n");
                 if (fields.size() > 2)
                     details += fields[2] + QStringLiteral("\r\n");
-                m_text2->setText(details);
-                m_text3->setText(fields[0]);
+                word = fields[0];
                 if (fields.size() > 1)
-                    m_text4->setText(fields[1]);
+                    first = fields[1];
                 if (fields.size() > 2)
-                    m_text5->setText(fields[2]);
+                    second = fields[2];
             }
+            m_text2->setText(details);
+            if (word)
+                m_text3->setText(*word);
+            if (first)
+                m_text4->setText(*first);
+            if (second)
+                m_text5->setText(*second);
         });
     }
     run.step(Failure::Unexpected, [&] { showTotal(); });
