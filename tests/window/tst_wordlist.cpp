@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <algorithm>
 #include <memory>
@@ -86,6 +87,7 @@ private slots:
     void singleSelection();
     void typingFindsAWord_data();
     void typingFindsAWord();
+    void longWordsShowWhole();
     void accessibleItems();
 };
 
@@ -401,6 +403,30 @@ void TestWordList::typingFindsAWord()
         QCOMPARE(model.text(selected.first().row()), expected);
         QCOMPARE(view.currentIndex(), selected.first());
     }
+}
+
+void TestWordList::longWordsShowWhole()
+{
+    Dictionary dictionary;
+    const QString longWord = u"ÇEKOSLOVAKYALILAŞTIRAMADIKLARIMIZDANMIŞSINIZ"_s;
+    WordListModel model(dictionary);
+    model.setEntries(fileWords(dictionary, {u"AT"_s, longWord}));
+    WordListView view;
+    view.setModel(&model);
+    view.resize(450, 200);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QTRY_VERIFY(view.visualRect(model.index(1)).isValid());
+
+    const auto pointAt = [&](int row) {
+        const QPoint at = view.visualRect(model.index(row)).center();
+        QHelpEvent help(QEvent::ToolTip, at, view.viewport()->mapToGlobal(at));
+        QApplication::sendEvent(view.viewport(), &help);
+    };
+    pointAt(0);
+    QCOMPARE(QToolTip::text(), QString());
+    pointAt(1);
+    QCOMPARE(QToolTip::text(), longWord);
 }
 
 void TestWordList::accessibleItems()
