@@ -246,44 +246,75 @@ qsizetype Dictionary::TOPLAM() const
     return m_total;
 }
 
+namespace {
+
+struct Keyed
+{
+    std::uint64_t key;
+    EntryId id;
+    std::uint8_t marks;
+    bool longer;
+};
+
+// A stable sort on (key, marks): one counting pass per byte that differs between the
+// entries, least significant first, so entries that tie keep the order they came in.
+void radixSort(std::vector<Keyed> &items)
+{
+    if (items.size() < 256) {
+        std::stable_sort(items.begin(), items.end(), [](const Keyed &x, const Keyed &y) {
+            return x.key != y.key ? x.key < y.key : x.marks < y.marks;
+        });
+        return;
+    }
+    std::vector<Keyed> scratch(items.size());
+    auto digit = [](const Keyed &k, int pass) -> unsigned {
+        return pass == 0 ? k.marks : unsigned(k.key >> (8 * (pass - 1))) & 0xFF;
+    };
+    for (int pass = 0; pass <= 8; ++pass) {
+        std::array<size_t, 257> count{};
+        for (const Keyed &k : items)
+            ++count[digit(k, pass) + 1];
+        if (count[digit(items.front(), pass) + 1] == items.size())
+            continue; // every entry has the same byte here
+        for (int i = 0; i < 256; ++i)
+            count[i + 1] += count[i];
+        for (const Keyed &k : items)
+            scratch[count[digit(k, pass)]++] = k;
+        items.swap(scratch);
+    }
+}
+
+} // namespace
+
 void Dictionary::buildSorted(int letter) const
 {
     const auto &b = m_buckets[size_t(letter - 1)];
     auto &s = m_sorted[size_t(letter - 1)];
     const TurkishWeights &w = turkishWeights();
-    // Sort on the first eight primary weights packed in one number (0 past the end, so the
-    // length of a short word is in it too), then their circumflex marks, then bucket order.
-    // That is the whole order for words of up to eight characters; runs of equal keys with a
-    // longer word are settled with the full comparison.
-    struct Keyed
-    {
-        std::uint64_t key;
-        EntryId id;
-        std::uint8_t marks;
-        bool longer;
-    };
+    // Every word of a bucket begins with the bucket's letter, so the key packs the primary
+    // weights of characters 2 to 9 (0 past the end, so the length of a short word is in it
+    // too) and their circumflex marks. That is the whole order for words of up to nine
+    // characters; runs of equal keys holding a longer word are settled with the full
+    // comparison. Equal words keep their bucket order, which is the order of their ids.
     std::vector<Keyed> keyed(b.size());
     for (size_t k = 0; k < b.size(); ++k) {
         const Record &r = m_records[b[k]];
         const auto *p = reinterpret_cast<const unsigned char *>(r.data);
-        const std::uint32_t n = std::min<std::uint32_t>(r.wordLength, 8);
+        const std::uint32_t n = std::min<std::uint32_t>(r.wordLength, 9);
         std::uint64_t key = 0;
         unsigned marks = 0;
-        for (std::uint32_t i = 0; i < n; ++i) {
+        for (std::uint32_t i = 1; i < n; ++i) {
             key = (key << 8) | w.primary[p[i]];
             marks = (marks << 1) | w.secondary[p[i]];
         }
-        key <<= 8 * (8 - n);
-        marks <<= (8 - n);
-        keyed[k] = {key, b[k], std::uint8_t(marks), r.wordLength > 8};
+        const std::uint32_t used = n > 0 ? n - 1 : 0;
+        if (used < 8) {
+            key <<= 8 * (8 - used);
+            marks <<= (8 - used);
+        }
+        keyed[k] = {key, b[k], std::uint8_t(marks), r.wordLength > 9};
     }
-    std::sort(keyed.begin(), keyed.end(), [](const Keyed &x, const Keyed &y) {
-        if (x.key != y.key)
-            return x.key < y.key;
-        if (x.marks != y.marks)
-            return x.marks < y.marks;
-        return x.id < y.id;
-    });
+    radixSort(keyed);
     s.resize(keyed.size());
     for (size_t i = 0; i < keyed.size();) {
         size_t j = i;
