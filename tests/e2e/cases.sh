@@ -44,23 +44,17 @@ case_listing() {
     open_main_window
 
     # The server runs at 96 DPI, where 15 twips make a pixel: the list's client area starts at
-    # 360 + 120 twips across and 120 + 1560 down in the window, 32 and 112 pixels.
-    local x=$((32 + 4)) y=$((112 + 4)) w=90 h=80 ink
+    # 360 + 120 twips across and 120 + 1560 down in the window, 32 and 112 pixels. A few rows of
+    # the first column hold 20 dark pixels and more when words are drawn there.
+    local list=("$MAIN_WINDOW" 36 116 90 80)
 
-    ink=$(dark_pixels "$MAIN_WINDOW" $x $y $w $h)
-    [ "${ink:-0}" -ge 20 ] || fail "the list shows no words after start-up ($ink dark pixels)"
+    wait_dark_pixels "${list[@]}" ">=" 20 "the list shows no words after start-up"
     type_text "ka"
-    sleep 0.3
-    ink=$(dark_pixels "$MAIN_WINDOW" $x $y $w $h)
-    [ "${ink:-0}" -ge 20 ] || fail "the list shows no words after searching 'ka' ($ink dark pixels)"
+    wait_dark_pixels "${list[@]}" ">=" 20 "the list shows no words after searching 'ka'"
     type_text "x"
-    sleep 0.3
-    ink=$(dark_pixels "$MAIN_WINDOW" $x $y $w $h)
-    [ "${ink:-1}" -eq 0 ] || fail "the list is not blank when nothing matches ($ink dark pixels)"
+    wait_dark_pixels "${list[@]}" "<=" 0 "the list is not blank when nothing matches"
     keys BackSpace BackSpace BackSpace
-    sleep 0.3
-    ink=$(dark_pixels "$MAIN_WINDOW" $x $y $w $h)
-    [ "${ink:-0}" -ge 20 ] || fail "the list shows no words after emptying the search ($ink dark pixels)"
+    wait_dark_pixels "${list[@]}" ">=" 20 "the list shows no words after emptying the search"
 
     keys Escape
     wait_program_exit 5
