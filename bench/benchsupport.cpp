@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 #include <vector>
 
 namespace tevran::bench {
@@ -77,6 +78,9 @@ namespace {
 class ErrorCountingReporter : public benchmark::ConsoleReporter
 {
 public:
+    // Colours only on a terminal, so that a log stays readable.
+    ErrorCountingReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &run : runs)
