@@ -24,15 +24,16 @@ case_search() {
     answer_box UYARI Return
 
     # The rewrite keeps the letter order of the buckets and, inside a letter, the file's order.
-    cp1254_lines "ARI" "ELMA	meyve	" "KAPI" "KABAK	sebze	" >expected
-    wait_file_bytes TEVRAN.TXT expected "KALEM was not deleted from TEVRAN.TXT"
+    cp1254_lines "ARI" "ELMA	meyve	" "KAPI" "KABAK	sebze	" >"$EXPECTED"
+    wait_file_bytes TEVRAN.TXT "$EXPECTED" "KALEM was not deleted from TEVRAN.TXT"
 
     # Esc while typing in the search box ends the program, which writes nothing on the way.
     keys F3
     type_text "ar"
     keys Escape
     wait_program_exit 5
-    wait_file_bytes TEVRAN.TXT expected "TEVRAN.TXT changed when the program ended"
+    wait_file_bytes TEVRAN.TXT "$EXPECTED" "TEVRAN.TXT changed when the program ended"
+    expect_only_dictionary
 }
 
 # The words listed are drawn: the top of the list's first column holds text after start-up,
@@ -58,6 +59,7 @@ case_listing() {
 
     keys Escape
     wait_program_exit 5
+    expect_only_dictionary
 }
 
 # Adding by keyboard alone: the word, Enter, the first detail, Enter, Enter, Space on the
@@ -74,8 +76,8 @@ case_add() {
     keys Return
     type_text "kalem izi"
     keys Return Return space
-    cp1254_lines "ARI	böcek	" "SİLGİ	kalem izi	" >expected
-    wait_file_bytes TEVRAN.TXT expected "the first entry did not reach TEVRAN.TXT as typed"
+    cp1254_lines "ARI	böcek	" "SİLGİ	kalem izi	" >"$EXPECTED"
+    wait_file_bytes TEVRAN.TXT "$EXPECTED" "the first entry did not reach TEVRAN.TXT as typed"
 
     # EKLE empties the boxes and gives the word box the focus.
     type_text "kalem"
@@ -84,16 +86,17 @@ case_add() {
     keys Return
     type_text "Kursun"
     keys Return space
-    cp1254_lines "ARI	böcek	" "SİLGİ	kalem izi	" "KALEM	yazi araci	Kursun" >expected
-    wait_file_bytes TEVRAN.TXT expected "the second entry did not reach TEVRAN.TXT as typed"
+    cp1254_lines "ARI	böcek	" "SİLGİ	kalem izi	" "KALEM	yazi araci	Kursun" >"$EXPECTED"
+    wait_file_bytes TEVRAN.TXT "$EXPECTED" "the second entry did not reach TEVRAN.TXT as typed"
 
     type_text "xyz"
     keys Return Return Return space
     answer_box "TEVRAN PROGRAMI" Return
-    expect_file_unchanged TEVRAN.TXT expected "a word beginning with X was written"
+    expect_file_unchanged TEVRAN.TXT "$EXPECTED" "a word beginning with X was written"
 
     keys Escape
     wait_program_exit 5
+    expect_only_dictionary
 }
 
 # Changing one entry: choose it, edit the first detail, Tab to DEĞİŞTİR, Space, Yes. The entry
@@ -112,27 +115,28 @@ case_change() {
     keys Tab Tab Tab space
     answer_box UYARI Return
 
-    cp1254_lines "ARI" "KAPI	giriş	" "KALEM	yeni	kurşun" >expected
-    wait_file_bytes TEVRAN.TXT expected "the change did not reach TEVRAN.TXT"
+    cp1254_lines "ARI" "KAPI	giriş	" "KALEM	yeni	kurşun" >"$EXPECTED"
+    wait_file_bytes TEVRAN.TXT "$EXPECTED" "the change did not reach TEVRAN.TXT"
     expect_no_window '^UYARI$' "second confirmation for the line just written" 1500
-    expect_file_unchanged TEVRAN.TXT expected "TEVRAN.TXT was written again" 0
+    expect_file_unchanged TEVRAN.TXT "$EXPECTED" "TEVRAN.TXT was written again" 0
 
     keys Escape
     wait_program_exit 5
+    expect_only_dictionary
 }
 
 # Deleting through the real boxes: of two equal words side by side each is offered; Yes to the
 # first and No to the second removes the first alone, and the file says so at once.
 case_delete() {
     cp1254_lines "KALEM	eski	bir" "KALEM	yeni	iki" "ARI" "KAPI	giriş	" >TEVRAN.TXT
-    cp1254_lines "KALEM	eski	bir" "KALEM	yeni	iki" "ARI" "KAPI	giriş	" >original
+    cp1254_lines "KALEM	eski	bir" "KALEM	yeni	iki" "ARI" "KAPI	giriş	" >"$WORK/original"
     start_program .
     open_main_window
 
     type_text "kalem"
     keys Down Delete
     answer_box UYARI Escape
-    expect_file_unchanged TEVRAN.TXT original "No at the first confirmation wrote the file"
+    expect_file_unchanged TEVRAN.TXT "$WORK/original" "No at the first confirmation wrote the file"
 
     keys F3
     type_text "kalem"
@@ -140,10 +144,33 @@ case_delete() {
     answer_box UYARI Return
     # The second box has Evet focused; Tab moves to Hayır.
     answer_box UYARI Tab space
-    cp1254_lines "ARI" "KALEM	yeni	iki" "KAPI	giriş	" >expected
-    wait_file_bytes TEVRAN.TXT expected "the deletion did not reach TEVRAN.TXT"
+    cp1254_lines "ARI" "KALEM	yeni	iki" "KAPI	giriş	" >"$EXPECTED"
+    wait_file_bytes TEVRAN.TXT "$EXPECTED" "the deletion did not reach TEVRAN.TXT"
     expect_no_window '^UYARI$' "third confirmation" 1000
 
     keys Escape
     wait_program_exit 5
+    expect_only_dictionary
+}
+
+# Another program replaces the file while this one runs: a deletion must not write over what
+# the other program wrote, and must say that it did not save.
+case_conflict() {
+    cp1254_lines "ARI" "KALEM	eski	" "KAPI" >TEVRAN.TXT
+    start_program .
+    open_main_window
+
+    cp1254_lines "ARI" "KALEM	eski	" "KAPI" "ZEYTİN	başka programdan	" >"$EXPECTED"
+    cp "$EXPECTED" "$WORK/other"
+    mv "$WORK/other" TEVRAN.TXT
+
+    type_text "kalem"
+    keys Down Delete
+    answer_box UYARI Return
+    answer_box "TEVRAN PROGRAMI" Return
+    expect_file_unchanged TEVRAN.TXT "$EXPECTED" "the other program's file was written over" 0
+
+    keys Escape
+    wait_program_exit 5
+    expect_only_dictionary
 }

@@ -8,6 +8,7 @@ E2E_WAIT=${E2E_WAIT:-10}            # seconds any single wait may take
 
 APP_PID=""
 MAIN_WINDOW=""
+EXPECTED="$WORK/expected" # what TEVRAN.TXT should hold, kept outside the dictionary folder
 
 fail() {
     local rc
@@ -190,6 +191,14 @@ expect_file_unchanged() {
     local file=$1 expected=$2 what=$3
     sleep "${4:-0.5}"
     wait_file_bytes "$file" "$expected" "$what"
+}
+
+# After a run, the dictionary folder holds TEVRAN.TXT alone: no temporary file of a rewrite is
+# left half-written beside it.
+expect_only_dictionary() {
+    local left
+    left=$(ls -A | grep -vx 'TEVRAN.TXT')
+    [ -z "$left" ] || fail "files left beside TEVRAN.TXT: $left"
 }
 
 # Waits for the program to end by itself and checks that it ended normally.
