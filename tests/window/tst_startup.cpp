@@ -136,6 +136,17 @@ void TestStartup::showAllRelists()
     QCOMPARE(f.caption("Label4"), u"Kelime Sayısı: 3"_s);
     QCOMPARE(f.toolkit.busyHistory(), (QList<bool>{true, false}));
     QCOMPARE(f.control<QLineEdit>("Text1")->text(), u"KAL"_s); // the search box keeps its text
+
+    // From the keyboard: Enter or Space on the focused button.
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+        f.control<QLineEdit>("Text1")->clear();
+        typeText(f.control("Text1"), u"z"_s);
+        QCOMPARE(f.listed(), QStringList{});
+        QWidget *button = f.control("Command6");
+        button->setFocus();
+        pressKey(button, key);
+        QCOMPARE(f.listed().size(), 3);
+    }
 }
 
 void TestStartup::escEnds_data()
