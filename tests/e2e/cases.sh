@@ -1,7 +1,8 @@
 # The end-to-end cases, sourced by run.sh. Each runs in an empty folder of its own (the current
 # folder), starts the program there and checks what shows from outside: window titles, the
-# process, and the bytes of TEVRAN.TXT. Typed input is plain ASCII; the program upper-cases
-# the search and word boxes itself ('kal' becomes 'KAL', 'silgi' becomes 'SİLGİ').
+# process, and the bytes of TEVRAN.TXT. Words are typed in plain ASCII and the program
+# upper-cases them itself ('kal' becomes 'KAL', 'silgi' becomes 'SİLGİ'); details may hold
+# Turkish letters, which xdotool types by lending them a spare key code.
 
 # Searching, F3, Down arrow, deleting through the real box, and Esc. The prefix decides which
 # word the Down arrow takes: with no search it would be ARI, with 'ka' KABAK, so seeing KALEM
@@ -64,7 +65,7 @@ case_listing() {
 
 # Adding by keyboard alone: the word, Enter, the first detail, Enter, Enter, Space on the
 # focused EKLE button; twice, the second time straight on from where the first left the focus.
-# Then a word with no letter of its own is refused with a message and writes nothing.
+# Then a word with no letter position is refused with a message and writes nothing.
 case_add() {
     cp1254_lines "ARI	böcek	" >TEVRAN.TXT
     start_program .
@@ -72,25 +73,28 @@ case_add() {
 
     # Text1 -> Tümünü göster -> Text2 -> List1 -> Text3
     keys Tab Tab Tab Tab
-    type_text "silgi"
+    type_text "kalem"
     keys Return
-    type_text "kalem izi"
+    type_text "yazı aracı"
     keys Return Return space
-    cp1254_lines "ARI	böcek	" "SİLGİ	kalem izi	" >"$EXPECTED"
+    cp1254_lines "ARI	böcek	" "KALEM	yazı aracı	" >"$EXPECTED"
     wait_file_bytes TEVRAN.TXT "$EXPECTED" "the first entry did not reach TEVRAN.TXT as typed"
 
     # EKLE empties the boxes and gives the word box the focus.
-    type_text "kalem"
+    type_text "silgi"
     keys Return
-    type_text "yazi araci"
+    type_text "kalem izi"
     keys Return
-    type_text "Kursun"
+    type_text "yumuşak"
     keys Return space
-    cp1254_lines "ARI	böcek	" "SİLGİ	kalem izi	" "KALEM	yazi araci	Kursun" >"$EXPECTED"
+    cp1254_lines "ARI	böcek	" "KALEM	yazı aracı	" "SİLGİ	kalem izi	yumuşak" >"$EXPECTED"
     wait_file_bytes TEVRAN.TXT "$EXPECTED" "the second entry did not reach TEVRAN.TXT as typed"
 
+    # Refused: the boxes and the focus stay as they were, so Space on EKLE refuses it again.
     type_text "xyz"
     keys Return Return Return space
+    answer_box "TEVRAN PROGRAMI" Return
+    keys space
     answer_box "TEVRAN PROGRAMI" Return
     expect_file_unchanged TEVRAN.TXT "$EXPECTED" "a word beginning with X was written"
 
