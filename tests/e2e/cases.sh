@@ -178,3 +178,15 @@ case_conflict() {
     wait_program_exit 5
     expect_only_dictionary
 }
+
+# A dictionary that cannot be read (here a folder in its place, which no user can read as a
+# file): the message comes before the window, then the window opens empty and still ends by Esc.
+case_unreadable() {
+    mkdir TEVRAN.TXT
+    start_program .
+    answer_box "TEVRAN PROGRAMI" Return
+    open_main_window
+    keys Escape
+    wait_program_exit 5
+    [ -d TEVRAN.TXT ] || fail "the folder in the dictionary's place was replaced"
+}

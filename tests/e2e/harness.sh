@@ -81,6 +81,14 @@ find_windows() {
     xdotool search --onlyvisible --name "$1" 2>/dev/null
 }
 
+# The titles of the visible windows, for messages.
+window_titles() {
+    local id
+    for id in $(find_windows .); do
+        printf '"%s" ' "$(xdotool getwindowname "$id" 2>/dev/null)"
+    done
+}
+
 # Waits until exactly one visible window matches and puts its id in FOUND_WINDOW.
 wait_window() {
     local pattern=$1 what=$2 deadline ids
@@ -94,7 +102,8 @@ wait_window() {
             FOUND_WINDOW=$ids
             return 0
         fi
-        [ "$(now_ms)" -lt "$deadline" ] || fail "no window for $what within ${E2E_WAIT} s"
+        [ "$(now_ms)" -lt "$deadline" ] ||
+            fail "no window for $what within ${E2E_WAIT} s; visible: $(window_titles)"
         sleep 0.05
     done
 }
@@ -166,7 +175,7 @@ answer_box() {
     focus_window "$box"
     keys "$@"
     wait_window_gone "$box" "the \"$title\" box"
-    focus_window "$MAIN_WINDOW"
+    [ -z "$MAIN_WINDOW" ] || focus_window "$MAIN_WINDOW"
 }
 
 # Waits until the file holds exactly the expected bytes; on failure shows both.
