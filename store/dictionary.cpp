@@ -70,35 +70,52 @@ bool containsFolded(const unsigned char *line, qsizetype length, const unsigned 
     return false;
 }
 
+// letterPositionOfByte as a table, for the loops that file a whole file.
+const unsigned char *letterPositionTable()
+{
+    static const auto table = [] {
+        std::array<unsigned char, 256> t{};
+        for (int b = 0; b < 256; ++b)
+            t[b] = static_cast<unsigned char>(letterPositionOfByte(static_cast<unsigned char>(b)));
+        return t;
+    }();
+    return table.data();
+}
+
 } // namespace
 
 Dictionary::Dictionary() = default;
 
 const char *Dictionary::storeBytes(QByteArrayView bytes)
 {
-    if (bytes.size() > BlockSize / 4) {
+    // Each line is held with a CR LF after it, so that a rewrite copies runs of lines at once.
+    const qsizetype size = bytes.size() + 2;
+    char *dst;
+    if (size > BlockSize / 4) {
         // A long line gets a block of its own; the current block keeps filling.
-        m_blocks.push_back(std::make_unique_for_overwrite<char[]>(size_t(bytes.size())));
-        std::memcpy(m_blocks.back().get(), bytes.data(), size_t(bytes.size()));
-        return m_blocks.back().get();
+        m_blocks.push_back(std::make_unique_for_overwrite<char[]>(size_t(size)));
+        dst = m_blocks.back().get();
+    } else {
+        if (!m_current || m_blockUsed + size > BlockSize) {
+            m_blocks.push_back(std::make_unique_for_overwrite<char[]>(size_t(BlockSize)));
+            m_current = m_blocks.back().get();
+            m_blockUsed = 0;
+        }
+        dst = m_current + m_blockUsed;
+        m_blockUsed += size;
     }
-    if (!m_current || m_blockUsed + bytes.size() > BlockSize) {
-        m_blocks.push_back(std::make_unique_for_overwrite<char[]>(size_t(BlockSize)));
-        m_current = m_blocks.back().get();
-        m_blockUsed = 0;
-    }
-    char *dst = m_current + m_blockUsed;
     if (!bytes.isEmpty())
         std::memcpy(dst, bytes.data(), size_t(bytes.size()));
-    m_blockUsed += bytes.size();
+    dst[bytes.size()] = '\r';
+    dst[bytes.size() + 1] = '\n';
     return dst;
 }
 
-EntryId Dictionary::addRecord(const char *data, qsizetype length)
+EntryId Dictionary::addRecord(const char *data, qsizetype length, bool followedByCrLf)
 {
     const void *tab = length > 0 ? std::memchr(data, '\t', size_t(length)) : nullptr;
     const qsizetype word = tab ? static_cast<const char *>(tab) - data : length;
-    m_records.push_back({data, std::uint32_t(length), std::uint32_t(word)});
+    m_records.push_back({data, std::uint32_t(length), std::uint32_t(word), followedByCrLf});
     return EntryId(m_records.size() - 1);
 }
 
@@ -108,7 +125,7 @@ int Dictionary::fileLine(QByteArrayView line)
         return 0;
     const int letter = letterPositionOfByte(static_cast<unsigned char>(line.front()));
     if (letter == 0) {
-        m_keptAside.push_back(addRecord(storeBytes(line), line.size()));
+        m_keptAside.push_back(addRecord(storeBytes(line), line.size(), true));
         return 0;
     }
     append(letter, line);
@@ -119,16 +136,20 @@ qsizetype Dictionary::fileBytes(QByteArray bytes)
 {
     m_fileBuffers.push_back(std::move(bytes));
     const QByteArray &held = m_fileBuffers.back();
+    const auto *letterOf = letterPositionTable();
     qsizetype count = 0;
-    lineformat::forEachLine(QByteArrayView(held), [&](QByteArrayView line) {
+    lineformat::forEachLineWithWord(QByteArrayView(held), [&](QByteArrayView line, qsizetype word) {
         ++count;
-        const EntryId id = addRecord(line.data(), line.size());
-        const int letter = letterPositionOfByte(static_cast<unsigned char>(line.front()));
+        const char *after = line.data() + line.size();
+        const bool crLf = held.constEnd() - after >= 2 && after[0] == '\r' && after[1] == '\n';
+        m_records.push_back({line.data(), std::uint32_t(line.size()), std::uint32_t(word), crLf});
+        const EntryId id = EntryId(m_records.size() - 1);
+        const int letter = letterOf[static_cast<unsigned char>(line.front())];
         if (letter == 0) {
             m_keptAside.push_back(id);
             return;
         }
-        m_buckets[letter - 1].push_back(id);
+        m_buckets[size_t(letter - 1)].push_back(id);
         ++m_total;
         m_sortedValid[letter - 1] = false;
     });
@@ -150,6 +171,14 @@ QByteArrayView Dictionary::lineBytes(EntryId id) const
 {
     const Record &r = m_records[id];
     return QByteArrayView(r.data, qsizetype(r.length));
+}
+
+QByteArrayView Dictionary::lineBytesWithCrLf(EntryId id) const
+{
+    const Record &r = m_records[id];
+    if (!r.followedByCrLf)
+        return {};
+    return QByteArrayView(r.data, qsizetype(r.length) + 2);
 }
 
 QByteArrayView Dictionary::wordBytes(EntryId id) const
@@ -206,7 +235,7 @@ void Dictionary::removeAt(int letter, qsizetype p)
 
 EntryId Dictionary::append(int letter, QByteArrayView line)
 {
-    const EntryId id = addRecord(storeBytes(line), line.size());
+    const EntryId id = addRecord(storeBytes(line), line.size(), true);
     m_buckets[size_t(letter - 1)].push_back(id);
     ++m_total;
     if (m_sortedValid[letter - 1])

@@ -38,6 +38,9 @@ public:
 
     /// The whole line of an entry, as bytes.
     QByteArrayView lineBytes(EntryId id) const;
+    /// The whole line and a CR LF after it, when the two are held side by side (lines read
+    /// with CR LF, lines added later); otherwise empty. Lets a writer copy runs of lines at once.
+    QByteArrayView lineBytesWithCrLf(EntryId id) const;
     /// Field 0 of an entry (the text before its first TAB), as bytes.
     QByteArrayView wordBytes(EntryId id) const;
     /// The whole line of an entry, decoded.
@@ -100,10 +103,11 @@ private:
     {
         const char *data;
         std::uint32_t length;
-        std::uint32_t wordLength;
+        std::uint32_t wordLength : 31;
+        std::uint32_t followedByCrLf : 1; // CR LF comes right after the bytes where they are held
     };
 
-    EntryId addRecord(const char *data, qsizetype length);
+    EntryId addRecord(const char *data, qsizetype length, bool followedByCrLf);
     const char *storeBytes(QByteArrayView bytes);
     void placeInSorted(int letter, EntryId id) const;
     void buildSorted(int letter) const;

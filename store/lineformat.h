@@ -5,32 +5,65 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <vector>
 
 namespace tevran::lineformat {
 
-/// Calls f(QByteArrayView line) for every non-empty line of bytes, in order. A line ends at
-/// CR LF, at a lone CR or at a lone LF; the last line may have no end.
-template <typename F> void forEachLine(QByteArrayView bytes, F &&f)
+/// Calls f(QByteArrayView line, qsizetype wordLength) for every non-empty line of bytes, in
+/// order; wordLength is the length of field 0 (up to the first TAB). A line ends at CR LF, at a
+/// lone CR or at a lone LF; the last line may have no end.
+template <typename F> void forEachLineWithWord(QByteArrayView bytes, F &&f)
 {
     const char *p = bytes.data();
     const char *const end = p + bytes.size();
     const char *start = p;
+    const char *tab = nullptr;
     while (p < end) {
+#if defined(__SSE2__)
+        // Sixteen bytes at a time up to the next TAB, CR or LF.
+        if (end - p >= 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+            const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')),
+                                                          _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))),
+                                             _mm_cmpeq_epi8(v, _mm_set1_epi8('\t')));
+            const int mask = _mm_movemask_epi8(hit);
+            if (mask == 0) {
+                p += 16;
+                continue;
+            }
+            p += __builtin_ctz(unsigned(mask));
+        }
+#endif
         const char c = *p;
+        if (c == '\t') {
+            if (!tab)
+                tab = p;
+            ++p;
+            continue;
+        }
         if (c != '\n' && c != '\r') {
             ++p;
             continue;
         }
         if (p > start)
-            f(QByteArrayView(start, p - start));
+            f(QByteArrayView(start, p - start), (tab ? tab : p) - start);
         ++p;
         if (c == '\r' && p < end && *p == '\n')
             ++p;
         start = p;
+        tab = nullptr;
     }
     if (end > start)
-        f(QByteArrayView(start, end - start));
+        f(QByteArrayView(start, end - start), (tab ? tab : end) - start);
+}
+
+/// Calls f(QByteArrayView line) for every non-empty line of bytes, in order (see above).
+template <typename F> void forEachLine(QByteArrayView bytes, F &&f)
+{
+    forEachLineWithWord(bytes, [&f](QByteArrayView line, qsizetype) { f(line); });
 }
 
 /// Length of the longest beginning of bytes that ends with a line end (0 when there is none):
@@ -43,33 +76,56 @@ qsizetype completeLinesLength(QByteArrayView bytes);
 template <typename Sink>
 bool serialize(const Dictionary &dictionary, Sink &&sink, qsizetype chunkSize = 1 << 20)
 {
-    std::vector<char> buffer(size_t(chunkSize) + 2);
+    std::vector<char> buffer(static_cast<size_t>(chunkSize));
     qsizetype used = 0;
     bool ok = true;
-    auto put = [&](EntryId id) {
-        if (!ok)
+    // Lines held side by side with their CR LF (a file read in bucket order, as every
+    // rewrite leaves it) make one run that goes out without being copied.
+    const char *run = nullptr;
+    qsizetype runLength = 0;
+    auto out = [&](const char *data, qsizetype length) {
+        if (!ok || length == 0)
             return;
-        const QByteArrayView line = dictionary.lineBytes(id);
-        if (used + line.size() + 2 > chunkSize && used > 0) {
+        if (used + length > chunkSize && used > 0) {
             ok = sink(QByteArrayView(buffer.data(), used));
             used = 0;
             if (!ok)
                 return;
         }
-        if (line.size() + 2 > chunkSize) {
-            // A line longer than a chunk goes out on its own, without a copy.
-            ok = sink(line) && sink(QByteArrayView("\r\n", 2));
+        if (length >= chunkSize / 4) {
+            if (used > 0) {
+                ok = sink(QByteArrayView(buffer.data(), used));
+                used = 0;
+            }
+            ok = ok && sink(QByteArrayView(data, length));
             return;
         }
-        if (!line.isEmpty())
-            std::memcpy(buffer.data() + used, line.data(), size_t(line.size()));
-        used += line.size();
-        buffer[size_t(used++)] = '\r';
-        buffer[size_t(used++)] = '\n';
+        std::memcpy(buffer.data() + used, data, size_t(length));
+        used += length;
+    };
+    auto put = [&](EntryId id) {
+        const QByteArrayView held = dictionary.lineBytesWithCrLf(id);
+        if (!held.isEmpty()) {
+            if (run && run + runLength == held.data()) {
+                runLength += held.size();
+                return;
+            }
+            out(run, runLength);
+            run = held.data();
+            runLength = held.size();
+            return;
+        }
+        out(run, runLength);
+        run = nullptr;
+        runLength = 0;
+        const QByteArrayView line = dictionary.lineBytes(id);
+        out(line.data(), line.size());
+        out("\r\n", 2);
     };
     dictionary.forEachEntry(put);
     for (EntryId id : dictionary.keptAside())
         put(id);
+    out(run, runLength);
     if (ok && used > 0)
         ok = sink(QByteArrayView(buffer.data(), used));
     return ok;
