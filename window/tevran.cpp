@@ -198,7 +198,12 @@ bool TEVRAN::eventFilter(QObject *watched, QEvent *event)
 
 void TEVRAN::keyPressEvent(QKeyEvent *event)
 {
-    // Keys that reach the window itself (no control has the focus).
+    // A key a control did not take comes up here after the preview has seen it already; only
+    // keys that reach the window itself (no control has the focus) are previewed here.
+    if (QWidget *focus = focusWidget(); focus && focus != this) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
     if (event->key() == Qt::Key_Escape) {
         Command2_Click();
         return;
