@@ -17,11 +17,11 @@ constexpr FontSpec arial14{u"Arial", 14.25, false};
 constexpr FontSpec arial12{u"Arial", 12, false};
 constexpr FontSpec sans8{u"MS Sans Serif", 8.25, false};
 constexpr FontSpec sans12Bold{u"MS Sans Serif", 12, true};
-constexpr FontSpec windowsOwn{};
+constexpr FontSpec inherited{};
 
 // clang-format off
 constexpr std::array<ControlSpec, 18> table{{
-    {u"Frame1",   ControlKind::Frame,            nullptr,   360,  120, 14415, 8295, 11, u"ARAMA",            windowsOwn},
+    {u"Frame1",   ControlKind::Frame,            nullptr,   360,  120, 14415, 8295, 11, u"ARAMA",            inherited},
     {u"Label1",   ControlKind::Label,            u"Frame1", 240,  240,  2655,  375, 12, u"KELİME ARA ( F3)", arial14},
     {u"Command6", ControlKind::Button,           u"Frame1", 2880, 240,  2295,  375,  1, u"Tümünü göster",    arial14},
     {u"Text2",    ControlKind::MultiLineTextBox, u"Frame1", 5280, 240,  8895, 1095,  2, u"",                 arial14},
