@@ -337,7 +337,8 @@ void Dictionary::buildSorted(int letter) const
             marks = (marks << 1) | w.secondary[p[i]];
         }
         const std::uint32_t used = n > 0 ? n - 1 : 0;
-        if (used < 8) {
+        // A shift by the whole width is undefined; a word of one letter keeps the key 0.
+        if (used > 0 && used < 8) {
             key <<= 8 * (8 - used);
             marks <<= (8 - used);
         }

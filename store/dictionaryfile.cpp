@@ -148,12 +148,11 @@ StoreStatus DictionaryFile::ensureExists()
         return {};
     if (errno != ENOENT)
         return fromErrno(errno);
-    const int fd = openRetry(p.constData(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-    if (fd < 0) {
-        if (errno == EEXIST)
-            return {};
+    // Without O_TRUNC a file that appeared in the meantime stays untouched, and a link whose
+    // target is missing gets its target created.
+    const int fd = openRetry(p.constData(), O_WRONLY | O_CREAT, 0666);
+    if (fd < 0)
         return fromErrno(errno);
-    }
     ::close(fd);
     return {};
 }

@@ -71,6 +71,13 @@ void DictionaryFileTest::ensureExists()
 
     DictionaryFile nowhere(m_dir->filePath(u"yok/TEVRAN.TXT"_s));
     QCOMPARE(nowhere.ensureExists().error, StoreError::NotFound);
+
+    // A link whose target is missing gets its target, and stays a link.
+    const QString link = m_dir->filePath(u"BAG.TXT"_s);
+    QCOMPARE(::symlink("hedef.txt", QFile::encodeName(link).constData()), 0);
+    QVERIFY(DictionaryFile(link).ensureExists().ok());
+    QVERIFY(QFileInfo(link).isSymLink());
+    QVERIFY(QFileInfo(m_dir->filePath(u"hedef.txt"_s)).isFile());
 }
 
 void DictionaryFileTest::readFailures()
