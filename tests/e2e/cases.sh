@@ -37,9 +37,10 @@ case_search() {
     expect_only_dictionary
 }
 
-# The words listed are drawn: the top of the list's first column holds text after start-up,
-# after a prefix search and after the search box is emptied again, and is blank when nothing
-# matches (which shows that the measure sees the difference).
+# What the window shows: the words listed are drawn (the top of the list's first column holds
+# text after start-up, after a prefix search and after the search box is emptied again, and is
+# blank when nothing matches, which shows that the measure sees the difference), and a click on
+# the total changes the title.
 case_listing() {
     cp1254_lines "KAPI" "KALEM" "ARI" "KABAK" "ELMA" >TEVRAN.TXT
     start_program .
@@ -57,6 +58,11 @@ case_listing() {
     wait_dark_pixels "${list[@]}" "<=" 0 "the list is not blank when nothing matches"
     keys BackSpace BackSpace BackSpace
     wait_dark_pixels "${list[@]}" ">=" 20 "the list shows no words after emptying the search"
+
+    # The total stands in front of the lower frame, so a click on it reaches it: its middle is
+    # at 6240 + 2175 / 2 twips across and 8400 + 255 / 2 down, 488 and 568 pixels.
+    click_at "$MAIN_WINDOW" 488 568
+    wait_title "$MAIN_WINDOW" "True"
 
     keys Escape
     wait_program_exit 5

@@ -142,6 +142,24 @@ focus_window() {
     fail "window $id does not take the keyboard focus"
 }
 
+# Clicks the left mouse button at a place given in the window's own pixels.
+click_at() {
+    program_running || fail "the program is not running (click at $2,$3)"
+    timeout 10 xdotool mousemove --sync --window "$1" "$2" "$3" click 1 ||
+        fail "xdotool click at $2,$3 failed"
+}
+
+# Waits until the window's title is exactly the given text.
+wait_title() {
+    local id=$1 title=$2 deadline
+    deadline=$(($(now_ms) + E2E_WAIT * 1000))
+    until [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$title" ]; do
+        [ "$(now_ms)" -lt "$deadline" ] ||
+            fail "the title is '$(xdotool getwindowname "$id")', not '$title'"
+        sleep 0.05
+    done
+}
+
 # Presses keys (xdotool key names) on whatever has the focus, as a person would.
 keys() {
     program_running || fail "the program is not running (keys $*)"
