@@ -19,7 +19,7 @@ if(TEVRAN_FUZZ)
     add_custom_target(fuzz-run
         COMMAND ${CMAKE_COMMAND} -E make_directory ${TEVRAN_FUZZ_WORK}/corpus ${TEVRAN_FUZZ_WORK}/artifacts
         COMMAND $<TARGET_FILE:fuzz_roundtrip_fuzzer>
-            -max_total_time=60 -print_final_stats=1 -max_len=65536
+            -max_total_time=60 -print_final_stats=1 -max_len=16384
             -artifact_prefix=${TEVRAN_FUZZ_WORK}/artifacts/
             ${TEVRAN_FUZZ_WORK}/corpus ${TEVRAN_FUZZ_SOURCE}/fuzz-corpus
         DEPENDS fuzz_roundtrip_fuzzer

@@ -8,7 +8,7 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#include <vector>
+#include <memory>
 
 namespace tevran::lineformat {
 
@@ -76,7 +76,7 @@ qsizetype completeLinesLength(QByteArrayView bytes);
 template <typename Sink>
 bool serialize(const Dictionary &dictionary, Sink &&sink, qsizetype chunkSize = 1 << 20)
 {
-    std::vector<char> buffer(static_cast<size_t>(chunkSize));
+    const auto buffer = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(chunkSize));
     qsizetype used = 0;
     bool ok = true;
     // Lines held side by side with their CR LF (a file read in bucket order, as every
@@ -87,20 +87,20 @@ bool serialize(const Dictionary &dictionary, Sink &&sink, qsizetype chunkSize = 
         if (!ok || length == 0)
             return;
         if (used + length > chunkSize && used > 0) {
-            ok = sink(QByteArrayView(buffer.data(), used));
+            ok = sink(QByteArrayView(buffer.get(), used));
             used = 0;
             if (!ok)
                 return;
         }
         if (length >= chunkSize / 4) {
             if (used > 0) {
-                ok = sink(QByteArrayView(buffer.data(), used));
+                ok = sink(QByteArrayView(buffer.get(), used));
                 used = 0;
             }
             ok = ok && sink(QByteArrayView(data, length));
             return;
         }
-        std::memcpy(buffer.data() + used, data, size_t(length));
+        std::memcpy(buffer.get() + used, data, size_t(length));
         used += length;
     };
     auto put = [&](EntryId id) {
@@ -127,7 +127,7 @@ bool serialize(const Dictionary &dictionary, Sink &&sink, qsizetype chunkSize = 
         put(id);
     out(run, runLength);
     if (ok && used > 0)
-        ok = sink(QByteArrayView(buffer.data(), used));
+        ok = sink(QByteArrayView(buffer.get(), used));
     return ok;
 }
 
