@@ -8,6 +8,7 @@ E2E_WAIT=${E2E_WAIT:-10}            # seconds any single wait may take
 
 APP_PID=""
 MAIN_WINDOW=""
+# shellcheck disable=SC2034 # used by the cases
 EXPECTED="$WORK/expected" # what TEVRAN.TXT should hold, kept outside the dictionary folder
 
 fail() {
@@ -64,10 +65,9 @@ program_running() {
 
 # Stops the program if it still runs: politely first, then for good.
 stop_program() {
-    local i
     program_running || return 0
     kill -TERM "$APP_PID" 2>/dev/null
-    for i in $(seq 20); do
+    for _ in $(seq 20); do
         program_running || break
         sleep 0.1
     done
@@ -131,8 +131,8 @@ expect_no_window() {
 # Gives a window the keyboard focus and checks that the server agrees. There is no window
 # manager, so the focus is set directly; a window manager would have to be asked to activate.
 focus_window() {
-    local id=$1 i
-    for i in 1 2 3 4 5; do
+    local id=$1
+    for _ in 1 2 3 4 5; do
         if timeout 5 xdotool windowactivate --sync "$id" 2>/dev/null ||
             timeout 5 xdotool windowfocus --sync "$id" 2>/dev/null; then
             [ "$(xdotool getwindowfocus 2>/dev/null)" = "$id" ] && return 0
@@ -223,9 +223,11 @@ expect_file_unchanged() {
 # After a run, the dictionary folder holds TEVRAN.TXT alone: no temporary file of a rewrite is
 # left half-written beside it.
 expect_only_dictionary() {
-    local left
-    left=$(ls -A | grep -vx 'TEVRAN.TXT')
-    [ -z "$left" ] || fail "files left beside TEVRAN.TXT: $left"
+    local name left=""
+    for name in * .[!.]* ..?*; do
+        [ -e "$name" ] && [ "$name" != TEVRAN.TXT ] && left="$left $name"
+    done
+    [ -z "$left" ] || fail "files left beside TEVRAN.TXT:$left"
 }
 
 # Waits for the program to end by itself and checks that it ended normally.

@@ -53,11 +53,10 @@ run_outer() {
     # Ends every process of the case's session: a polite signal first so that the X server removes
     # its lock file, then for good.
     end_group() {
-        local i
         [ -n "$group" ] || return 0
         kill -0 -- "-$group" 2>/dev/null || return 0
         kill -TERM -- "-$group" 2>/dev/null
-        for i in $(seq 30); do
+        for _ in $(seq 30); do
             kill -0 -- "-$group" 2>/dev/null || return 0
             sleep 0.1
         done
@@ -102,7 +101,7 @@ run_outer() {
     # Nothing of the case may outlive it. xvfb-run signals its X server and returns without
     # waiting for it, so give the server a moment to end; whatever still runs after that is
     # ended with the group. Zombies are left to their new parent.
-    for i in $(seq 30); do
+    for _ in $(seq 30); do
         [ -n "$(live_members)" ] || break
         sleep 0.1
     done
