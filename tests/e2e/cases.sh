@@ -196,3 +196,18 @@ case_unreadable() {
     wait_program_exit 5
     [ -d TEVRAN.TXT ] || fail "the folder in the dictionary's place was replaced"
 }
+
+# The window's close box ends the program at once, in the middle of typing, writing nothing.
+case_close() {
+    [ -x "${E2E_CLOSEWINDOW:-}" ] || fail "E2E_CLOSEWINDOW names no program"
+    cp1254_lines "ARI" "KALEM	yazı aracı	" >TEVRAN.TXT
+    cp TEVRAN.TXT "$EXPECTED"
+    start_program .
+    open_main_window
+
+    type_text "ka"
+    "$E2E_CLOSEWINDOW" "$MAIN_WINDOW" || fail "could not ask the window to close"
+    wait_program_exit 5
+    wait_file_bytes TEVRAN.TXT "$EXPECTED" "TEVRAN.TXT changed when the window was closed"
+    expect_only_dictionary
+}

@@ -235,7 +235,8 @@ wait_program_exit() {
     local seconds=$1 deadline rc
     deadline=$(($(now_ms) + seconds * 1000))
     while program_running; do
-        [ "$(now_ms)" -lt "$deadline" ] || fail "the program still runs ${seconds} s after Esc"
+        [ "$(now_ms)" -lt "$deadline" ] ||
+            fail "the program still runs ${seconds} s after it was told to end"
         sleep 0.05
     done
     wait "$APP_PID"
