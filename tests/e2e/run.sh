@@ -6,7 +6,14 @@
 #
 # PROGRAM is the built tevran, CASE one of the functions case_* in cases.sh, CONTACT the
 # address the build put into the window title. Exit status 0 passes, 1 fails, 77 skips (a
-# tool is missing).
+# tool is missing). CTest runs every case as e2e.CASE; by hand, for instance:
+#
+#   bash tests/e2e/run.sh build/app/tevran search iletisim@example.org
+#
+# E2E_KEY_DELAY (ms between keys, 40), E2E_WAIT (s for any one wait, 10) and E2E_LIMIT (s for
+# the whole case, 45) may be set to slow a case down for watching or to give a slow machine
+# more time. Screenshots of the search case go to /tmp/tevran-e2e-window.png and
+# /tmp/tevran-e2e-uyari.png.
 #
 # The case runs in a session of its own, so that the X server, the program and every helper
 # can be ended together by that session's process group, whatever state the case is left in.
