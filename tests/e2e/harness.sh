@@ -45,14 +45,17 @@ cp1254_lines() {
 }
 
 # Starts the program in the given folder, with a home and runtime folder of its own so that a
-# run leaves nothing behind in the user's.
+# run leaves nothing behind in the user's. Qt's platform, scaling and style come from nothing
+# in the caller's environment, so that places in the window follow from its twips alone.
 start_program() {
     local dir=$1
     mkdir -p "$WORK/home" "$WORK/runtime"
     chmod 700 "$WORK/runtime"
     (
         cd "$dir" || exit 127
-        exec env -u QT_QPA_PLATFORM HOME="$WORK/home" XDG_RUNTIME_DIR="$WORK/runtime" \
+        exec env -u QT_QPA_PLATFORM -u QT_SCALE_FACTOR -u QT_SCREEN_SCALE_FACTORS \
+            -u QT_FONT_DPI -u QT_ENABLE_HIGHDPI_SCALING -u QT_STYLE_OVERRIDE \
+            -u QT_QPA_PLATFORMTHEME HOME="$WORK/home" XDG_RUNTIME_DIR="$WORK/runtime" \
             LC_ALL=C.UTF-8 "$PROGRAM"
     ) >"$WORK/tevran.log" 2>&1 &
     APP_PID=$!
