@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tevran {
 
@@ -51,24 +54,87 @@ const Fold &fold()
     return f;
 }
 
-bool containsFolded(const unsigned char *line, qsizetype length, const unsigned char *needle,
-                    qsizetype needleLength, const std::array<unsigned char, 256> &fb)
+// The raw bytes that fold to one folded byte (at most three are kept; more means "many").
+struct Preimage
 {
-    if (needleLength > length)
-        return false;
-    const unsigned char first = needle[0];
-    const qsizetype last = length - needleLength;
-    for (qsizetype i = 0; i <= last; ++i) {
-        if (fb[line[i]] != first)
-            continue;
-        qsizetype k = 1;
-        while (k < needleLength && fb[line[i + k]] == needle[k])
-            ++k;
-        if (k == needleLength)
-            return true;
+    std::array<unsigned char, 3> bytes{};
+    int count = 0;
+    Preimage(unsigned char folded, const std::array<unsigned char, 256> &fb)
+    {
+        for (int b = 0; b < 256; ++b)
+            if (fb[b] == folded) {
+                if (count < 3)
+                    bytes[count] = static_cast<unsigned char>(b);
+                ++count;
+            }
+        for (int k = count; k < 3 && count > 0; ++k)
+            bytes[k] = bytes[0];
     }
-    return false;
-}
+#if defined(__SSE2__)
+    __m128i matches(__m128i v) const
+    {
+        return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(char(bytes[0]))),
+                                         _mm_cmpeq_epi8(v, _mm_set1_epi8(char(bytes[1])))),
+                            _mm_cmpeq_epi8(v, _mm_set1_epi8(char(bytes[2]))));
+    }
+#endif
+};
+
+// A needle in folded bytes. Candidate places are those where the first two bytes fold right,
+// found sixteen places at a time.
+struct FoldedNeedle
+{
+    const unsigned char *needle;
+    qsizetype length;
+    const std::array<unsigned char, 256> &fold;
+    Preimage first;
+    Preimage second;
+
+    FoldedNeedle(const unsigned char *n, qsizetype len, const std::array<unsigned char, 256> &fb)
+        : needle(n), length(len), fold(fb), first(n[0], fb), second(len > 1 ? n[1] : n[0], fb)
+    {}
+
+    bool matchesAt(const unsigned char *p) const
+    {
+        qsizetype k = 0;
+        while (k < length && fold[p[k]] == needle[k])
+            ++k;
+        return k == length;
+    }
+
+    // The first place in [from, end) where the needle starts, or nullptr.
+    const unsigned char *find(const unsigned char *from, const unsigned char *end) const
+    {
+        if (end - from < length)
+            return nullptr;
+        const unsigned char *const last = end - length; // the last place the needle can start
+        const unsigned char *p = from;
+#if defined(__SSE2__)
+        if (first.count <= 3 && second.count <= 3) {
+            // The loads stay inside: p <= last - 15, and p + 1 is read only for a needle of at
+            // least two bytes.
+            for (; last - p >= 15; p += 16) {
+                const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+                __m128i hits = first.matches(v0);
+                if (length > 1)
+                    hits = _mm_and_si128(hits, second.matches(_mm_loadu_si128(
+                                                   reinterpret_cast<const __m128i *>(p + 1))));
+                unsigned mask = unsigned(_mm_movemask_epi8(hits));
+                while (mask) {
+                    const unsigned char *at = p + __builtin_ctz(mask);
+                    if (matchesAt(at))
+                        return at;
+                    mask &= mask - 1;
+                }
+            }
+        }
+#endif
+        for (; p <= last; ++p)
+            if (fold[*p] == needle[0] && matchesAt(p))
+                return p;
+        return nullptr;
+    }
+};
 
 // letterPositionOfByte as a table, for the loops that file a whole file.
 const unsigned char *letterPositionTable()
@@ -427,19 +493,51 @@ void Dictionary::contentSearch(QStringView needle, std::vector<EntryId> &out) co
             out.insert(out.end(), sorted(letter).begin(), sorted(letter).end());
         return;
     }
-    // Lines are tested in storage order, which walks memory straight through; the matches
-    // are then listed in list order.
-    std::vector<bool> match(m_records.size());
-    const auto *n = reinterpret_cast<const unsigned char *>(folded.constData());
+    if (folded.contains('\r') || folded.contains('\n'))
+        return; // no line holds a line end
+    // So a match never crosses a line end. Lines held side by side (a file's bytes) are
+    // searched as one stretch of memory, and each match is given to the line it lies in;
+    // only lines of the buckets count.
+    const FoldedNeedle search(reinterpret_cast<const unsigned char *>(folded.constData()),
+                              folded.size(), f.byte);
+    std::vector<bool> inBucket(m_records.size());
     for (int letter = 1; letter <= BucketCount; ++letter)
         for (EntryId id : m_buckets[size_t(letter - 1)])
-            match[id] = true;
-    for (EntryId id = 0; id < EntryId(m_records.size()); ++id) {
-        if (!match[id])
-            continue;
-        const Record &r = m_records[id];
-        match[id] = containsFolded(reinterpret_cast<const unsigned char *>(r.data), r.length, n,
-                                   folded.size(), f.byte);
+            inBucket[id] = true;
+    std::vector<bool> match(m_records.size());
+    auto base = [this](EntryId id) {
+        return reinterpret_cast<const unsigned char *>(m_records[id].data);
+    };
+    const EntryId count = EntryId(m_records.size());
+    for (EntryId first = 0; first < count;) {
+        // The stretch: following lines that start after nothing but line ends.
+        EntryId last = first;
+        const unsigned char *end = base(first) + m_records[first].length;
+        while (last + 1 < count) {
+            const unsigned char *next = base(last + 1);
+            if (next < end || next - end > 8)
+                break;
+            bool onlyEnds = true;
+            for (const unsigned char *q = end; q < next; ++q)
+                onlyEnds = onlyEnds && (*q == '\r' || *q == '\n');
+            if (!onlyEnds)
+                break;
+            ++last;
+            end = next + m_records[last].length;
+        }
+        const unsigned char *from = base(first);
+        EntryId id = first;
+        while (from < end) {
+            const unsigned char *hit = search.find(from, end);
+            if (!hit)
+                break;
+            while (base(id) + m_records[id].length < hit + folded.size())
+                ++id;
+            if (inBucket[id])
+                match[id] = true;
+            from = base(id) + m_records[id].length; // the rest of this line adds nothing
+        }
+        first = last + 1;
     }
     for (int letter = 1; letter <= BucketCount; ++letter)
         for (EntryId id : sorted(letter))

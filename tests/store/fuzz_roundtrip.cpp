@@ -1,10 +1,12 @@
 // Reading any bytes, rewriting them and reading the result again gives the same entries and
 // kept lines; rewriting that again gives the same bytes.
+#include "alfabe.h"
 #include "cp1254.h"
 #include "dictionary.h"
 #include "lineformat.h"
 #include "turkishorder.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -66,6 +68,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         for (size_t i = 1; i < s.size(); ++i)
             require(turkishCompare(second.wordBytes(s[i - 1]), second.wordBytes(s[i])) <= 0,
                     "sorted order");
+    }
+
+    // The searches agree with the plain walks, for needles taken from the input itself.
+    const QString text = cp1254::decode(input);
+    for (qsizetype at = 0; at < std::min<qsizetype>(text.size(), 24); at += 7) {
+        const QString needle = text.mid(at, 1 + at % 4);
+        std::vector<EntryId> expected, got;
+        const QString u = UUCASE(needle);
+        for (int letter = 1; letter <= Dictionary::BucketCount; ++letter)
+            for (EntryId id : second.sorted(letter))
+                if (UUCASE(second.line(id)).contains(u))
+                    expected.push_back(id);
+        second.contentSearch(needle, got);
+        require(got == expected, "content search");
+
+        expected.clear();
+        if (const int letter = letterPosition(needle))
+            for (EntryId id : second.sorted(letter))
+                if (second.word(id).startsWith(needle))
+                    expected.push_back(id);
+        second.prefixSearch(needle, got);
+        require(got == expected, "prefix search");
     }
     return 0;
 }

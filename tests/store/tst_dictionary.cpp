@@ -369,11 +369,18 @@ void DictionaryTest::contentSearch()
     QFETCH(QString, needle);
     QRandomGenerator rng(5);
     QByteArray file;
+    const char *ends[] = {"\r\n", "\r\n", "\n", "\r", "\r\n\r\n\n"};
     for (const QByteArray &line : randomLines(rng, 4000))
-        file += line + "\r\n";
+        file += line + ends[rng.bounded(5)];
     file += "arı\telma\r\n"; // kept aside: never searched
     Dictionary d;
     d.fileBytes(file);
+    // Lines added later live apart from the file's bytes; removed lines keep their bytes but
+    // are no longer searched.
+    for (const QByteArray &line : randomLines(rng, 300))
+        d.fileLine(line);
+    for (int i = 0; i < 300; ++i)
+        d.removeAt(13, 1 + rng.bounded(int(d.bucketSize(13))));
 
     // The plain walk: UUCASE of the decoded whole line, in list order.
     const QString u = UUCASE(needle);
