@@ -212,12 +212,36 @@ LineKind Generator::appendLine(QByteArray &out)
     return kind;
 }
 
+// The place of a line in a rewritten file: its letter's position from 0, or 30 for no letter.
+static int letterGroup(unsigned char first)
+{
+    for (int i = 0; i < 30; ++i)
+        if (FirstLetters[size_t(i)].upper == first)
+            return i;
+    return 30;
+}
+
 QByteArray generate(qsizetype n, std::uint64_t seed)
 {
+    // Laid out as the program leaves its file: every line of a letter together, in alphabet
+    // order, then the lines no letter takes, as the last rewrite wrote them; then the entries
+    // added since, in the order they were added.
     Generator generator(seed);
+    const qsizetype added = n / RecentShare;
+    std::array<QByteArray, 31> groups;
+    QByteArray line;
+    for (qsizetype i = 0; i < n - added; ++i) {
+        line.clear();
+        generator.appendLine(line);
+        QByteArray &group = groups[size_t(letterGroup(uchar(line[0])))];
+        group.append(line);
+        group.append("\r\n", 2);
+    }
     QByteArray out;
     out.reserve(n * 48);
-    for (qsizetype i = 0; i < n; ++i) {
+    for (const QByteArray &group : groups)
+        out.append(group);
+    for (qsizetype i = 0; i < added; ++i) {
         generator.appendLine(out);
         out.append("\r\n", 2);
     }

@@ -43,7 +43,12 @@ private:
     std::uint64_t m_state;
 };
 
-/// N lines from a generator with the given seed, each ended by CR LF.
+/// One line in this many is an entry added since the file was last rewritten.
+inline constexpr int RecentShare = 100;
+
+/// N lines from a generator with the given seed, each ended by CR LF, laid out as the program
+/// leaves its file: the lines grouped by first letter in alphabet order, then the lines with no
+/// letter, then the last N / RecentShare lines as entries added since, in any order.
 QByteArray generate(qsizetype n, std::uint64_t seed = 1254);
 
 /// Writes N generated lines to a file, replacing it only once it is complete. Returns an empty

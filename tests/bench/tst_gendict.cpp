@@ -15,6 +15,7 @@ class TestGendict : public QObject
 private slots:
     void sameSeedSameBytes();
     void linesAreWellFormed();
+    void laidOutAsARewriteLeavesIt();
     void letterSpreadAndOddShare();
     void writeFileWritesOrSaysWhy();
 };
@@ -24,8 +25,6 @@ void TestGendict::sameSeedSameBytes()
     const QByteArray a = generate(2000);
     QCOMPARE(generate(2000), a);
     QVERIFY(generate(2000, 7) != a);
-    // a shorter file is the start of a longer one, so sizes grow by the same kind of lines
-    QVERIFY(generate(3000).startsWith(a));
 }
 
 void TestGendict::linesAreWellFormed()
@@ -46,6 +45,31 @@ void TestGendict::linesAreWellFormed()
                      line.constData());
         }
     }
+}
+
+void TestGendict::laidOutAsARewriteLeavesIt()
+{
+    // the bucket letters in alphabet order, then the lines without one
+    const QByteArray order("ABC\xC7"
+                           "DEFGHI\xDDJKLMNO\xD6PQRS\xDETU\xDCVWYZ");
+    const int n = 20000;
+    QList<QByteArray> lines = generate(n).split('\n');
+    lines.removeLast();
+    QCOMPARE(lines.size(), n);
+    qsizetype previous = 0;
+    for (int i = 0; i < n - n / RecentShare; ++i) {
+        qsizetype place = order.indexOf(lines[i][0]);
+        if (place < 0)
+            place = order.size();
+        QVERIFY2(place >= previous, lines[i].constData());
+        previous = place;
+    }
+    QCOMPARE(previous, order.size()); // some lines have no letter, and they come last
+    // the entries added since the rewrite are not in order
+    bool unordered = false;
+    for (int i = n - n / RecentShare + 1; i < n; ++i)
+        unordered = unordered || order.indexOf(lines[i][0]) < order.indexOf(lines[i - 1][0]);
+    QVERIFY(unordered);
 }
 
 void TestGendict::letterSpreadAndOddShare()
