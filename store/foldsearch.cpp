@@ -1,0 +1,144 @@
+#include "foldsearch.h"
+
+#include "alfabe.h"
+#include "cp1254.h"
+
+#include <QString>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace tevran {
+
+namespace {
+
+// UUCASE on bytes. A byte whose capital the code page cannot hold (µ, ƒ) folds to itself;
+// the needle maps that capital back to the same byte, so the fold stays exact.
+struct Fold
+{
+    std::array<unsigned char, 256> byte{};
+    std::array<bool, 256> inImage{};
+    Fold()
+    {
+        for (int b = 0; b < 256; ++b) {
+            const QChar c(cp1254::toUnicode(static_cast<unsigned char>(b)));
+            const int upper = cp1254::fromUnicode(UUCASE(QStringView(&c, 1)).front().unicode());
+            byte[b] = static_cast<unsigned char>(upper < 0 ? b : upper);
+            inImage[byte[b]] = true;
+        }
+    }
+
+    // The byte a character of UUCASE(needle) is seen as in a folded line; -1 when no folded
+    // line can hold it.
+    int needleByte(char16_t upper) const
+    {
+        const int direct = cp1254::fromUnicode(upper);
+        if (direct >= 0 && byte[direct] == direct)
+            return direct;
+        for (int b = 0; b < 256; ++b) {
+            if (byte[b] != b)
+                continue;
+            const QChar c(cp1254::toUnicode(static_cast<unsigned char>(b)));
+            if (UUCASE(QStringView(&c, 1)).front().unicode() == upper)
+                return b;
+        }
+        return -1;
+    }
+};
+
+const Fold &fold()
+{
+    static const Fold f;
+    return f;
+}
+
+// The raw bytes that fold to one folded byte; returns how many there are (only three kept).
+int preimage(unsigned char folded, std::array<unsigned char, 3> &bytes)
+{
+    const Fold &f = fold();
+    int count = 0;
+    for (int b = 0; b < 256; ++b)
+        if (f.byte[b] == folded) {
+            if (count < 3)
+                bytes[count] = static_cast<unsigned char>(b);
+            ++count;
+        }
+    for (int k = count; k < 3 && count > 0; ++k)
+        bytes[k] = bytes[0];
+    return count;
+}
+
+} // namespace
+
+FoldedNeedle::FoldedNeedle(QStringView needle)
+{
+    const Fold &f = fold();
+    const QString upper = UUCASE(needle);
+    m_bytes.resize(upper.size());
+    for (qsizetype i = 0; i < upper.size(); ++i) {
+        const int b = f.needleByte(upper[i].unicode());
+        if (b < 0 || !f.inImage[b] || b == '\r' || b == '\n') {
+            m_canMatch = false; // no line holds this character
+            return;
+        }
+        m_bytes[i] = char(b);
+    }
+    if (m_bytes.isEmpty())
+        return;
+    const auto *n = reinterpret_cast<const unsigned char *>(m_bytes.constData());
+    m_firstCount = preimage(n[0], m_first);
+    m_secondCount = preimage(m_bytes.size() > 1 ? n[1] : n[0], m_second);
+}
+
+const unsigned char *FoldedNeedle::find(const unsigned char *from, const unsigned char *end) const
+{
+    const qsizetype length = m_bytes.size();
+    if (end - from < length)
+        return nullptr;
+    const auto &fb = fold().byte;
+    const auto *n = reinterpret_cast<const unsigned char *>(m_bytes.constData());
+    auto matchesAt = [&](const unsigned char *at) {
+        for (qsizetype k = 0; k < length; ++k)
+            if (fb[at[k]] != n[k])
+                return false;
+        return true;
+    };
+    const unsigned char *const last = end - length; // the last place the needle can start
+    const unsigned char *p = from;
+#if defined(__SSE2__)
+    // Candidate places fold right in their first two bytes; sixteen are tested at a time.
+    if (m_firstCount <= 3 && m_secondCount <= 3) {
+        const __m128i a0 = _mm_set1_epi8(char(m_first[0])), a1 = _mm_set1_epi8(char(m_first[1])),
+                      a2 = _mm_set1_epi8(char(m_first[2]));
+        const __m128i b0 = _mm_set1_epi8(char(m_second[0])), b1 = _mm_set1_epi8(char(m_second[1])),
+                      b2 = _mm_set1_epi8(char(m_second[2]));
+        auto any = [](__m128i v, __m128i x, __m128i y, __m128i z) {
+            return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, x), _mm_cmpeq_epi8(v, y)),
+                                _mm_cmpeq_epi8(v, z));
+        };
+        // The loads stay inside: p <= last - 15, and p + 1 is read only for a needle of at
+        // least two bytes.
+        for (; last - p >= 15; p += 16) {
+            __m128i hits = any(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)), a0, a1, a2);
+            if (length > 1)
+                hits = _mm_and_si128(
+                    hits,
+                    any(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 1)), b0, b1, b2));
+            unsigned mask = unsigned(_mm_movemask_epi8(hits));
+            while (mask) {
+                const unsigned char *at = p + __builtin_ctz(mask);
+                if (matchesAt(at))
+                    return at;
+                mask &= mask - 1;
+            }
+        }
+    }
+#endif
+    for (; p <= last; ++p)
+        if (fb[*p] == n[0] && matchesAt(p))
+            return p;
+    return nullptr;
+}
+
+} // namespace tevran

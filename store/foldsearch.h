@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QStringView>
+#include <array>
+
+namespace tevran {
+
+/// A find text made ready for the content search: UUCASE(needle) as bytes of a line that is
+/// folded by UUCASE byte by byte, so lines are searched in place without being converted.
+class FoldedNeedle
+{
+public:
+    explicit FoldedNeedle(QStringView needle);
+
+    /// False when no line can hold the needle (a character no folded line has, a line end).
+    bool canMatch() const { return m_canMatch; }
+    bool isEmpty() const { return m_bytes.isEmpty(); }
+    qsizetype size() const { return m_bytes.size(); }
+
+    /// The first place in [from, end) where the bytes, folded, equal the needle; nullptr when
+    /// there is none. The needle must not be empty.
+    const unsigned char *find(const unsigned char *from, const unsigned char *end) const;
+
+private:
+    QByteArray m_bytes;
+    bool m_canMatch = true;
+    // The raw bytes that fold to the needle's first and second byte (up to three each).
+    std::array<unsigned char, 3> m_first{};
+    std::array<unsigned char, 3> m_second{};
+    int m_firstCount = 0;
+    int m_secondCount = 0;
+};
+
+} // namespace tevran
