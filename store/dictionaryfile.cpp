@@ -80,6 +80,19 @@ QString followLinks(const QString &path)
     return info.filePath();
 }
 
+// The identity of a file from its status; Id is DictionaryFile's own Identity.
+template <typename Id> Id identityOf(const struct stat &st)
+{
+    Id id;
+    id.known = true;
+    id.device = st.st_dev;
+    id.inode = st.st_ino;
+    id.size = st.st_size;
+    id.mtimeSeconds = st.st_mtim.tv_sec;
+    id.mtimeNanoseconds = st.st_mtim.tv_nsec;
+    return id;
+}
+
 int syncFolder(const QString &filePath)
 {
     const QByteArray folder = native(QFileInfo(filePath).absolutePath());
@@ -110,12 +123,7 @@ void DictionaryFile::remember(int fd)
         m_identity = {};
         return;
     }
-    m_identity.known = true;
-    m_identity.device = st.st_dev;
-    m_identity.inode = st.st_ino;
-    m_identity.size = st.st_size;
-    m_identity.mtimeSeconds = st.st_mtim.tv_sec;
-    m_identity.mtimeNanoseconds = st.st_mtim.tv_nsec;
+    m_identity = identityOf<Identity>(st);
 }
 
 StoreStatus DictionaryFile::checkUnchanged() const
@@ -128,14 +136,7 @@ StoreStatus DictionaryFile::checkUnchanged() const
             return {StoreError::ChangedOnDisk, errno};
         return fromErrno(errno);
     }
-    Identity now;
-    now.known = true;
-    now.device = st.st_dev;
-    now.inode = st.st_ino;
-    now.size = st.st_size;
-    now.mtimeSeconds = st.st_mtim.tv_sec;
-    now.mtimeNanoseconds = st.st_mtim.tv_nsec;
-    if (!(now == m_identity))
+    if (!(identityOf<Identity>(st) == m_identity))
         return {StoreError::ChangedOnDisk, 0};
     return {};
 }
@@ -219,13 +220,10 @@ StoreStatus DictionaryFile::append(QByteArrayView line)
         ::close(fd);
         return s;
     }
-    if (m_identity.known) {
-        const StoreStatus s = checkUnchanged();
-        if (!s.ok() || std::uint64_t(st.st_ino) != m_identity.inode ||
-            std::uint64_t(st.st_dev) != m_identity.device) {
-            ::close(fd);
-            return s.ok() ? StoreStatus{StoreError::ChangedOnDisk, 0} : s;
-        }
+    // The file opened must be the very one last read or written, unchanged since.
+    if (m_identity.known && !(identityOf<Identity>(st) == m_identity)) {
+        ::close(fd);
+        return {StoreError::ChangedOnDisk, 0};
     }
     const off_t oldSize = st.st_size;
 
@@ -317,12 +315,7 @@ StoreStatus DictionaryFile::TEVRAN_KAYDET(const Dictionary &dictionary)
 
     struct stat now;
     if (::stat(targetNative.constData(), &now) == 0) {
-        m_identity.known = true;
-        m_identity.device = now.st_dev;
-        m_identity.inode = now.st_ino;
-        m_identity.size = now.st_size;
-        m_identity.mtimeSeconds = now.st_mtim.tv_sec;
-        m_identity.mtimeNanoseconds = now.st_mtim.tv_nsec;
+        m_identity = identityOf<Identity>(now);
     } else {
         m_identity = {};
     }
