@@ -146,6 +146,10 @@ void Dictionary::prefixSearch(QStringView prefix, std::vector<EntryId> &out) con
         return m < n ? -1 : 0;
     };
     const auto &s = sorted(letter);
+    if (n == 1) {
+        out = s; // every word of the bucket begins with its letter
+        return;
+    }
     auto it = std::partition_point(s.begin(), s.end(), [&](EntryId id) { return order(id) < 0; });
     for (; it != s.end() && order(*it) == 0; ++it) {
         const Record &r = m_records[*it];
