@@ -27,9 +27,13 @@ bench::Setup g_setup;
 // A word the generator never makes (it has no "Ğİ"), so that it is the only entry of its kind.
 const QString OwnWord = QStringLiteral("KAĞİTÇI");
 
+// Runs what an operation left for the event loop: a view's deferred layout (a zero timer),
+// the repaint that follows it, and the paint itself, so that the figure includes the frame
+// that shows the result.
 void settle()
 {
-    QCoreApplication::processEvents();
+    for (int round = 0; round < 3; ++round)
+        QCoreApplication::processEvents();
 }
 
 // A window on its own copy of the dictionary, loaded and shown.
@@ -144,6 +148,15 @@ void kelimeGoster(benchmark::State &state)
         state.SkipWithError("the entry was not shown");
 }
 
+// Drawing the list once, as every operation that changes it ends with.
+void listPaint(benchmark::State &state)
+{
+    Window &w = readOnlyWindow();
+    auto *list = w.control<QAbstractItemView>("List1");
+    for (auto _ : state)
+        list->viewport()->repaint();
+}
+
 // A window on its own copy, for the benchmarks that write.
 struct WritingWindow
 {
@@ -251,6 +264,7 @@ int main(int argc, char **argv)
     ms(benchmark::RegisterBenchmark("window/content/common", content,
                                     QString::fromLatin1(gendict::CommonNeedle)));
     ms(benchmark::RegisterBenchmark("window/kelime_goster", kelimeGoster));
+    ms(benchmark::RegisterBenchmark("window/list_paint", listPaint));
     ms(benchmark::RegisterBenchmark("window/add", add));
     ms(benchmark::RegisterBenchmark("window/change", change));
     ms(benchmark::RegisterBenchmark("window/delete", remove));

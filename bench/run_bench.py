@@ -124,6 +124,7 @@ ROWS = [
     ("addition (append)", "window/add", None, 5.0),
     ("change (rewrite, syncs)", "window/change", "cp+sync", 2.0),
     ("deletion (rewrite, syncs)", "window/delete", "cp+sync", 2.0),
+    ("drawing the list once (part of each above)", "window/list_paint", None, None),
     ("store: read and file", "store/read_and_file", "sort", None),
     ("store: prefix K", "store/prefix/K", None, None),
     ("store: prefix KA", "store/prefix/KA", None, None),
