@@ -51,7 +51,7 @@ enum class Fault
 
 } // namespace
 
-// The Part's road: choose KALEM in the list, press Delete there, Yes.
+// The usual road: choose KALEM in the list, press Delete there, Yes.
 void TestDeleting::chosenFromTheList()
 {
     DictionaryFolder folder;
