@@ -120,7 +120,7 @@ ROWS = [
     ("a key: KAR (three letters)", "window/key/KAR", None, 5.0),
     ("content search, rare text", "window/content/rare", "grep/rare", 5.0),
     ("content search, common text", "window/content/common", "grep/common", 5.0),
-    ("KELIME_GOSTER, word in the K bucket", "window/kelime_goster", None, 16.0),
+    ("KELIME_GOSTER, word in the K bucket", "window/kelime_goster", None, None),
     ("addition (append)", "window/add", None, 5.0),
     ("change (rewrite, syncs)", "window/change", "cp+sync", 2.0),
     ("deletion (rewrite, syncs)", "window/delete", "cp+sync", 2.0),
@@ -156,7 +156,8 @@ def fmt_ms(v):
 
 def table(sizes, figures, memory, file_sizes):
     big, mid = sizes[-1], (sizes[-2] if len(sizes) > 1 else None)
-    head = ["operation"] + ["%d" % s for s in sizes] + ["growth", "reference", "ratio", "target", "holds"]
+    head = ["operation"] + ["{:,}".format(s).replace(",", " ") for s in sizes]
+    head += ["growth", "reference", "ratio", "target", "holds"]
     lines = ["| " + " | ".join(head) + " |", "|" + "---|" * len(head)]
     misses = []
     for label, name, ref, limit in ROWS:
@@ -168,7 +169,8 @@ def table(sizes, figures, memory, file_sizes):
         growth = None
         if mid is not None and figures[mid].get(name) and figures[big].get(name) is not None:
             growth = figures[big][name] / figures[mid][name]
-            if limit is not None:
+            # the growth target is the user's: it holds for every operation of the window
+            if name.startswith("window/") and name != "window/list_paint":
                 holds.append(growth <= GROWTH_LIMIT)
         cells.append("%.1f×" % growth if growth is not None else "–")
         value = figures[big].get(name)
@@ -177,7 +179,8 @@ def table(sizes, figures, memory, file_sizes):
         ratio = value / ref_value if (value is not None and ref_value) else None
         cells.append("%.2f×" % ratio if ratio is not None else "–")
         if limit is None:
-            cells.append("–")
+            cells.append("growth ≤ %g×" % GROWTH_LIMIT if name.startswith("window/")
+                         and name != "window/list_paint" else "–")
         elif ref:
             cells.append("≤ %.0f× %s" % (limit, ref) if limit >= 2 else "≤ %.1f× %s" % (limit, ref))
             if ratio is not None:
