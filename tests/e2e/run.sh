@@ -29,6 +29,12 @@ run_in_x() {
     source "$E2E_DIR/harness.sh"
     source "$E2E_DIR/cases.sh"
     declare -F "case_$CASE" >/dev/null || fail "no case '$CASE'"
+    # A server that does not answer on our display (another one was still shutting down on the
+    # same number) is not the program's fault: the first stage tries another display.
+    if ! timeout 5 xdotool getdisplaygeometry >/dev/null 2>&1; then
+        echo "note: the X server on $DISPLAY does not answer" >&2
+        exit 75
+    fi
     mkdir -p "$WORK/dict"
     cd "$WORK/dict" || fail "cannot enter $WORK/dict"
     "case_$CASE"
@@ -83,39 +89,51 @@ run_outer() {
     trap finish EXIT
     trap 'exit 1' INT TERM HUP
 
-    # Each case starts its search for a free display at its own number, so that cases run in
-    # parallel rarely meet; xvfb-run -a moves on to the next free one when they do.
-    base=$((100 + $(printf '%s' "$CASE" | cksum | cut -d' ' -f1) % 50 * 4))
+    # One run of the case in its own X server starting its search at display $1; sets rc.
+    run_once() {
+        setsid xvfb-run -n "$1" -a -s "-screen 0 1280x1024x24 -dpi 96" \
+            bash "${BASH_SOURCE[0]}" --in-x "$PROGRAM" "$CASE" "$CONTACT" "$WORK" </dev/null &
+        group=$!
 
+        while kill -0 "$group" 2>/dev/null && [ "$(date +%s%3N)" -lt "$deadline" ]; do
+            sleep 0.1
+        done
+        if kill -0 "$group" 2>/dev/null; then
+            echo "FAIL: case '$CASE' did not finish within $E2E_LIMIT s" >&2
+            end_group
+            wait "$group" 2>/dev/null
+            exit 1
+        fi
+        wait "$group"
+        rc=$?
+
+        # Nothing of the case may outlive it. xvfb-run signals its X server and returns without
+        # waiting for it, so give the server a moment to end; whatever still runs after that is
+        # ended with the group. Zombies are left to their new parent.
+        for _ in $(seq 30); do
+            [ -n "$(live_members)" ] || break
+            sleep 0.1
+        done
+        if [ -n "$(live_members)" ]; then
+            echo "note: ending processes the case left running: $(live_members)" >&2
+            end_group
+        fi
+    }
+
+    # Cases run side by side must not start their servers on the same display number: a server
+    # still shutting down there can take the socket of the one starting. So each case starts
+    # its search in a block of numbers chosen at random, at its own slot in the block
+    # (E2E_SLOT, set by CTest), and xvfb-run -a moves on from a number that is taken.
+    slot=${E2E_SLOT:-$(($(printf '%s' "$CASE" | cksum | cut -d' ' -f1) % 10))}
     start=$(date +%s%3N)
-    setsid xvfb-run -n "$base" -a -s "-screen 0 1280x1024x24 -dpi 96" \
-        bash "${BASH_SOURCE[0]}" --in-x "$PROGRAM" "$CASE" "$CONTACT" "$WORK" </dev/null &
-    group=$!
-
     deadline=$((start + E2E_LIMIT * 1000))
-    while kill -0 "$group" 2>/dev/null && [ "$(date +%s%3N)" -lt "$deadline" ]; do
-        sleep 0.1
+    rc=75
+    for try in 1 2 3; do
+        [ "$rc" -eq 75 ] || break
+        [ "$try" -eq 1 ] || echo "note: trying another display (try $try)" >&2
+        run_once $((1000 + RANDOM % 1400 * 20 + slot % 10 * 2))
     done
-    if kill -0 "$group" 2>/dev/null; then
-        echo "FAIL: case '$CASE' did not finish within $E2E_LIMIT s" >&2
-        end_group
-        wait "$group" 2>/dev/null
-        exit 1
-    fi
-    wait "$group"
-    rc=$?
-
-    # Nothing of the case may outlive it. xvfb-run signals its X server and returns without
-    # waiting for it, so give the server a moment to end; whatever still runs after that is
-    # ended with the group. Zombies are left to their new parent.
-    for _ in $(seq 30); do
-        [ -n "$(live_members)" ] || break
-        sleep 0.1
-    done
-    if [ -n "$(live_members)" ]; then
-        echo "note: ending processes the case left running: $(live_members)" >&2
-        end_group
-    fi
+    [ "$rc" -ne 75 ] || echo "FAIL: no X server answered in three tries" >&2
     echo "case '$CASE': status $rc after $(($(date +%s%3N) - start)) ms"
     exit $rc
 }
