@@ -153,6 +153,9 @@ void listPaint(benchmark::State &state)
 {
     Window &w = readOnlyWindow();
     auto *list = w.control<QAbstractItemView>("List1");
+    // every word listed, so that every place of the list is drawn
+    w.control<QPushButton>("Command6")->click();
+    settle();
     for (auto _ : state)
         list->viewport()->repaint();
 }
