@@ -154,8 +154,16 @@ Layout::Layout(QWidget *window) : m_window(window)
         const QString caption = str(spec.caption);
         if (auto *frame = qobject_cast<QGroupBox *>(w)) {
             frame->setTitle(caption);
-            // Opaque, so that the upper frame really hides what lies under it.
-            frame->setAutoFillBackground(true);
+            // Opaque, so that the upper frame really hides what lies under it. The caption sits
+            // on the frame's top line, as a frame's caption does, instead of above it, so that
+            // the controls placed near the frame's top stay clear of the line; the background
+            // then has to reach over the margin above the line too.
+            frame->setStyleSheet(
+                QStringLiteral("QGroupBox { border: 1px solid palette(mid); border-radius: 2px;"
+                               " background-color: palette(window); background-clip: margin;"
+                               " margin-top: 0.5em; }"
+                               "QGroupBox::title { subcontrol-origin: margin; left: 6px;"
+                               " padding: 0 2px; }"));
         } else if (auto *label = qobject_cast<QLabel *>(w)) {
             label->setText(caption);
             label->setTextFormat(Qt::PlainText);

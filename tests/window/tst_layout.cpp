@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFontInfo>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -225,9 +226,12 @@ void TestLayout::stacking()
     const QRect overlap = f.control("Frame1")->geometry() & f.control("Frame2")->geometry();
     QVERIFY(!overlap.isEmpty());
     QVERIFY(within(w->childAt(overlap.topLeft() + QPoint(4, 0)), f.control("Frame2")));
-    // The frames are opaque.
-    QVERIFY(f.control("Frame1")->autoFillBackground());
-    QVERIFY(f.control("Frame2")->autoFillBackground());
+    // The upper frame is opaque: hiding the END button changes not one pixel of the window.
+    const QImage withEnd = w->grab().toImage();
+    end->hide();
+    const QImage withoutEnd = w->grab().toImage();
+    end->show();
+    QCOMPARE(withEnd.copy(end->geometry()), withoutEnd.copy(end->geometry()));
 }
 
 void TestLayout::widthRule_data()
