@@ -3,7 +3,12 @@
 # Everything the program does is seen from outside only: its windows (by title), its process
 # and the bytes of TEVRAN.TXT. Every wait is bounded, and the program is stopped on any exit.
 
+# xdotool reads the text it types in the locale's encoding: without a UTF-8 locale (a bare
+# machine often has no LANG at all) it refuses "ı" and "ş".
+export LC_ALL=C.UTF-8
+
 E2E_KEY_DELAY=${E2E_KEY_DELAY:-40}  # milliseconds between keys, as a quick typist
+E2E_REMAP_DELAY=${E2E_REMAP_DELAY:-150} # milliseconds around a letter the keymap lacks
 E2E_WAIT=${E2E_WAIT:-10}            # seconds any single wait may take
 
 APP_PID=""
@@ -169,9 +174,30 @@ keys() {
     timeout 20 xdotool key --delay "$E2E_KEY_DELAY" "$@" || fail "xdotool key $* failed"
 }
 
-# Types a text on whatever has the focus.
+# Types a text on whatever has the focus. A letter the keyboard map lacks (ı, ş, ...) is
+# typed through a key that xdotool maps to it for that one press and then maps back; a busy
+# program that reads the key after the map is back loses the letter. Such letters are typed
+# one by one, with time to be read before the map changes again.
 type_text() {
     program_running || fail "the program is not running (typing '$1')"
+    local text=$1 run="" ch i
+    for ((i = 0; i < ${#text}; i++)); do
+        ch=${text:i:1}
+        if [ "$(printf '%d' "'$ch")" -lt 128 ]; then
+            run+=$ch
+            continue
+        fi
+        type_plain "$run"
+        run=""
+        timeout 20 xdotool type --delay "$E2E_REMAP_DELAY" -- "$ch" ||
+            fail "xdotool type '$ch' failed"
+        sleep "$((E2E_REMAP_DELAY / 1000)).$(printf '%03d' $((E2E_REMAP_DELAY % 1000)))"
+    done
+    type_plain "$run"
+}
+
+type_plain() {
+    [ -n "$1" ] || return 0
     timeout 20 xdotool type --delay "$E2E_KEY_DELAY" -- "$1" || fail "xdotool type '$1' failed"
 }
 
