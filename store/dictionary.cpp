@@ -106,6 +106,10 @@ void Dictionary::clear()
         b.clear();
     for (auto &s : m_sorted)
         s.clear();
+    for (auto &k : m_sortKeys)
+        k.clear();
+    for (auto &h : m_sortHeads)
+        h.clear();
     m_sortedValid.fill(false);
     m_keptAside.clear();
     m_total = 0;
@@ -164,16 +168,7 @@ void Dictionary::removeAt(int letter, qsizetype p)
     --m_total;
     if (!m_sortedValid[letter - 1])
         return;
-    auto &s = m_sorted[size_t(letter - 1)];
-    const QByteArrayView w = wordBytes(id);
-    auto it = std::lower_bound(s.begin(), s.end(), w, [this](EntryId e, QByteArrayView key) {
-        return turkishCompare(wordBytes(e), key) < 0;
-    });
-    while (it != s.end() && *it != id)
-        ++it;
-    if (it != s.end())
-        s.erase(it);
-    else
+    if (!takeFromSorted(letter, id))
         m_sortedValid[letter - 1] = false;
 }
 

@@ -110,6 +110,7 @@ private:
     EntryId addRecord(const char *data, qsizetype length, bool followedByCrLf);
     const char *storeBytes(QByteArrayView bytes);
     void placeInSorted(int letter, EntryId id) const;
+    bool takeFromSorted(int letter, EntryId id) const;
     void buildSorted(int letter) const;
 
     // Line bytes live in blocks that never move: the file's bytes as read, then blocks for
@@ -124,7 +125,13 @@ private:
     std::vector<EntryId> m_keptAside;
     qsizetype m_total = 0;
 
+    // Beside each sorted view, position for position, two compact keys per entry, so that a
+    // prefix search and the upkeep of the view mostly stay out of the records and the line
+    // bytes: the primary weights of characters 2 to 9 packed as the sort builds them, and
+    // the first eight bytes of the word (zeros past its end).
     mutable std::array<std::vector<EntryId>, BucketCount> m_sorted;
+    mutable std::array<std::vector<std::uint64_t>, BucketCount> m_sortKeys;
+    mutable std::array<std::vector<std::uint64_t>, BucketCount> m_sortHeads;
     mutable std::array<bool, BucketCount> m_sortedValid{};
 };
 

@@ -10,15 +10,123 @@
 
 namespace tevran {
 
+namespace {
+
+// Every word of a bucket begins with the bucket's letter, so a word's sort key packs the
+// primary weights of characters 2 to 9 (0 past the end, so the length of a short word is in
+// it too) and their circumflex marks. That is the whole order for words of up to nine
+// characters; words that tie on the key and hold more are settled with the full comparison.
+// A word that comes before another never has a greater key.
+struct WordKey
+{
+    std::uint64_t key;
+    std::uint8_t marks;
+};
+
+WordKey wordKey(const char *data, std::uint32_t length)
+{
+    const TurkishWeights &w = turkishWeights();
+    const auto *p = reinterpret_cast<const unsigned char *>(data);
+    const std::uint32_t n = std::min<std::uint32_t>(length, 9);
+    std::uint64_t key = 0;
+    unsigned marks = 0;
+    for (std::uint32_t i = 1; i < n; ++i) {
+        key = (key << 8) | w.primary[p[i]];
+        marks = (marks << 1) | w.secondary[p[i]];
+    }
+    const std::uint32_t used = n > 0 ? n - 1 : 0;
+    // A shift by the whole width is undefined; a word of one letter keeps the key 0.
+    if (used > 0 && used < 8) {
+        key <<= 8 * (8 - used);
+        marks <<= (8 - used);
+    }
+    return {key, std::uint8_t(marks)};
+}
+
+// The first eight bytes of a word, zeros past its end, as one number; compared only for
+// equality, under a mask from headMask.
+std::uint64_t wordHead(const char *data, qsizetype length)
+{
+    std::uint64_t head = 0;
+    std::memcpy(&head, data, size_t(std::min<qsizetype>(length, 8)));
+    return head;
+}
+
+// The bits of a head that hold its first n bytes.
+std::uint64_t headMask(qsizetype n)
+{
+    unsigned char bytes[8] = {};
+    std::memset(bytes, 0xFF, size_t(std::min<qsizetype>(n, 8)));
+    std::uint64_t mask;
+    std::memcpy(&mask, bytes, 8);
+    return mask;
+}
+
+// Bytes whose primary weight another byte shares (A and Â, ...): a word can match such a
+// byte's weight without holding the byte itself.
+const std::array<bool, 256> &sharedWeight()
+{
+    static const auto table = [] {
+        const TurkishWeights &w = turkishWeights();
+        std::array<int, 256> count{};
+        for (int b = 0; b < 256; ++b)
+            ++count[w.primary[b]];
+        std::array<bool, 256> shared{};
+        for (int b = 0; b < 256; ++b)
+            shared[b] = count[w.primary[b]] > 1;
+        return shared;
+    }();
+    return table;
+}
+
+// The run of positions of a sorted view whose keys lie in [low, high].
+std::pair<size_t, size_t> keyRange(const std::vector<std::uint64_t> &keys, std::uint64_t low,
+                                   std::uint64_t high)
+{
+    const auto first = std::lower_bound(keys.begin(), keys.end(), low);
+    const auto last = std::upper_bound(first, keys.end(), high);
+    return {size_t(first - keys.begin()), size_t(last - keys.begin())};
+}
+
+} // namespace
+
 void Dictionary::placeInSorted(int letter, EntryId id) const
 {
     auto &s = m_sorted[size_t(letter - 1)];
+    auto &keys = m_sortKeys[size_t(letter - 1)];
+    auto &heads = m_sortHeads[size_t(letter - 1)];
+    const Record &r = m_records[id];
+    const std::uint64_t key = wordKey(r.data, r.wordLength).key;
     const QByteArrayView w = wordBytes(id);
-    // After every equal word, as the bucket has it.
-    const auto it = std::upper_bound(s.begin(), s.end(), w, [this](QByteArrayView key, EntryId e) {
-        return turkishCompare(key, wordBytes(e)) < 0;
-    });
+    // Only the words with the same key need the full comparison; it goes after every equal
+    // word, as the bucket has it.
+    const auto [first, last] = keyRange(keys, key, key);
+    const auto it = std::upper_bound(
+        s.begin() + qsizetype(first), s.begin() + qsizetype(last), w,
+        [this](QByteArrayView word, EntryId e) { return turkishCompare(word, wordBytes(e)) < 0; });
+    const qsizetype at = it - s.begin();
     s.insert(it, id);
+    keys.insert(keys.begin() + at, key);
+    heads.insert(heads.begin() + at, wordHead(r.data, r.wordLength));
+}
+
+bool Dictionary::takeFromSorted(int letter, EntryId id) const
+{
+    auto &s = m_sorted[size_t(letter - 1)];
+    auto &keys = m_sortKeys[size_t(letter - 1)];
+    auto &heads = m_sortHeads[size_t(letter - 1)];
+    const Record &r = m_records[id];
+    const std::uint64_t key = wordKey(r.data, r.wordLength).key;
+    const auto [first, last] = keyRange(keys, key, key);
+    const auto end = s.begin() + qsizetype(last);
+    const auto it = std::find(s.begin() + qsizetype(first), end, id);
+    if (it == end)
+        return false;
+    const qsizetype at = it - s.begin();
+    s.erase(it);
+    keys.erase(keys.begin() + at);
+    heads.erase(heads.begin() + at);
+    return true;
 }
 
 namespace {
@@ -26,7 +134,7 @@ namespace {
 struct Keyed
 {
     std::uint64_t key;
-    EntryId id;
+    std::uint32_t pos; // position in the bucket
     std::uint8_t marks;
     bool longer;
 };
@@ -65,47 +173,40 @@ void Dictionary::buildSorted(int letter) const
 {
     const auto &b = m_buckets[size_t(letter - 1)];
     auto &s = m_sorted[size_t(letter - 1)];
-    const TurkishWeights &w = turkishWeights();
-    // Every word of a bucket begins with the bucket's letter, so the key packs the primary
-    // weights of characters 2 to 9 (0 past the end, so the length of a short word is in it
-    // too) and their circumflex marks. That is the whole order for words of up to nine
-    // characters; runs of equal keys holding a longer word are settled with the full
-    // comparison. Equal words keep their bucket order, which is the order of their ids.
+    auto &keys = m_sortKeys[size_t(letter - 1)];
+    auto &heads = m_sortHeads[size_t(letter - 1)];
+    // One walk of the bucket in its order (for a file, the order of its bytes) reads every
+    // word; the sort then moves small items only.
     std::vector<Keyed> keyed(b.size());
+    std::vector<std::uint64_t> headOf(b.size());
     for (size_t k = 0; k < b.size(); ++k) {
         const Record &r = m_records[b[k]];
-        const auto *p = reinterpret_cast<const unsigned char *>(r.data);
-        const std::uint32_t n = std::min<std::uint32_t>(r.wordLength, 9);
-        std::uint64_t key = 0;
-        unsigned marks = 0;
-        for (std::uint32_t i = 1; i < n; ++i) {
-            key = (key << 8) | w.primary[p[i]];
-            marks = (marks << 1) | w.secondary[p[i]];
-        }
-        const std::uint32_t used = n > 0 ? n - 1 : 0;
-        // A shift by the whole width is undefined; a word of one letter keeps the key 0.
-        if (used > 0 && used < 8) {
-            key <<= 8 * (8 - used);
-            marks <<= (8 - used);
-        }
-        keyed[k] = {key, b[k], std::uint8_t(marks), r.wordLength > 9};
+        const WordKey wk = wordKey(r.data, r.wordLength);
+        keyed[k] = {wk.key, std::uint32_t(k), wk.marks, r.wordLength > 9};
+        headOf[k] = wordHead(r.data, r.wordLength);
     }
     radixSort(keyed);
-    s.resize(keyed.size());
+    // Equal words keep their bucket order.
     for (size_t i = 0; i < keyed.size();) {
         size_t j = i;
         bool longer = false;
-        for (; j < keyed.size() && keyed[j].key == keyed[i].key; ++j) {
-            s[j] = keyed[j].id;
+        for (; j < keyed.size() && keyed[j].key == keyed[i].key; ++j)
             longer = longer || keyed[j].longer;
-        }
         if (longer && j - i > 1)
-            std::sort(s.begin() + qsizetype(i), s.begin() + qsizetype(j),
-                      [this](EntryId x, EntryId y) {
-                          const int c = turkishCompare(wordBytes(x), wordBytes(y));
-                          return c != 0 ? c < 0 : x < y;
+            std::sort(keyed.begin() + qsizetype(i), keyed.begin() + qsizetype(j),
+                      [&](const Keyed &x, const Keyed &y) {
+                          const int c = turkishCompare(wordBytes(b[x.pos]), wordBytes(b[y.pos]));
+                          return c != 0 ? c < 0 : x.pos < y.pos;
                       });
         i = j;
+    }
+    s.resize(keyed.size());
+    keys.resize(keyed.size());
+    heads.resize(keyed.size());
+    for (size_t i = 0; i < keyed.size(); ++i) {
+        s[i] = b[keyed[i].pos];
+        keys[i] = keyed[i].key;
+        heads[i] = headOf[keyed[i].pos];
     }
     m_sortedValid[letter - 1] = true;
 }
@@ -131,30 +232,60 @@ void Dictionary::prefixSearch(QStringView prefix, std::vector<EntryId> &out) con
     QByteArray bytes;
     if (!cp1254::encode(prefix, bytes))
         return;
-    const qsizetype n = bytes.size();
-    const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
-    const TurkishWeights &w = turkishWeights();
-    // Words whose primary weights begin with the prefix's stand together in the sorted
-    // bucket; the exact matches are among them.
-    auto order = [&](EntryId id) {
-        const Record &r = m_records[id];
-        const auto *q = reinterpret_cast<const unsigned char *>(r.data);
-        const qsizetype m = std::min<qsizetype>(r.wordLength, n);
-        for (qsizetype i = 0; i < m; ++i)
-            if (w.primary[q[i]] != w.primary[p[i]])
-                return w.primary[q[i]] < w.primary[p[i]] ? -1 : 1;
-        return m < n ? -1 : 0;
-    };
     const auto &s = sorted(letter);
+    const qsizetype n = bytes.size();
     if (n == 1) {
         out = s; // every word of the bucket begins with its letter
         return;
     }
-    auto it = std::partition_point(s.begin(), s.end(), [&](EntryId id) { return order(id) < 0; });
-    for (; it != s.end() && order(*it) == 0; ++it) {
-        const Record &r = m_records[*it];
-        if (std::memcmp(r.data, p, size_t(n)) == 0)
-            out.push_back(*it);
+    const auto &keys = m_sortKeys[size_t(letter - 1)];
+    const auto &heads = m_sortHeads[size_t(letter - 1)];
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const TurkishWeights &w = turkishWeights();
+    const auto &shared = sharedWeight();
+
+    // Words whose primary weights begin with the prefix's stand together in the sorted
+    // bucket, and their keys form one run; the exact matches are among them.
+    const qsizetype ranks = std::min<qsizetype>(n - 1, 8);
+    std::uint64_t low = 0;
+    bool ties = false;
+    for (qsizetype i = 1; i <= ranks; ++i) {
+        low = (low << 8) | w.primary[p[i]];
+        ties = ties || shared[p[i]];
+    }
+    std::uint64_t rest = 0; // the bits of the characters the prefix leaves open
+    if (ranks < 8) {
+        low <<= 8 * (8 - ranks);
+        rest = (std::uint64_t(1) << (8 * (8 - ranks))) - 1;
+    }
+    const auto [first, last] = keyRange(keys, low, low | rest);
+    const auto from = s.begin() + qsizetype(first);
+    if (n <= 9 && !ties) {
+        // Every byte of the prefix is the only one with its weight: the run is the answer.
+        out.assign(from, s.begin() + qsizetype(last));
+        return;
+    }
+    const std::uint64_t mask = headMask(n);
+    const std::uint64_t head = wordHead(bytes.constData(), n) & mask;
+    auto matches = [&](size_t k) {
+        if ((heads[k] & mask) != head)
+            return false;
+        if (n <= 8)
+            return true;
+        const Record &r = m_records[s[k]];
+        return r.wordLength >= n && std::memcmp(r.data, p, size_t(n)) == 0;
+    };
+    out.reserve(last - first);
+    for (size_t k = first; k < last;) {
+        if (!matches(k)) {
+            ++k;
+            continue;
+        }
+        size_t end = k + 1;
+        while (end < last && matches(end))
+            ++end;
+        out.insert(out.end(), s.begin() + qsizetype(k), s.begin() + qsizetype(end));
+        k = end;
     }
 }
 

@@ -312,6 +312,20 @@ void DictionaryTest::prefixSearch_data()
     QTest::addRow("digit") << u"1"_s;
     QTest::addRow("not in the code page") << u"K\u4E00"_s;
     QTest::addRow("a TAB ends the word") << u"K\t"_s;
+    QTest::addRow("Î beside İ") << u"KÎ"_s;
+    QTest::addRow("İ beside Î") << u"Kİ"_s;
+    QTest::addRow("Û beside U") << u"KAÛ"_s;
+    QTest::addRow("U beside Û") << u"KAU"_s;
+    QTest::addRow("no tie") << u"KK"_s;
+    QTest::addRow("eight characters") << u"KAPILARI"_s;
+    QTest::addRow("nine characters") << u"KAPILARIM"_s;
+    QTest::addRow("nine with a tie") << u"KAPILARÎM"_s;
+    QTest::addRow("a tie at the ninth") << u"KAPILARDÂ"_s;
+    QTest::addRow("ten, no tie") << u"KRMZDKLRMZ"_s;
+    QTest::addRow("longer than eight") << u"KAPILARIMIZDA"_s;
+    QTest::addRow("a whole word") << u"KAPILARIMIZ"_s;
+    QTest::addRow("longer than every word") << u"KAPILARIMIZDANN"_s;
+    QTest::addRow("differs past eight") << u"KAPILARIMIX"_s;
 }
 
 void DictionaryTest::prefixSearch()
@@ -321,24 +335,49 @@ void DictionaryTest::prefixSearch()
     QByteArray file;
     for (const QByteArray &line : randomLines(rng, 4000))
         file += line + "\n";
+    // Words that agree for more than eight characters, some only up to a circumflex.
+    for (const char16_t *word : {u"KAPILARIMIZ", u"KAPILARIMIZDAN", u"KAPILARÎMIZ", u"KAPILARIMÎZ",
+                                 u"KAPILARIM", u"KAPILARI", u"KAPILARIMIZ\tdoors", u"KAPILARIMIY",
+                                 u"KAPILARDÂ1", u"KAPILARDA1", u"KRMZDKLRMZ", u"KRMZDKLRMX"})
+        file += w1254(word) + "\r\n";
     Dictionary d;
     d.fileBytes(file);
     d.append(13, "KA");
 
     // The plain walk of the one bucket, word by word, put in list order.
-    std::vector<EntryId> expected;
-    const int letter = letterPosition(prefix);
-    if (letter != 0) {
-        for (EntryId id : d.bucket(letter))
-            if (d.word(id).startsWith(prefix))
-                expected.push_back(id);
-        std::stable_sort(expected.begin(), expected.end(), [&](EntryId a, EntryId b) {
-            return turkishCompare(d.wordBytes(a), d.wordBytes(b)) < 0;
-        });
-    }
+    auto expected = [&] {
+        std::vector<EntryId> ids;
+        const int letter = letterPosition(prefix);
+        if (letter != 0) {
+            for (EntryId id : d.bucket(letter))
+                if (d.word(id).startsWith(prefix))
+                    ids.push_back(id);
+            std::stable_sort(ids.begin(), ids.end(), [&](EntryId a, EntryId b) {
+                return turkishCompare(d.wordBytes(a), d.wordBytes(b)) < 0;
+            });
+        }
+        return ids;
+    };
     std::vector<EntryId> got{99};
     d.prefixSearch(prefix, got);
-    QCOMPARE(got, expected);
+    QCOMPARE(got, expected());
+
+    // The sorted view kept in step by edits, and rebuilt after a restore.
+    const auto before = d.snapshot(13);
+    for (int step = 0; step < 400; ++step) {
+        if (rng.bounded(3) == 0) {
+            d.removeAt(13, 1 + rng.bounded(int(d.bucketSize(13))));
+        } else {
+            QByteArray line = rng.bounded(4) == 0 ? w1254(u"KAPILARIMIZ") : randomLines(rng, 1)[0];
+            line[0] = 'K';
+            d.append(13, line);
+        }
+    }
+    d.prefixSearch(prefix, got);
+    QCOMPARE(got, expected());
+    d.restore(before);
+    d.prefixSearch(prefix, got);
+    QCOMPARE(got, expected());
 }
 
 void DictionaryTest::contentSearch_data()
