@@ -84,6 +84,7 @@ private slots:
     void itemsRunDownThenAcross();
     void rowsFollowTheFont();
     void scrollsSideways();
+    void insertionTakesItsPlace();
     void singleSelection();
     void typingFindsAWord_data();
     void typingFindsAWord();
@@ -329,6 +330,35 @@ void TestWordList::scrollsSideways()
     model.setEntries(numberedWords(dictionary, 50));
     view.doItemsLayout();
     QCOMPARE(view.indexAt(QPoint(1, 1)), model.index(0));
+}
+
+// A word added to a long list shows in its sorted place at once: the words after it move on by
+// one place, into the next column where a column was full, and the list grows by a column
+// when its last one was full.
+void TestWordList::insertionTakesItsPlace()
+{
+    Dictionary dictionary;
+    WordListModel model(dictionary);
+    std::vector<EntryId> ids = numberedWords(dictionary, 2000);
+    model.setEntries(ids);
+    WordListView view;
+    view.setModel(&model);
+    view.resize(900, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const int perColumn = rowsPerColumn(view, model);
+    QVERIFY(perColumn > 1);
+
+    ids.resize(size_t(perColumn * 12)); // twelve full columns
+    model.setEntries(ids);
+    QTRY_COMPARE(view.horizontalScrollBar()->maximum(), 12 - WordListView::VisibleColumns);
+    const QString lastOfFirstColumn = model.text(perColumn - 1);
+
+    const int row = model.insertSorted(dictionary.append(1, "A0000005"));
+    QCOMPARE(row, 1);
+    QTRY_COMPARE(view.horizontalScrollBar()->maximum(), 13 - WordListView::VisibleColumns);
+    QCOMPARE(view.indexAt(view.visualRect(model.index(1)).center()), model.index(1));
+    QCOMPARE(model.text(view.indexAt(QPoint(view.columnWidth() + 1, 1)).row()), lastOfFirstColumn);
 }
 
 void TestWordList::singleSelection()
