@@ -133,6 +133,19 @@ private:
     mutable std::array<std::vector<std::uint64_t>, BucketCount> m_sortKeys;
     mutable std::array<std::vector<std::uint64_t>, BucketCount> m_sortHeads;
     mutable std::array<bool, BucketCount> m_sortedValid{};
+
+    // Runs of records whose lines are held side by side with only line ends between them,
+    // searched as one stretch of memory. Records never change, so the list only grows.
+    struct Stretch
+    {
+        EntryId first;
+        EntryId last;
+    };
+    void extendStretches() const;
+    // Puts entries of the buckets in the order of the sorted views, leaving out any other.
+    void listInOrder(const std::vector<EntryId> &ids, std::vector<EntryId> &out) const;
+    mutable std::vector<Stretch> m_stretches;
+    mutable EntryId m_stretched = 0; // records already in a stretch
 };
 
 } // namespace tevran

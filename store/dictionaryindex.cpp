@@ -289,6 +289,33 @@ void Dictionary::prefixSearch(QStringView prefix, std::vector<EntryId> &out) con
     }
 }
 
+void Dictionary::extendStretches() const
+{
+    const EntryId count = EntryId(m_records.size());
+    auto base = [this](EntryId id) {
+        return reinterpret_cast<const unsigned char *>(m_records[id].data);
+    };
+    // True when the next record's line starts after nothing but line ends.
+    auto follows = [&](EntryId previous, EntryId next) {
+        const unsigned char *end = base(previous) + m_records[previous].length;
+        const unsigned char *start = base(next);
+        if (start < end || start - end > 8)
+            return false;
+        for (const unsigned char *q = end; q < start; ++q)
+            if (*q != '\r' && *q != '\n')
+                return false;
+        return true;
+    };
+    for (EntryId id = m_stretched; id < count; ++id) {
+        if (!m_stretches.empty() && m_stretches.back().last + 1 == id &&
+            follows(m_stretches.back().last, id))
+            m_stretches.back().last = id;
+        else
+            m_stretches.push_back({id, id});
+    }
+    m_stretched = count;
+}
+
 void Dictionary::contentSearch(QStringView needle, std::vector<EntryId> &out) const
 {
     out.clear();
@@ -300,52 +327,73 @@ void Dictionary::contentSearch(QStringView needle, std::vector<EntryId> &out) co
             out.insert(out.end(), sorted(letter).begin(), sorted(letter).end());
         return;
     }
-    // The needle holds no line end, so a match never crosses one. Lines held side by side
-    // (a file's bytes) are searched as one stretch of memory, and each match is given to the
-    // line it lies in; only lines of the buckets count.
-    std::vector<bool> inBucket(m_records.size());
-    for (int letter = 1; letter <= BucketCount; ++letter)
-        for (EntryId id : m_buckets[size_t(letter - 1)])
-            inBucket[id] = true;
-    std::vector<bool> match(m_records.size());
-    auto base = [this](EntryId id) {
-        return reinterpret_cast<const unsigned char *>(m_records[id].data);
+    // The needle holds no line end, so a match never crosses one, and each match is given
+    // to the line it lies in. Only lines of the buckets count: the walk of the sorted views
+    // at the end leaves out lines kept aside and lines removed.
+    extendStretches();
+    std::vector<EntryId> matched;
+    auto lineEnd = [this](EntryId id) {
+        return reinterpret_cast<const unsigned char *>(m_records[id].data) + m_records[id].length;
     };
-    const EntryId count = EntryId(m_records.size());
-    for (EntryId first = 0; first < count;) {
-        // The stretch: following lines that start after nothing but line ends.
-        EntryId last = first;
-        const unsigned char *end = base(first) + m_records[first].length;
-        while (last + 1 < count) {
-            const unsigned char *next = base(last + 1);
-            if (next < end || next - end > 8)
-                break;
-            bool onlyEnds = true;
-            for (const unsigned char *q = end; q < next; ++q)
-                onlyEnds = onlyEnds && (*q == '\r' || *q == '\n');
-            if (!onlyEnds)
-                break;
-            ++last;
-            end = next + m_records[last].length;
-        }
-        const unsigned char *from = base(first);
-        EntryId id = first;
+    for (const Stretch &stretch : m_stretches) {
+        const unsigned char *from =
+            reinterpret_cast<const unsigned char *>(m_records[stretch.first].data);
+        const unsigned char *const end = lineEnd(stretch.last);
+        EntryId id = stretch.first;
         while (from < end) {
             const unsigned char *hit = search.find(from, end);
             if (!hit)
                 break;
-            while (base(id) + m_records[id].length < hit + search.size())
-                ++id;
-            if (inBucket[id])
-                match[id] = true;
-            from = base(id) + m_records[id].length; // the rest of this line adds nothing
+            // The first line of the stretch that ends at or after the match's end.
+            const unsigned char *const hitEnd = hit + search.size();
+            EntryId low = id, high = stretch.last;
+            while (low < high) {
+                const EntryId mid = low + (high - low) / 2;
+                if (lineEnd(mid) < hitEnd)
+                    low = mid + 1;
+                else
+                    high = mid;
+            }
+            id = low;
+            matched.push_back(id);
+            from = lineEnd(id); // the rest of this line adds nothing
         }
-        first = last + 1;
     }
-    for (int letter = 1; letter <= BucketCount; ++letter)
-        for (EntryId id : sorted(letter))
-            if (match[id])
-                out.push_back(id);
+    listInOrder(matched, out);
+}
+
+void Dictionary::listInOrder(const std::vector<EntryId> &ids, std::vector<EntryId> &out) const
+{
+    if (ids.size() * 64 > size_t(m_total)) {
+        // Many: one walk of the sorted views picks them out.
+        std::vector<bool> wanted(m_records.size());
+        for (EntryId id : ids)
+            wanted[id] = true;
+        for (int letter = 1; letter <= BucketCount; ++letter)
+            for (EntryId id : sorted(letter))
+                if (wanted[id])
+                    out.push_back(id);
+        return;
+    }
+    // Few: each is looked up in the sorted view of its letter by its key.
+    std::vector<std::pair<std::uint64_t, EntryId>> placed; // letter and position, then id
+    for (EntryId id : ids) {
+        const Record &r = m_records[id];
+        const int letter =
+            r.length > 0 ? letterPositionOfByte(static_cast<unsigned char>(r.data[0])) : 0;
+        if (letter == 0)
+            continue; // kept aside
+        const auto &s = sorted(letter);
+        const std::uint64_t key = wordKey(r.data, r.wordLength).key;
+        const auto [first, last] = keyRange(m_sortKeys[size_t(letter - 1)], key, key);
+        const auto end = s.begin() + qsizetype(last);
+        const auto it = std::find(s.begin() + qsizetype(first), end, id);
+        if (it != end) // otherwise removed from its bucket
+            placed.push_back({(std::uint64_t(letter) << 32) | std::uint64_t(it - s.begin()), id});
+    }
+    std::sort(placed.begin(), placed.end());
+    for (const auto &p : placed)
+        out.push_back(p.second);
 }
 
 } // namespace tevran

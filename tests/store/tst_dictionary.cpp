@@ -401,6 +401,8 @@ void DictionaryTest::contentSearch_data()
     QTest::addRow("never in the code page") << u"\u4E00"_s;
     QTest::addRow("Icelandic eth") << u"\u00D0"_s;
     QTest::addRow("longer than any line") << QString(40, u'A');
+    QTest::addRow("rare") << u"kehribar"_s;
+    QTest::addRow("only in a line kept aside") << u"arı\telma"_s;
 }
 
 void DictionaryTest::contentSearch()
@@ -412,14 +414,20 @@ void DictionaryTest::contentSearch()
     for (const QByteArray &line : randomLines(rng, 4000))
         file += line + ends[rng.bounded(5)];
     file += "arı\telma\r\n"; // kept aside: never searched
+    file += w1254(u"KEHRİBAR\tamber\r\nÇAM\tkehribar rengi\r\nkehribar\r\n");
     Dictionary d;
     d.fileBytes(file);
+    std::vector<EntryId> got{99};
+    d.contentSearch(needle, got); // a search before the edits must not hide what they add
     // Lines added later live apart from the file's bytes; removed lines keep their bytes but
     // are no longer searched.
     for (const QByteArray &line : randomLines(rng, 300))
         d.fileLine(line);
     for (int i = 0; i < 300; ++i)
         d.removeAt(13, 1 + rng.bounded(int(d.bucketSize(13))));
+    d.fileLine(w1254(u"KEHRİBARCI"));
+    d.fileLine(w1254(u"KEHRİBAR\tsilinen"));
+    d.removeAt(13, d.bucketSize(13));
 
     // The plain walk: UUCASE of the decoded whole line, in list order.
     const QString u = UUCASE(needle);
@@ -428,7 +436,6 @@ void DictionaryTest::contentSearch()
         for (EntryId id : d.sorted(letter))
             if (UUCASE(d.line(id)).contains(u))
                 expected.push_back(id);
-    std::vector<EntryId> got{99};
     d.contentSearch(needle, got);
     QCOMPARE(got.size(), expected.size());
     QCOMPARE(got, expected);
