@@ -10,6 +10,7 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <algorithm>
+#include <limits>
 
 namespace tevran {
 
@@ -344,17 +345,28 @@ void WordListView::paintEvent(QPaintEvent *event)
     }
 }
 
+int WordListView::endOfShownRows() const
+{
+    const int shownColumns = viewport()->width() / columnWidth() + 1;
+    return int(std::min<qint64>(qint64(firstColumn() + shownColumns) * rowsPerColumn(),
+                                std::numeric_limits<int>::max()));
+}
+
+// Rows that come and go past the last word shown move no word that is shown: only the scroll
+// bar changes, and the list is not drawn again.
 void WordListView::rowsInserted(const QModelIndex &parent, int start, int end)
 {
     QAbstractItemView::rowsInserted(parent, start, end);
     updateGeometries();
-    viewport()->update();
+    if (start < endOfShownRows())
+        viewport()->update();
 }
 
 void WordListView::rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end)
 {
     QAbstractItemView::rowsAboutToBeRemoved(parent, start, end);
-    viewport()->update();
+    if (start < endOfShownRows())
+        viewport()->update();
 }
 
 // The list view tells assistive tools which item has the focus by its laid-out place; the

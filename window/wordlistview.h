@@ -60,6 +60,8 @@ private:
     int rowsPerColumn() const;
     // The first column shown, counted from the list's first column.
     int firstColumn() const;
+    // The row after the last one the viewport shows, even in part.
+    int endOfShownRows() const;
 
     int m_rowHeight = 1;
 

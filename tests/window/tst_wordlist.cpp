@@ -85,6 +85,7 @@ private slots:
     void rowsFollowTheFont();
     void scrollsSideways();
     void insertionTakesItsPlace();
+    void insertionRedrawsWhatMoves();
     void singleSelection();
     void typingFindsAWord_data();
     void typingFindsAWord();
@@ -359,6 +360,48 @@ void TestWordList::insertionTakesItsPlace()
     QTRY_COMPARE(view.horizontalScrollBar()->maximum(), 13 - WordListView::VisibleColumns);
     QCOMPARE(view.indexAt(view.visualRect(model.index(1)).center()), model.index(1));
     QCOMPARE(model.text(view.indexAt(QPoint(view.columnWidth() + 1, 1)).row()), lastOfFirstColumn);
+}
+
+namespace {
+
+// Counts the paint events a widget gets.
+struct PaintCounter : QObject
+{
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+} // namespace
+
+// A word inserted before or among the words shown moves them and is drawn at once; one inserted
+// past the last word shown moves nothing that shows.
+void TestWordList::insertionRedrawsWhatMoves()
+{
+    Dictionary dictionary;
+    WordListModel model(dictionary);
+    model.setEntries(numberedWords(dictionary, 5000));
+    WordListView view;
+    view.setModel(&model);
+    view.resize(900, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    PaintCounter counter;
+    view.viewport()->installEventFilter(&counter);
+
+    model.insertSorted(dictionary.append(1, "A0000005"));
+    QTRY_VERIFY(counter.paints > 0);
+    QCOMPARE(model.text(view.indexAt(view.visualRect(model.index(1)).center()).row()),
+             u"A0000005"_s);
+
+    QTest::qWait(50);
+    counter.paints = 0;
+    model.insertSorted(dictionary.append(1, "A0004995X"));
+    QTest::qWait(50);
+    QCOMPARE(counter.paints, 0);
 }
 
 void TestWordList::singleSelection()
