@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace tevran {
 
@@ -149,18 +150,24 @@ void radixSort(std::vector<Keyed> &items)
         });
         return;
     }
-    std::vector<Keyed> scratch(items.size());
     auto digit = [](const Keyed &k, int pass) -> unsigned {
         return pass == 0 ? k.marks : unsigned(k.key >> (8 * (pass - 1))) & 0xFF;
     };
+    // The counts of every pass in one walk, since a pass only reorders.
+    std::array<std::array<size_t, 256>, 9> counts{};
+    for (const Keyed &k : items) {
+        ++counts[0][k.marks];
+        for (int b = 0; b < 8; ++b)
+            ++counts[b + 1][unsigned(k.key >> (8 * b)) & 0xFF];
+    }
+    std::vector<Keyed> scratch(items.size());
     for (int pass = 0; pass <= 8; ++pass) {
-        std::array<size_t, 257> count{};
-        for (const Keyed &k : items)
-            ++count[digit(k, pass) + 1];
-        if (count[digit(items.front(), pass) + 1] == items.size())
+        auto &count = counts[pass];
+        if (count[digit(items.front(), pass)] == items.size())
             continue; // every entry has the same byte here
-        for (int i = 0; i < 256; ++i)
-            count[i + 1] += count[i];
+        size_t start = 0;
+        for (size_t &c : count)
+            start += std::exchange(c, start);
         for (const Keyed &k : items)
             scratch[count[digit(k, pass)]++] = k;
         items.swap(scratch);
