@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyledItemDelegate>
 #include <QTest>
 #include <QToolTip>
 #include <QWheelEvent>
@@ -90,6 +91,8 @@ private slots:
     void typingFindsAWord_data();
     void typingFindsAWord();
     void longWordsShowWhole();
+    void drawsAsTheStyleDoes_data();
+    void drawsAsTheStyleDoes();
     void accessibleItems();
 };
 
@@ -500,6 +503,68 @@ void TestWordList::longWordsShowWhole()
     QCOMPARE(QToolTip::text(), QString());
     pointAt(1);
     QCOMPARE(QToolTip::text(), longWord);
+}
+
+void TestWordList::drawsAsTheStyleDoes_data()
+{
+    QTest::addColumn<bool>("focused");
+    QTest::addColumn<bool>("active");
+    QTest::addRow("focused, in the active window") << true << true;
+    QTest::addRow("without the focus") << false << true;
+    QTest::addRow("in an inactive window") << true << false;
+}
+
+// The list draws its words itself rather than through the style's item painting; the pixels
+// must be the ones the style's item painting gives: the same font and place, the ellipsis of a
+// word too long for its column, the highlight of the selected word and the focus frame.
+void TestWordList::drawsAsTheStyleDoes()
+{
+    QFETCH(bool, focused);
+    QFETCH(bool, active);
+
+    Dictionary dictionary;
+    WordListModel model(dictionary);
+    model.setEntries(fileWords(dictionary, {QString(), u"AT"_s, u"ÇAĞIL"_s, u"gjpqy"_s,
+                                            u"ÇEKOSLOVAKYALILAŞTIRAMADIKLARIMIZDANMIŞSINIZ"_s,
+                                            u"İĞNE"_s, u"şişe"_s}));
+    WordListView view;
+    view.setModel(&model);
+    view.resize(700, 120);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QWidget other;
+    QWidget &activated = active ? static_cast<QWidget &>(view) : other;
+    activated.show();
+    activated.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&activated));
+    if (!active) {
+        // An inactive window's highlight differs from an active one's only when asked to.
+        QPalette palette = view.palette();
+        palette.setColor(QPalette::Inactive, QPalette::Highlight, Qt::darkGreen);
+        palette.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::yellow);
+        view.setPalette(palette);
+    }
+    if (focused)
+        view.setFocus();
+    else
+        view.clearFocus();
+    view.setCurrentIndex(model.index(3));
+    QCOMPARE(view.hasFocus(), focused && active);
+
+    const auto draw = [&] {
+        QImage image(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        view.viewport()->render(&image);
+        return image;
+    };
+    const QImage drawn = draw();
+    view.setItemDelegate(new QStyledItemDelegate(&view));
+    const QImage expected = draw();
+    if (drawn != expected) {
+        drawn.save(u"drawn.png"_s);
+        expected.save(u"expected.png"_s);
+    }
+    QVERIFY(drawn == expected);
 }
 
 void TestWordList::accessibleItems()

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QFont>
+#include <QStyledItemDelegate>
+
+namespace tevran {
+
+class WordListView;
+
+// Draws a list row as a plain line of text: the word, cut short with an ellipsis when it does
+// not fit its column, the selection's highlight and the focus frame. Every row of the list looks
+// the same apart from its word, so the style is asked for the text's margins once, not for every
+// row; a screen of words then costs one drawText each.
+class WordDelegate : public QStyledItemDelegate
+{
+public:
+    explicit WordDelegate(WordListView *view);
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override;
+
+    // Forgets the measured margins, after a change of font or style.
+    void invalidate();
+
+private:
+    struct Metrics
+    {
+        QSize itemSize;
+        QFont font;
+        const QStyle *style = nullptr;
+        QMargins text;      // the style's text area inside the item's rectangle
+        int textMargin = 0; // the padding the style leaves on each side of the text
+        qreal baseline = 0; // from the top of the text area
+        bool highlightWhole = false;
+    };
+
+    const Metrics &metrics(const QStyleOptionViewItem &option) const;
+    // Where the word is written: the item's rectangle less the text margins.
+    QRect textArea(const QStyleOptionViewItem &option) const;
+
+    WordListView *m_view;
+    mutable Metrics m_metrics;
+};
+
+} // namespace tevran
