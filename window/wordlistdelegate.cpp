@@ -5,64 +5,129 @@
 #include <QApplication>
 #include <QHelpEvent>
 #include <QPainter>
+#include <QTextLayout>
 #include <QToolTip>
 
 namespace tevran {
 
 WordListDelegate::WordListDelegate(WordListView *view) : QStyledItemDelegate(view), m_view(view) {}
 
-QSize WordListDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
-{
-    return QSize(m_view->columnWidth(), m_view->rowHeight());
-}
-
-QRect WordListDelegate::textRect(const QStyleOptionViewItem &option)
+const WordListDelegate::Metrics &WordListDelegate::metrics(const QStyleOptionViewItem &option) const
 {
     const QWidget *widget = option.widget;
     const QStyle *style = widget ? widget->style() : QApplication::style();
-    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
-    return option.rect.adjusted(margin, 0, -margin, 0);
+    if (m_metrics.style == style && m_metrics.itemSize == option.rect.size() &&
+        m_metrics.font == option.font)
+        return m_metrics;
+    // Ask the style once where it would put a word in a row of this size; every row has the
+    // same size and no icon, so the answer holds for all of them. The style fits its text area
+    // to a short word, so it is asked about a word longer than any column: the area it then
+    // gives is all the room a word has.
+    QStyleOptionViewItem item = option;
+    item.features |= QStyleOptionViewItem::HasDisplay;
+    item.text = QString(option.rect.width() + 1, u'W');
+    const QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &item, widget);
+    m_metrics.itemSize = option.rect.size();
+    m_metrics.style = style;
+    m_metrics.text =
+        QMargins(text.left() - option.rect.left(), text.top() - option.rect.top(),
+                 option.rect.right() - text.right(), option.rect.bottom() - text.bottom());
+    m_metrics.textMargin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    // A line of text centred in the row, placed to the fraction of a pixel as the style's
+    // text layout places it.
+    QTextLayout layout(QStringLiteral(u"Ç"), option.font);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    m_metrics.font = option.font;
+    m_metrics.baseline = (text.height() - line.height()) / 2 + line.ascent();
+    m_metrics.highlightWhole =
+        style->styleHint(QStyle::SH_ItemView_ShowDecorationSelected, &item, widget) != 0;
+    return m_metrics;
+}
+
+QRect WordListDelegate::textArea(const QStyleOptionViewItem &option) const
+{
+    const Metrics &m = metrics(option);
+    return option.rect.marginsRemoved(m.text).adjusted(m.textMargin, 0, -m.textMargin, 0);
 }
 
 void WordListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                              const QModelIndex &index) const
 {
+    const Metrics &m = metrics(option);
+    const QRect textRect = option.rect.marginsRemoved(m.text);
     const bool selected = option.state & QStyle::State_Selected;
-    const QPalette::ColorGroup group = !(option.state & QStyle::State_Enabled) ? QPalette::Disabled
-                                       : (option.state & QStyle::State_Active) ? QPalette::Normal
-                                                                               : QPalette::Inactive;
-    if (selected)
-        painter->fillRect(option.rect, option.palette.brush(group, QPalette::Highlight));
+    QPalette::ColorGroup group =
+        (option.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
+    if (group == QPalette::Normal && !(option.state & QStyle::State_Active))
+        group = QPalette::Inactive;
 
-    const QRect room = textRect(option);
-    QString text = index.data(Qt::DisplayRole).toString();
-    if (option.fontMetrics.horizontalAdvance(text) > room.width())
-        text = option.fontMetrics.elidedText(text, Qt::ElideRight, room.width());
-    painter->setPen(
-        option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
-    painter->drawText(room, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    // Accents over capitals reach above the font's ascent; like every item of a list, a row
+    // keeps its ink inside its own rectangle.
+    const bool clipped = painter->hasClipping();
+    if (clipped)
+        painter->save();
+    painter->setClipRect(option.rect);
+
+    if (selected)
+        painter->fillRect(m.highlightWhole ? option.rect : textRect,
+                          option.palette.brush(group, QPalette::Highlight));
+
+    const QString word = index.data(Qt::DisplayRole).toString();
+    if (!word.isEmpty()) {
+        const QRect area = textRect.adjusted(m.textMargin, 0, -m.textMargin, 0);
+        const QFontMetrics &fm = option.fontMetrics;
+        // Most words fit; only those that do not are measured again for the ellipsis.
+        const QString shown = fm.horizontalAdvance(word) > area.width()
+                                  ? fm.elidedText(word, option.textElideMode, area.width())
+                                  : word;
+        if (painter->font() != option.font)
+            painter->setFont(option.font);
+        painter->setPen(
+            option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+        painter->drawText(QPointF(area.left(), area.top() + m.baseline), shown);
+    }
 
     if (option.state & QStyle::State_HasFocus) {
         const QWidget *widget = option.widget;
-        QStyle *style = widget ? widget->style() : QApplication::style();
+        const QStyle *style = widget ? widget->style() : QApplication::style();
+        // The style fits the frame to the word.
+        QStyleOptionViewItem item = option;
+        item.features |= QStyleOptionViewItem::HasDisplay;
+        item.text = word;
         QStyleOptionFocusRect focus;
         focus.QStyleOption::operator=(option);
+        focus.rect = style->subElementRect(QStyle::SE_ItemViewItemFocusRect, &item, widget);
         focus.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
+        const QPalette::ColorGroup focusGroup =
+            (option.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
         focus.backgroundColor =
-            option.palette.color(group, selected ? QPalette::Highlight : QPalette::Base);
+            option.palette.color(focusGroup, selected ? QPalette::Highlight : QPalette::Window);
         style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, widget);
     }
+
+    if (clipped)
+        painter->restore();
+    else
+        painter->setClipping(false);
 }
 
+// Every row is as high as the font's tallest letters, whatever its word (even an empty one).
+QSize WordListDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
+{
+    return QSize(m_view->columnWidth(), m_view->rowHeight());
+}
+
+// A word too long for its column is drawn cut short; pointing at it shows it whole.
 bool WordListDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,
                                  const QStyleOptionViewItem &option, const QModelIndex &index)
 {
     if (event->type() != QEvent::ToolTip || !index.isValid())
         return QStyledItemDelegate::helpEvent(event, view, option, index);
-    const QString text = index.data(Qt::DisplayRole).toString();
-    // The same room as paint() gives the word, so a tooltip shows exactly for a word cut short.
-    if (option.fontMetrics.horizontalAdvance(text) > textRect(option).width())
-        QToolTip::showText(event->globalPos(), text, view->viewport(), option.rect);
+    const QString word = index.data(Qt::DisplayRole).toString();
+    if (option.fontMetrics.horizontalAdvance(word) > textArea(option).width())
+        QToolTip::showText(event->globalPos(), word, view->viewport(), option.rect);
     else
         QToolTip::hideText();
     return true;

@@ -1,13 +1,16 @@
 #pragma once
 
+#include <QFont>
 #include <QStyledItemDelegate>
 
 namespace tevran {
 
 class WordListView;
 
-// Draws one word of the list. Every row is as high as the font's tallest letters, whatever its
-// word (even an empty one), so the view measures one item and places the rest by arithmetic.
+// Draws a list row as a plain line of text: the word, cut short with an ellipsis when it does
+// not fit its column, the selection's highlight and the focus frame. Every row of the list looks
+// the same apart from its word, so the style is asked for the text's margins once, not for every
+// row; a screen of words then costs one drawText each.
 class WordListDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -15,20 +18,30 @@ class WordListDelegate : public QStyledItemDelegate
 public:
     explicit WordListDelegate(WordListView *view);
 
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-    // One line of text, on the highlight when selected: the list repaints a few hundred words
-    // at every key, so nothing is laid out or looked up that a word in a column does not need.
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
-    // A word too long for its column is drawn cut short; pointing at it shows it whole.
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
                    const QModelIndex &index) override;
 
 private:
-    // The room the text of an item has: its width less the style's margin on either side.
-    static QRect textRect(const QStyleOptionViewItem &option);
+    struct Metrics
+    {
+        QSize itemSize;
+        QFont font;
+        const QStyle *style = nullptr;
+        QMargins text;      // the style's text area inside the item's rectangle
+        int textMargin = 0; // the padding the style leaves on each side of the text
+        qreal baseline = 0; // from the top of the text area
+        bool highlightWhole = false;
+    };
+
+    const Metrics &metrics(const QStyleOptionViewItem &option) const;
+    // Where the word is written: the item's rectangle less the text margins.
+    QRect textArea(const QStyleOptionViewItem &option) const;
 
     WordListView *m_view;
+    mutable Metrics m_metrics;
 };
 
 } // namespace tevran
