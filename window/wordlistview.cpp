@@ -6,11 +6,11 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <algorithm>
-#include <limits>
 
 namespace tevran {
 
@@ -42,12 +42,323 @@ int WordListView::columnWidth() const
 
 int WordListView::rowHeight() const
 {
+    return m_rowHeight;
+}
+
+int WordListView::rowsPerColumn() const
+{
+    // The height as if the sideways bar were showing, whether it is or not: a column then holds
+    // the same rows before and after the bar appears, and showing the bar never moves a word.
+    int height = maximumViewportSize().height();
+    const QScrollBar *bar = horizontalScrollBar();
+    if (horizontalScrollBarPolicy() == Qt::ScrollBarAsNeeded &&
+        !style()->pixelMetric(QStyle::PM_ScrollView_ScrollBarOverlap, nullptr, bar)) {
+        QStyleOption option;
+        option.initFrom(this);
+        const int frame =
+            style()->styleHint(QStyle::SH_ScrollView_FrameOnlyAroundContents, &option, this)
+                ? 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, this)
+                : 0;
+        height -= style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, bar) + frame;
+    }
+    // A row goes to the next column unless it ends above the last pixel line.
+    return std::max(1, (height - 1) / m_rowHeight);
+}
+
+int WordListView::rowCount() const
+{
+    const QAbstractItemModel *items = model();
+    return items ? items->rowCount(rootIndex()) : 0;
+}
+
+int WordListView::columnCount() const
+{
+    const int rows = rowCount();
+    return rows <= 0 ? 0 : (rows - 1) / rowsPerColumn() + 1;
+}
+
+QRect WordListView::contentsRect(int row) const
+{
+    const int perColumn = rowsPerColumn();
+    const int width = columnWidth();
+    return QRect(row / perColumn * width, row % perColumn * m_rowHeight, width, m_rowHeight);
+}
+
+int WordListView::rowAt(QPoint contentsPoint) const
+{
+    if (contentsPoint.x() < 0 || contentsPoint.y() < 0)
+        return -1;
+    const int perColumn = rowsPerColumn();
+    const int line = contentsPoint.y() / m_rowHeight;
+    if (line >= perColumn)
+        return -1;
+    const qint64 row = qint64(contentsPoint.x() / columnWidth()) * perColumn + line;
+    return row < rowCount() ? int(row) : -1;
+}
+
+std::pair<int, int> WordListView::visibleRows() const
+{
+    const int rows = rowCount();
+    if (rows <= 0 || viewport()->width() <= 0)
+        return {0, -1};
+    const int perColumn = rowsPerColumn();
+    const int width = columnWidth();
+    const int offset = horizontalOffset();
+    const qint64 first = qint64(offset / width) * perColumn;
+    const qint64 last = (qint64(offset + viewport()->width() - 1) / width + 1) * perColumn - 1;
+    return {int(std::min<qint64>(first, rows)), int(std::min<qint64>(last, rows - 1))};
+}
+
+QRect WordListView::visualRect(const QModelIndex &index) const
+{
+    if (!index.isValid() || index.model() != model() || index.parent() != rootIndex() ||
+        index.column() != modelColumn() || index.row() >= rowCount())
+        return QRect();
+    return contentsRect(index.row()).translated(-horizontalOffset(), 0);
+}
+
+QModelIndex WordListView::indexAt(const QPoint &point) const
+{
+    const int row = rowAt(point + QPoint(horizontalOffset(), 0));
+    return row < 0 ? QModelIndex() : model()->index(row, modelColumn(), rootIndex());
+}
+
+int WordListView::horizontalOffset() const
+{
+    return horizontalScrollBar()->value() * columnWidth();
+}
+
+int WordListView::verticalOffset() const
+{
+    return 0;
+}
+
+void WordListView::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    if (!visualRect(index).isValid())
+        return;
+    // The range may still be that of the list before its last change.
+    updateGeometries();
+    QScrollBar *bar = horizontalScrollBar();
+    const int column = index.row() / rowsPerColumn();
+    const int shown = bar->pageStep();
+    int first = bar->value();
+    switch (hint) {
+    case EnsureVisible:
+        if (column < first)
+            first = column;
+        else if (column >= first + shown)
+            first = column - shown + 1;
+        break;
+    case PositionAtTop:
+        first = column;
+        break;
+    case PositionAtBottom:
+        first = column - shown + 1;
+        break;
+    case PositionAtCenter:
+        first = column - shown / 2;
+        break;
+    }
+    bar->setValue(first);
+}
+
+QModelIndex WordListView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers)
+{
+    const int rows = rowCount();
+    if (rows <= 0)
+        return QModelIndex();
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return model()->index(0, modelColumn(), rootIndex());
+
+    const int row = current.row();
+    const int perColumn = rowsPerColumn();
+    const int top = row / perColumn * perColumn;
+    int next = row;
+    switch (cursorAction) {
+    case MoveUp:
+    case MovePrevious:
+        next = row - 1;
+        break;
+    case MoveDown:
+    case MoveNext:
+        next = row + 1;
+        break;
+    case MoveLeft:
+        next = row - perColumn;
+        break;
+    case MoveRight:
+        next = row + perColumn;
+        break;
+    // A whole column is always in view, so a page is the rest of the column.
+    case MovePageUp:
+        next = top;
+        break;
+    case MovePageDown:
+        next = std::min(top + perColumn - 1, rows - 1);
+        break;
+    case MoveHome:
+        next = 0;
+        break;
+    case MoveEnd:
+        next = rows - 1;
+        break;
+    }
+    if (next < 0 || next >= rows)
+        return current;
+    return model()->index(next, modelColumn(), rootIndex());
+}
+
+void WordListView::setSelection(const QRect &rect, QItemSelectionModel::SelectionFlags command)
+{
+    if (!selectionModel())
+        return;
+    const QRect area = rect.normalized().translated(horizontalOffset(), 0);
+    const int rows = rowCount();
+    const int root = modelColumn();
+    QItemSelection selection;
+    if (state() == DragSelectingState || (area.width() == 1 && area.height() == 1)) {
+        // What the rectangle covers: a run of rows in each column it crosses.
+        if (rows > 0 && area.right() >= 0 && area.bottom() >= 0) {
+            const int perColumn = rowsPerColumn();
+            const int width = columnWidth();
+            const int firstLine = std::max(0, area.top()) / m_rowHeight;
+            const int lastLine = std::min(perColumn - 1, area.bottom() / m_rowHeight);
+            const int lastColumn = std::min(columnCount() - 1, area.right() / width);
+            for (int column = std::max(0, area.left()) / width;
+                 column <= lastColumn && firstLine <= lastLine; ++column) {
+                const qint64 from = qint64(column) * perColumn + firstLine;
+                const qint64 to = std::min<qint64>(qint64(column) * perColumn + lastLine, rows - 1);
+                if (from > to)
+                    break;
+                selection.select(model()->index(int(from), root, rootIndex()),
+                                 model()->index(int(to), root, rootIndex()));
+            }
+        }
+    } else {
+        // From one corner's row to the other's, as the rows run.
+        const int a = rowAt(area.topLeft());
+        const int b = rowAt(area.bottomRight());
+        if (a >= 0 && b >= 0)
+            selection.select(model()->index(std::min(a, b), root, rootIndex()),
+                             model()->index(std::max(a, b), root, rootIndex()));
+    }
+    selectionModel()->select(selection, command);
+}
+
+QRegion WordListView::visualRegionForSelection(const QItemSelection &selection) const
+{
+    QRegion region;
+    const auto [first, last] = visibleRows();
+    if (last < first)
+        return region;
+    const int perColumn = rowsPerColumn();
+    const int width = columnWidth();
+    const int offset = horizontalOffset();
+    for (const QItemSelectionRange &range : selection) {
+        if (!range.isValid() || range.parent() != rootIndex() || range.left() > modelColumn() ||
+            range.right() < modelColumn())
+            continue;
+        const int top = std::max(range.top(), first);
+        const int bottom = std::min(range.bottom(), last);
+        for (int column = top / perColumn; top <= bottom && column <= bottom / perColumn;
+             ++column) {
+            const int from = std::max(top, column * perColumn);
+            const int to = std::min(bottom, column * perColumn + perColumn - 1);
+            region += QRect(column * width - offset, from % perColumn * m_rowHeight, width,
+                            (to - from + 1) * m_rowHeight);
+        }
+    }
+    return region;
+}
+
+void WordListView::updateGeometries()
+{
+    QScrollBar *bar = horizontalScrollBar();
+    const int columns = columnCount();
+    const int shown = std::clamp(viewport()->width() / columnWidth(), 1, VisibleColumns);
+    bar->setSingleStep(1);
+    bar->setPageStep(shown);
+    bar->setRange(0, geometry().isEmpty() ? 0 : std::max(0, columns - shown));
+    verticalScrollBar()->setRange(0, 0);
+    // Skips the list view's own walk over every row; the base keeps the rest in step.
+    QAbstractItemView::updateGeometries();
+}
+
+void WordListView::doItemsLayout()
+{
+    // Nothing to lay out: a row's place is worked out when it is needed.
+    QAbstractItemView::doItemsLayout();
+}
+
+void WordListView::reset()
+{
+    QListView::reset();
+    // A new list is shown from its start.
+    horizontalScrollBar()->setValue(0);
+}
+
+void WordListView::paintEvent(QPaintEvent *event)
+{
+    const QAbstractItemModel *items = model();
+    const int rows = rowCount();
+    if (!items || rows <= 0)
+        return;
     QStyleOptionViewItem option;
     initViewItemOption(&option);
-    option.features |= QStyleOptionViewItem::HasDisplay;
-    option.text = QStringLiteral(u"ÇĞİŞÜÖÂgjpqy");
-    const QSize size = style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this);
-    return std::max(1, size.height());
+    QPainter painter(viewport());
+
+    const QRect area = event->rect();
+    const int perColumn = rowsPerColumn();
+    const int width = columnWidth();
+    const int offset = horizontalOffset();
+    const int firstLine = std::max(0, area.top() / m_rowHeight);
+    const int lastLine = std::min(perColumn - 1, area.bottom() / m_rowHeight);
+    const int firstColumn = std::max(0, area.left() + offset) / width;
+    const int lastColumn = std::min(columnCount() - 1, (area.right() + offset) / width);
+
+    const QModelIndex current = currentIndex();
+    const bool focus = (hasFocus() || viewport()->hasFocus()) && current.isValid();
+    const QItemSelectionModel *selections = selectionModel();
+    const QStyle::State state = option.state;
+    const bool enabled = state & QStyle::State_Enabled;
+    const QModelIndex root = rootIndex();
+    const int modelColumn = this->modelColumn();
+
+    for (int column = firstColumn; column <= lastColumn; ++column) {
+        for (int line = firstLine; line <= lastLine; ++line) {
+            const qint64 row = qint64(column) * perColumn + line;
+            if (row >= rows)
+                break;
+            const QModelIndex index = items->index(int(row), modelColumn, root);
+            option.rect = QRect(column * width - offset, line * m_rowHeight, width, m_rowHeight);
+            option.state = state;
+            if (selections && selections->isSelected(index))
+                option.state |= QStyle::State_Selected;
+            if (enabled) {
+                const bool itemEnabled = items->flags(index) & Qt::ItemIsEnabled;
+                if (!itemEnabled)
+                    option.state &= ~QStyle::State_Enabled;
+                option.palette.setCurrentColorGroup(itemEnabled ? QPalette::Normal
+                                                                : QPalette::Disabled);
+            }
+            if (focus && index == current)
+                option.state |= QStyle::State_HasFocus;
+            itemDelegateForIndex(index)->paint(&painter, option, index);
+        }
+    }
+}
+
+void WordListView::scrollContentsBy(int, int)
+{
+    // The bar counts columns; every visible word moves, so the whole viewport is drawn again.
+    viewport()->update();
+}
+
+QSize WordListView::viewportSizeHint() const
+{
+    return QAbstractItemView::viewportSizeHint();
 }
 
 bool WordListView::event(QEvent *event)
@@ -60,9 +371,62 @@ bool WordListView::event(QEvent *event)
 
 void WordListView::resizeEvent(QResizeEvent *event)
 {
-    updateGrid();
-    // The columns follow at once: there is no layout to put off.
     QAbstractItemView::resizeEvent(event);
+}
+
+void WordListView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                               const QList<int> &roles)
+{
+    QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+}
+
+void WordListView::rowsInserted(const QModelIndex &parent, int start, int end)
+{
+    QAbstractItemView::rowsInserted(parent, start, end);
+    if (parent != rootIndex())
+        return;
+    updateGeometries();
+    // Rows after the new one move on by one; a word added past the visible ones moves nothing.
+    if (start <= visibleRows().second)
+        viewport()->update();
+}
+
+void WordListView::rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end)
+{
+    QAbstractItemView::rowsAboutToBeRemoved(parent, start, end);
+    if (parent == rootIndex())
+        scheduleDelayedItemsLayout();
+}
+
+void WordListView::selectionChanged(const QItemSelection &selected,
+                                    const QItemSelection &deselected)
+{
+    if (QAccessible::isActive()) {
+        // An item's accessible child number is its row.
+        const QModelIndex added = selected.indexes().value(0);
+        if (added.isValid()) {
+            QAccessibleEvent event(this, QAccessible::SelectionAdd);
+            event.setChild(added.row());
+            QAccessible::updateAccessibility(&event);
+        }
+        const QModelIndex removed = deselected.indexes().value(0);
+        if (removed.isValid()) {
+            QAccessibleEvent event(this, QAccessible::SelectionRemove);
+            event.setChild(removed.row());
+            QAccessible::updateAccessibility(&event);
+        }
+    }
+    QAbstractItemView::selectionChanged(selected, deselected);
+}
+
+void WordListView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    if (QAccessible::isActive() && current.isValid() && hasFocus()) {
+        QAccessibleEvent event(this, QAccessible::Focus);
+        event.setChild(current.row());
+        QAccessible::updateAccessibility(&event);
+    }
+    QAbstractItemView::currentChanged(current, previous);
 }
 
 void WordListView::keyboardSearch(const QString &search)
@@ -105,304 +469,14 @@ void WordListView::keyboardSearch(const QString &search)
 
 void WordListView::updateGrid()
 {
-    m_rowHeight = rowHeight();
-    const QSize grid(columnWidth(), m_rowHeight);
-    if (grid != gridSize())
-        setGridSize(grid);
-}
-
-int WordListView::itemCount() const
-{
-    return model() ? model()->rowCount(rootIndex()) : 0;
-}
-
-int WordListView::rowsPerColumn() const
-{
-    // The room of the horizontal scroll bar is kept whether the bar shows or not, so that the
-    // words never move from one column to another when it comes or goes.
-    int height = maximumViewportSize().height();
-    const QScrollBar *bar = horizontalScrollBar();
-    if (horizontalScrollBarPolicy() == Qt::ScrollBarAsNeeded &&
-        !style()->pixelMetric(QStyle::PM_ScrollView_ScrollBarOverlap, nullptr, bar)) {
-        const int frame =
-            style()->styleHint(QStyle::SH_ScrollView_FrameOnlyAroundContents, nullptr, this)
-                ? style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this) * 2
-                : 0;
-        height -= style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, bar) + frame;
-    }
-    return std::max(1, height / m_rowHeight);
-}
-
-int WordListView::firstColumn() const
-{
-    return horizontalScrollBar()->value();
-}
-
-QRect WordListView::visualRect(const QModelIndex &index) const
-{
-    if (!index.isValid() || index.parent() != rootIndex() || index.column() != modelColumn())
-        return QRect();
-    const int perColumn = rowsPerColumn();
-    const int column = index.row() / perColumn - firstColumn();
-    return QRect(column * columnWidth(), index.row() % perColumn * m_rowHeight, columnWidth(),
-                 m_rowHeight);
-}
-
-QModelIndex WordListView::indexAt(const QPoint &point) const
-{
-    const int perColumn = rowsPerColumn();
-    if (point.x() < 0 || point.y() < 0 || point.y() / m_rowHeight >= perColumn || !model())
-        return QModelIndex();
-    const qint64 row =
-        qint64(firstColumn() + point.x() / columnWidth()) * perColumn + point.y() / m_rowHeight;
-    if (row >= itemCount())
-        return QModelIndex();
-    return model()->index(int(row), modelColumn(), rootIndex());
-}
-
-void WordListView::scrollTo(const QModelIndex &index, ScrollHint hint)
-{
-    if (!index.isValid())
-        return;
-    const int column = index.row() / rowsPerColumn();
-    const int first = firstColumn();
-    int target = first;
-    switch (hint) {
-    case PositionAtTop:
-        target = column;
-        break;
-    case PositionAtBottom:
-        target = column - (VisibleColumns - 1);
-        break;
-    case PositionAtCenter:
-        target = column - VisibleColumns / 2;
-        break;
-    case EnsureVisible:
-        if (column < first)
-            target = column;
-        else if (column >= first + VisibleColumns)
-            target = column - (VisibleColumns - 1);
-        break;
-    }
-    horizontalScrollBar()->setValue(target);
-}
-
-void WordListView::doItemsLayout()
-{
-    // Skips the list view's own item-by-item layout: every place is computed when asked for.
-    QAbstractItemView::doItemsLayout();
-}
-
-void WordListView::updateGeometries()
-{
-    const int count = itemCount();
-    const int perColumn = rowsPerColumn();
-    const int columns = int((qint64(count) + perColumn - 1) / perColumn);
-    QScrollBar *bar = horizontalScrollBar();
-    bar->setSingleStep(1);
-    bar->setPageStep(VisibleColumns);
-    bar->setRange(0, std::max(0, columns - VisibleColumns));
-    verticalScrollBar()->setRange(0, 0);
-    QAbstractItemView::updateGeometries();
-}
-
-void WordListView::scrollContentsBy(int, int)
-{
-    viewport()->update();
-}
-
-int WordListView::horizontalOffset() const
-{
-    return firstColumn() * columnWidth();
-}
-
-int WordListView::verticalOffset() const
-{
-    return 0;
-}
-
-bool WordListView::isIndexHidden(const QModelIndex &) const
-{
-    return false;
-}
-
-QModelIndex WordListView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers)
-{
-    const int count = itemCount();
-    if (count == 0 || !model())
-        return QModelIndex();
-    const QModelIndex current = currentIndex();
-    if (!current.isValid())
-        return model()->index(0, modelColumn(), rootIndex());
-    const int perColumn = rowsPerColumn();
-    const int row = current.row();
-    int next = row;
-    switch (cursorAction) {
-    case MoveUp:
-    case MovePrevious:
-        next = row - 1;
-        break;
-    case MoveDown:
-    case MoveNext:
-        next = row + 1;
-        break;
-    case MoveLeft:
-        next = row >= perColumn ? row - perColumn : row;
-        break;
-    case MoveRight:
-        next = row + perColumn < count ? row + perColumn : count - 1;
-        break;
-    case MovePageUp:
-        next = row - perColumn * VisibleColumns;
-        break;
-    case MovePageDown:
-        next = row + perColumn * VisibleColumns;
-        break;
-    case MoveHome:
-        next = 0;
-        break;
-    case MoveEnd:
-        next = count - 1;
-        break;
-    }
-    return model()->index(std::clamp(next, 0, count - 1), modelColumn(), rootIndex());
-}
-
-void WordListView::setSelection(const QRect &rect, QItemSelectionModel::SelectionFlags command)
-{
-    if (!selectionModel() || !model())
-        return;
-    const QRect area = rect.normalized();
-    const int perColumn = rowsPerColumn();
-    const int count = itemCount();
-    const int top = std::max(0, area.top() / m_rowHeight);
-    const int bottom = std::min(perColumn - 1, std::max(0, area.bottom()) / m_rowHeight);
-    const int left = firstColumn() + std::max(0, area.left()) / columnWidth();
-    const int right = firstColumn() + std::max(0, area.right()) / columnWidth();
-    QItemSelection selection;
-    for (int column = left; column <= right && area.bottom() >= 0 && area.right() >= 0; ++column) {
-        const qint64 from = qint64(column) * perColumn + top;
-        const qint64 to = std::min<qint64>(qint64(column) * perColumn + bottom, count - 1);
-        if (from > to)
-            break;
-        selection.select(model()->index(int(from), modelColumn(), rootIndex()),
-                         model()->index(int(to), modelColumn(), rootIndex()));
-    }
-    selectionModel()->select(selection, command);
-}
-
-QRegion WordListView::visualRegionForSelection(const QItemSelection &selection) const
-{
-    QRegion region;
-    const QRect shown = viewport()->rect();
-    for (const QItemSelectionRange &range : selection) {
-        if (range.parent() != rootIndex())
-            continue;
-        // A large range is repainted whole rather than item by item.
-        if (range.bottom() - range.top() > rowsPerColumn() * (VisibleColumns + 1))
-            return QRegion(shown);
-        for (int row = range.top(); row <= range.bottom(); ++row) {
-            const QRect r = visualRect(model()->index(row, modelColumn(), rootIndex()));
-            if (r.intersects(shown))
-                region += r;
-        }
-    }
-    return region;
-}
-
-void WordListView::paintEvent(QPaintEvent *event)
-{
-    if (!model())
-        return;
-    QPainter painter(viewport());
     QStyleOptionViewItem option;
     initViewItemOption(&option);
-    painter.setFont(option.font);
-    const QStyle::State state = option.state;
-    const QModelIndex current = currentIndex();
-    const bool focus = (hasFocus() || viewport()->hasFocus()) && current.isValid();
-    const int perColumn = rowsPerColumn();
-    const int count = itemCount();
-    const QRect dirty = event->rect();
-    const int first = firstColumn();
-    const int shown = viewport()->width() / columnWidth() + 1;
-    for (int column = first; column <= first + shown; ++column) {
-        for (int r = 0; r < perColumn; ++r) {
-            const qint64 row = qint64(column) * perColumn + r;
-            if (row >= count)
-                return;
-            const QModelIndex index = model()->index(int(row), modelColumn(), rootIndex());
-            option.rect = visualRect(index);
-            if (!option.rect.intersects(dirty))
-                continue;
-            option.state = state;
-            if (selectionModel() && selectionModel()->isSelected(index))
-                option.state |= QStyle::State_Selected;
-            if (focus && index == current)
-                option.state |= QStyle::State_HasFocus;
-            itemDelegateForIndex(index)->paint(&painter, option, index);
-        }
-    }
-}
-
-int WordListView::endOfShownRows() const
-{
-    const int shownColumns = viewport()->width() / columnWidth() + 1;
-    return int(std::min<qint64>(qint64(firstColumn() + shownColumns) * rowsPerColumn(),
-                                std::numeric_limits<int>::max()));
-}
-
-// Rows that come and go past the last word shown move no word that is shown: only the scroll
-// bar changes, and the list is not drawn again.
-void WordListView::rowsInserted(const QModelIndex &parent, int start, int end)
-{
-    QAbstractItemView::rowsInserted(parent, start, end);
+    option.features |= QStyleOptionViewItem::HasDisplay;
+    option.text = QStringLiteral(u"ÇĞİŞÜÖÂgjpqy");
+    const QSize size = style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this);
+    m_rowHeight = std::max(1, size.height());
     updateGeometries();
-    if (start < endOfShownRows())
-        viewport()->update();
-}
-
-void WordListView::rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end)
-{
-    QAbstractItemView::rowsAboutToBeRemoved(parent, start, end);
-    if (start < endOfShownRows())
-        viewport()->update();
-}
-
-// The list view tells assistive tools which item has the focus by its laid-out place; the
-// items here have no laid-out place, so the row is told instead.
-void WordListView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
-{
-#if QT_CONFIG(accessibility)
-    if (QAccessible::isActive() && current.isValid()) {
-        QAccessibleEvent focusEvent(this, QAccessible::Focus);
-        focusEvent.setChild(current.row());
-        QAccessible::updateAccessibility(&focusEvent);
-    }
-#endif
-    QAbstractItemView::currentChanged(current, previous);
-}
-
-void WordListView::selectionChanged(const QItemSelection &selected,
-                                    const QItemSelection &deselected)
-{
-#if QT_CONFIG(accessibility)
-    if (QAccessible::isActive()) {
-        const QModelIndex added = selected.indexes().value(0);
-        if (added.isValid()) {
-            QAccessibleEvent event(this, QAccessible::SelectionAdd);
-            event.setChild(added.row());
-            QAccessible::updateAccessibility(&event);
-        }
-        const QModelIndex removed = deselected.indexes().value(0);
-        if (removed.isValid()) {
-            QAccessibleEvent event(this, QAccessible::SelectionRemove);
-            event.setChild(removed.row());
-            QAccessible::updateAccessibility(&event);
-        }
-    }
-#endif
-    QAbstractItemView::selectionChanged(selected, deselected);
+    viewport()->update();
 }
 
 } // namespace tevran

@@ -6,7 +6,13 @@
 namespace tevran {
 
 // A multi-column list box: items run down the first column, then the second, and so on; the
-// nine visible columns share the viewport's width, and further columns scroll sideways.
+// nine visible columns share the viewport's width, and further columns scroll sideways, a column
+// at a time.
+//
+// Every row has the same size, so where a row sits is arithmetic: row i is in column
+// i / rowsPerColumn(), line i % rowsPerColumn(). The view works out positions, hits, key moves
+// and painting from that alone and never keeps a position per row, so a change to a list of a
+// million words costs what the visible rows cost.
 class WordListView : public QListView
 {
     Q_OBJECT
@@ -20,51 +26,53 @@ public:
     int columnWidth() const;
     // The height of one row, from the font.
     int rowHeight() const;
+    // How many rows one column holds: as many whole rows as fit above the sideways scroll bar.
+    int rowsPerColumn() const;
+
+    QRect visualRect(const QModelIndex &index) const override;
+    QModelIndex indexAt(const QPoint &point) const override;
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+    void doItemsLayout() override;
+    void reset() override;
 
     // Typing in the list moves to the next word that begins with what was typed, by the
     // Turkish upper-casing rule (i finds İ, ı finds I); the same letter again steps on.
     void keyboardSearch(const QString &search) override;
 
-    // Items are placed by arithmetic, never laid out one by one: a list of a million words
-    // takes no longer to refill, grow or resize than a list of a hundred.
-    QRect visualRect(const QModelIndex &index) const override;
-    QModelIndex indexAt(const QPoint &point) const override;
-    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
-    void doItemsLayout() override;
-
 protected:
     bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
-    void updateGeometries() override;
     void scrollContentsBy(int dx, int dy) override;
+    QSize viewportSizeHint() const override;
+
     int horizontalOffset() const override;
     int verticalOffset() const override;
-    bool isIndexHidden(const QModelIndex &index) const override;
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     void setSelection(const QRect &rect, QItemSelectionModel::SelectionFlags command) override;
     QRegion visualRegionForSelection(const QItemSelection &selection) const override;
+    void updateGeometries() override;
 
-protected slots:
+    void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                     const QList<int> &roles = QList<int>()) override;
     void rowsInserted(const QModelIndex &parent, int start, int end) override;
     void rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end) override;
-    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void selectionChanged(const QItemSelection &selected,
                           const QItemSelection &deselected) override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
 
 private:
     void updateGrid();
-    int itemCount() const;
-    // Rows in one column: as many whole rows as the viewport takes above the scroll bar, at
-    // least one.
-    int rowsPerColumn() const;
-    // The first column shown, counted from the list's first column.
-    int firstColumn() const;
-    // The row after the last one the viewport shows, even in part.
-    int endOfShownRows() const;
+    int rowCount() const;
+    int columnCount() const;
+    // The first and last rows any part of which the viewport shows; last < first when none.
+    std::pair<int, int> visibleRows() const;
+    // The rectangle of a row in the contents, before scrolling.
+    QRect contentsRect(int row) const;
+    // The row whose rectangle holds a point of the contents; -1 for none.
+    int rowAt(QPoint contentsPoint) const;
 
     int m_rowHeight = 1;
-
     QString m_typed;
     QElapsedTimer m_typedTimer;
 };

@@ -330,10 +330,14 @@ void TestWordList::scrollsSideways()
     QVERIFY(view.viewport()->rect().contains(view.visualRect(last)));
     QCOMPARE(view.indexAt(view.visualRect(last).center()), last);
 
-    // A refill shows the new list from its start.
-    model.setEntries(numberedWords(dictionary, 50));
-    view.doItemsLayout();
-    QCOMPARE(view.indexAt(QPoint(1, 1)), model.index(0));
+    // A refill shows the new list from its start, a long one as well as a short one.
+    for (int count : {15000, 50}) {
+        QVERIFY(bar->value() > 0 || count == 50);
+        model.setEntries(numberedWords(dictionary, count));
+        view.doItemsLayout();
+        QCOMPARE(bar->value(), 0);
+        QCOMPARE(view.indexAt(QPoint(1, 1)), model.index(0));
+    }
 }
 
 // A word added to a long list shows in its sorted place at once: the words after it move on by
