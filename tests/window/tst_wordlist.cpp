@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStringListModel>
 #include <QStyledItemDelegate>
 #include <QTest>
 #include <QToolTip>
@@ -87,6 +88,7 @@ private slots:
     void scrollsSideways();
     void insertionTakesItsPlace();
     void insertionRedrawsWhatMoves();
+    void removalShrinksTheList();
     void singleSelection();
     void typingFindsAWord_data();
     void typingFindsAWord();
@@ -409,6 +411,36 @@ void TestWordList::insertionRedrawsWhatMoves()
     model.insertSorted(dictionary.append(1, "A0004995X"));
     QTest::qWait(50);
     QCOMPARE(counter.paints, 0);
+}
+
+// Rows taken out of the list take their columns with them: the scroll bar no longer reaches
+// past the last word, and the words after them move up into their places.
+void TestWordList::removalShrinksTheList()
+{
+    QStringList words;
+    for (int i = 0; i < 3000; ++i)
+        words << u"A%1"_s.arg(i, 6, 10, QChar(u'0'));
+    QStringListModel model(words);
+    WordListView view;
+    view.setModel(&model);
+    view.resize(900, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QScrollBar *bar = view.horizontalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 0);
+    const int perColumn = view.rowsPerColumn();
+    view.scrollTo(model.index(model.rowCount() - 1));
+    QCOMPARE(bar->value(), bar->maximum());
+
+    // Down to ten full columns and one row, then to nine full columns: one column to scroll.
+    model.removeRows(perColumn * 10 + 1, model.rowCount() - (perColumn * 10 + 1));
+    QTRY_COMPARE(bar->maximum(), 2);
+    QCOMPARE(bar->value(), 2);
+    model.removeRows(0, perColumn + 1);
+    QTRY_COMPARE(bar->maximum(), 0);
+    QCOMPARE(bar->value(), 0);
+    QCOMPARE(view.indexAt(QPoint(1, 1)), model.index(0));
+    QCOMPARE(model.data(model.index(0)).toString(), words[perColumn + 1]);
 }
 
 void TestWordList::singleSelection()
