@@ -29,18 +29,6 @@ namespace {
 
 const QString NoLetter = u"Kelime Ğ ve X dışında bir harfle başlamalıdır!"_s;
 
-QLineEdit *box(WindowFixture &f, const char *name)
-{
-    return f.control<QLineEdit>(name);
-}
-
-void fillEditor(WindowFixture &f, const QString &w, const QString &d1, const QString &d2)
-{
-    box(f, "Text3")->setText(w);
-    box(f, "Text4")->setText(d1);
-    box(f, "Text5")->setText(d2);
-}
-
 QStringList editorTexts(WindowFixture &f)
 {
     return {box(f, "Text3")->text(), box(f, "Text4")->text(), box(f, "Text5")->text()};

@@ -27,18 +27,6 @@ private slots:
 
 namespace {
 
-QLineEdit *box(WindowFixture &f, const char *name)
-{
-    return f.control<QLineEdit>(name);
-}
-
-void fillEditor(WindowFixture &f, const QString &w, const QString &d1, const QString &d2)
-{
-    box(f, "Text3")->setText(w);
-    box(f, "Text4")->setText(d1);
-    box(f, "Text5")->setText(d2);
-}
-
 QStringList editorTexts(WindowFixture &f)
 {
     return {f.control<DetailsBox>("Text2")->text(), box(f, "Text3")->text(),
@@ -49,13 +37,6 @@ QString question(const QString &old, const QString &now)
 {
     return old + u"\r"_s + now + u"\r\nolarak değiştirilecektir!"_s;
 }
-
-enum class Fault
-{
-    FileSizeLimit,
-    Replaced,
-    StartupIncomplete
-};
 
 } // namespace
 
@@ -225,25 +206,17 @@ void TestChanging::refusesInput()
 
 void TestChanging::failedSave_data()
 {
-    QTest::addColumn<Fault>("fault");
-    QTest::addColumn<QString>("reason");
-    QTest::addRow("file-size limit") << Fault::FileSizeLimit << u"Dosya boyutu sınırı aşıldı."_s;
-    QTest::addRow("file replaced by another program")
-        << Fault::Replaced
-        << u"Dosya başka bir program tarafından değiştirilmiş; programı yeniden başlatın."_s;
-    QTest::addRow("start-up read only part of the file")
-        << Fault::StartupIncomplete
-        << u"Dosyanın tamamı okunamamıştı; kaydetmek okunamayan satırları silerdi."_s;
+    addSaveFaultRows();
 }
 
 void TestChanging::failedSave()
 {
-    QFETCH(Fault, fault);
+    QFETCH(SaveFault, fault);
     QFETCH(QString, reason);
 
     DictionaryFolder folder;
     std::unique_ptr<WindowFixture> f;
-    if (fault == Fault::StartupIncomplete) {
+    if (fault == SaveFault::StartupIncomplete) {
         // Lines the window never read, then an entry added to what it did read.
         f = startWithUnreadLines(folder, {u"ARI\t\t"_s, u"KAPI\t\t"_s});
         QVERIFY(f);
@@ -262,17 +235,8 @@ void TestChanging::failedSave()
     f->toolkit.answer({true, true});
 
     QByteArray onDisk = folder.bytes();
-    if (fault == Fault::FileSizeLimit) {
-        FileSizeLimit limit(8);
-        QVERIFY(limit.isArmed());
-        f->control<QPushButton>("Command4")->click();
-    } else {
-        if (fault == Fault::Replaced) {
-            onDisk = fileBytesOf({u"KALEM\tbaşkası\t"_s});
-            QVERIFY(replaceFile(folder.path(), onDisk));
-        }
-        f->control<QPushButton>("Command4")->click();
-    }
+    QVERIFY(saveUnderFault(fault, folder.path(), onDisk,
+                           [&] { f->control<QPushButton>("Command4")->click(); }));
 
     QCOMPARE(f->toolkit.confirmations().size(), 1);
     QCOMPARE(f->toolkit.messages(),

@@ -27,11 +27,6 @@ private slots:
 
 namespace {
 
-QLineEdit *box(WindowFixture &f, const char *name)
-{
-    return f.control<QLineEdit>(name);
-}
-
 QAbstractItemView *list(WindowFixture &f)
 {
     return f.control<QAbstractItemView>("List1");
@@ -41,13 +36,6 @@ QString question(const QString &fields)
 {
     return fields + u"\r ADLI KELİME SİLİNECEKTİR!"_s;
 }
-
-enum class Fault
-{
-    FileSizeLimit,
-    Replaced,
-    StartupIncomplete
-};
 
 } // namespace
 
@@ -201,25 +189,17 @@ void TestDeleting::otherKeysIgnored()
 
 void TestDeleting::failedSave_data()
 {
-    QTest::addColumn<Fault>("fault");
-    QTest::addColumn<QString>("reason");
-    QTest::addRow("file-size limit") << Fault::FileSizeLimit << u"Dosya boyutu sınırı aşıldı."_s;
-    QTest::addRow("file replaced by another program")
-        << Fault::Replaced
-        << u"Dosya başka bir program tarafından değiştirilmiş; programı yeniden başlatın."_s;
-    QTest::addRow("start-up read only part of the file")
-        << Fault::StartupIncomplete
-        << u"Dosyanın tamamı okunamamıştı; kaydetmek okunamayan satırları silerdi."_s;
+    addSaveFaultRows();
 }
 
 void TestDeleting::failedSave()
 {
-    QFETCH(Fault, fault);
+    QFETCH(SaveFault, fault);
     QFETCH(QString, reason);
 
     DictionaryFolder folder;
     std::unique_ptr<WindowFixture> f;
-    if (fault == Fault::StartupIncomplete) {
+    if (fault == SaveFault::StartupIncomplete) {
         f = startWithUnreadLines(folder, {u"ARI\t\t"_s, u"KAPI\t\t"_s});
         QVERIFY(f);
         for (const QString &detail : {u"bir"_s, u"iki"_s}) {
@@ -243,17 +223,8 @@ void TestDeleting::failedSave()
 
     QByteArray onDisk = folder.bytes();
     list(*f)->setFocus();
-    if (fault == Fault::FileSizeLimit) {
-        FileSizeLimit limit(8);
-        QVERIFY(limit.isArmed());
-        pressKey(list(*f), Qt::Key_Delete);
-    } else {
-        if (fault == Fault::Replaced) {
-            onDisk = fileBytesOf({u"KALEM\tbaşkası\t"_s});
-            QVERIFY(replaceFile(folder.path(), onDisk));
-        }
-        pressKey(list(*f), Qt::Key_Delete);
-    }
+    QVERIFY(
+        saveUnderFault(fault, folder.path(), onDisk, [&] { pressKey(list(*f), Qt::Key_Delete); }));
 
     QCOMPARE(f->toolkit.confirmations().size(), 2);
     QCOMPARE(f->toolkit.messages(),

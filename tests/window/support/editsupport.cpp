@@ -5,10 +5,58 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QTest>
 #include <csignal>
 #include <cstdio>
 
 namespace tevran {
+
+QLineEdit *box(WindowFixture &f, const char *name)
+{
+    return f.control<QLineEdit>(name);
+}
+
+void fillEditor(WindowFixture &f, const QString &w, const QString &d1, const QString &d2)
+{
+    box(f, "Text3")->setText(w);
+    box(f, "Text4")->setText(d1);
+    box(f, "Text5")->setText(d2);
+}
+
+void addSaveFaultRows()
+{
+    QTest::addColumn<SaveFault>("fault");
+    QTest::addColumn<QString>("reason");
+    QTest::addRow("file-size limit")
+        << SaveFault::FileSizeLimit << QStringLiteral("Dosya boyutu sınırı aşıldı.");
+    QTest::addRow("file replaced by another program")
+        << SaveFault::Replaced
+        << QStringLiteral(
+               "Dosya başka bir program tarafından değiştirilmiş; programı yeniden başlatın.");
+    QTest::addRow("start-up read only part of the file")
+        << SaveFault::StartupIncomplete
+        << QStringLiteral("Dosyanın tamamı okunamamıştı; kaydetmek okunamayan satırları silerdi.");
+}
+
+bool saveUnderFault(SaveFault fault, const QString &path, QByteArray &onDisk,
+                    const std::function<void()> &save)
+{
+    if (fault == SaveFault::FileSizeLimit) {
+        FileSizeLimit limit(8);
+        if (!limit.isArmed())
+            return false;
+        save();
+        return true;
+    }
+    if (fault == SaveFault::Replaced) {
+        onDisk = fileBytesOf({QStringLiteral("KALEM\tbaşkası\t")});
+        if (!replaceFile(path, onDisk))
+            return false;
+    }
+    save();
+    return true;
+}
 
 QStringList memoryLines(TEVRAN &window)
 {

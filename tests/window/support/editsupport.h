@@ -4,14 +4,41 @@
 #include <QString>
 #include <QStringList>
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <sys/resource.h>
+
+class QLineEdit;
 
 namespace tevran {
 
 class DictionaryFolder;
 class TEVRAN;
 struct WindowFixture;
+
+/// A text box of the window by its object name.
+QLineEdit *box(WindowFixture &f, const char *name);
+
+/// Sets the three editor boxes: word, first detail, second detail.
+void fillEditor(WindowFixture &f, const QString &w, const QString &d1, const QString &d2);
+
+/// The real faults a rewrite is tested against; each fails for root too.
+enum class SaveFault
+{
+    FileSizeLimit,
+    Replaced,
+    StartupIncomplete
+};
+
+/// The rows "fault" (SaveFault) and "reason" (the Turkish reason the message must give).
+void addSaveFaultRows();
+
+/// Runs save (the handler that rewrites) under a file-size limit, or after another program has
+/// replaced the file at path; for StartupIncomplete the fault was made at start-up already.
+/// onDisk becomes what the file must still hold afterwards. False when the fault could not be
+/// set up.
+bool saveUnderFault(SaveFault fault, const QString &path, QByteArray &onDisk,
+                    const std::function<void()> &save);
 
 /// Every entry line in memory, bucket by bucket, as a rewrite would write them.
 QStringList memoryLines(TEVRAN &window);
