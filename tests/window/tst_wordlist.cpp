@@ -71,6 +71,15 @@ int rowsPerColumn(const WordListView &view, const WordListModel &model)
     return row;
 }
 
+// Shows a list of the model's words in a view of the given size, until it is on screen.
+bool showList(WordListView &view, QAbstractItemModel &model, QSize size)
+{
+    view.setModel(&model);
+    view.resize(size);
+    view.show();
+    return QTest::qWaitForWindowExposed(&view);
+}
+
 } // namespace
 
 class TestWordList : public QObject
@@ -225,10 +234,7 @@ void TestWordList::columnsShareTheWidth()
     WordListModel model(dictionary);
     model.setEntries(numberedWords(dictionary, 2000));
     WordListView view;
-    view.setModel(&model);
-    view.resize(width, 300);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(showList(view, model, QSize(width, 300)));
 
     for (int outer : {width, resizedTo}) {
         view.resize(outer, 300);
@@ -251,10 +257,7 @@ void TestWordList::itemsRunDownThenAcross()
     WordListModel model(dictionary);
     model.setEntries(numberedWords(dictionary, 300));
     WordListView view;
-    view.setModel(&model);
-    view.resize(900, 200);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(showList(view, model, QSize(900, 200)));
     QTRY_VERIFY(view.horizontalScrollBar()->isVisible());
 
     const int perColumn = rowsPerColumn(view, model);
@@ -287,10 +290,7 @@ void TestWordList::rowsFollowTheFont()
     WordListModel model(dictionary);
     model.setEntries(numberedWords(dictionary, 50));
     WordListView view;
-    view.setModel(&model);
-    view.resize(900, 300);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(showList(view, model, QSize(900, 300)));
     const int before = view.rowHeight();
     QTRY_COMPARE(view.visualRect(model.index(1)).y(), before);
 
@@ -308,10 +308,7 @@ void TestWordList::scrollsSideways()
     WordListModel model(dictionary);
     model.setEntries(numberedWords(dictionary, 20000));
     WordListView view;
-    view.setModel(&model);
-    view.resize(900, 300);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(showList(view, model, QSize(900, 300)));
     view.doItemsLayout();
 
     QScrollBar *bar = view.horizontalScrollBar();
@@ -352,10 +349,7 @@ void TestWordList::insertionTakesItsPlace()
     std::vector<EntryId> ids = numberedWords(dictionary, 2000);
     model.setEntries(ids);
     WordListView view;
-    view.setModel(&model);
-    view.resize(900, 300);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(showList(view, model, QSize(900, 300)));
     const int perColumn = rowsPerColumn(view, model);
     QVERIFY(perColumn > 1);
 
@@ -394,10 +388,7 @@ void TestWordList::insertionRedrawsWhatMoves()
     WordListModel model(dictionary);
     model.setEntries(numberedWords(dictionary, 5000));
     WordListView view;
-    view.setModel(&model);
-    view.resize(900, 300);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(showList(view, model, QSize(900, 300)));
     PaintCounter counter;
     view.viewport()->installEventFilter(&counter);
 
@@ -422,10 +413,7 @@ void TestWordList::removalShrinksTheList()
         words << u"A%1"_s.arg(i, 6, 10, QChar(u'0'));
     QStringListModel model(words);
     WordListView view;
-    view.setModel(&model);
-    view.resize(900, 300);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(showList(view, model, QSize(900, 300)));
     QScrollBar *bar = view.horizontalScrollBar();
     QTRY_VERIFY(bar->maximum() > 0);
     const int perColumn = view.rowsPerColumn();
@@ -449,10 +437,7 @@ void TestWordList::singleSelection()
     WordListModel model(dictionary);
     model.setEntries(numberedWords(dictionary, 30));
     WordListView view;
-    view.setModel(&model);
-    view.resize(900, 300);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(showList(view, model, QSize(900, 300)));
     view.doItemsLayout();
 
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {},
@@ -524,10 +509,7 @@ void TestWordList::longWordsShowWhole()
     WordListModel model(dictionary);
     model.setEntries(fileWords(dictionary, {u"AT"_s, longWord}));
     WordListView view;
-    view.setModel(&model);
-    view.resize(450, 200);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(showList(view, model, QSize(450, 200)));
     QTRY_VERIFY(view.visualRect(model.index(1)).isValid());
 
     const auto pointAt = [&](int row) {
@@ -564,10 +546,7 @@ void TestWordList::drawsAsTheStyleDoes()
                                             u"ÇEKOSLOVAKYALILAŞTIRAMADIKLARIMIZDANMIŞSINIZ"_s,
                                             u"İĞNE"_s, u"şişe"_s}));
     WordListView view;
-    view.setModel(&model);
-    view.resize(700, 120);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(showList(view, model, QSize(700, 120)));
     QWidget other;
     QWidget &activated = active ? static_cast<QWidget &>(view) : other;
     activated.show();
@@ -610,10 +589,7 @@ void TestWordList::accessibleItems()
     WordListModel model(dictionary);
     model.setEntries(fileWords(dictionary, words));
     WordListView view;
-    view.setModel(&model);
-    view.resize(900, 300);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(showList(view, model, QSize(900, 300)));
 
     QAccessibleInterface *list = QAccessible::queryAccessibleInterface(&view);
     QVERIFY(list);
