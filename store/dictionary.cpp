@@ -172,6 +172,28 @@ void Dictionary::removeAt(int letter, qsizetype p)
         m_sortedValid[letter - 1] = false;
 }
 
+std::vector<EntryId> Dictionary::entriesOfWord(int letter, QStringView word) const
+{
+    std::vector<EntryId> found;
+    QByteArray wanted;
+    if (!cp1254::encode(word, wanted))
+        return found;
+    for (EntryId id : bucket(letter))
+        if (wordBytes(id) == QByteArrayView(wanted))
+            found.push_back(id);
+    return found;
+}
+
+bool Dictionary::removeEntry(int letter, EntryId id)
+{
+    const std::vector<EntryId> &b = bucket(letter);
+    const auto at = std::find(b.begin(), b.end(), id);
+    if (at == b.end())
+        return false;
+    removeAt(letter, qsizetype(at - b.begin()) + 1);
+    return true;
+}
+
 EntryId Dictionary::append(int letter, QByteArrayView line)
 {
     const EntryId id = addRecord(storeBytes(line), line.size(), true);

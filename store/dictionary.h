@@ -59,6 +59,12 @@ public:
     /// Appends a line (which must begin with the bucket's letter) to the end of a bucket.
     EntryId append(int letter, QByteArrayView line);
 
+    /// The entries of a bucket whose word (field 0) equals word exactly, in bucket order;
+    /// none when the word cannot be written in Windows-1254.
+    std::vector<EntryId> entriesOfWord(int letter, QStringView word) const;
+    /// Removes an entry from its bucket wherever it stands now; false when it is not there.
+    bool removeEntry(int letter, EntryId id);
+
     /// The first non-empty bucket, in HARFLER order, whose first line begins with the text's
     /// first character (compared exactly); 0 when there is none.
     int findBucket(QStringView text) const;

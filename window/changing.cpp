@@ -1,12 +1,10 @@
 // Changing the entries of the word in the word box.
 
-#include "cp1254.h"
 #include "editorinput.h"
 #include "saving.h"
 #include "tevran.h"
 
 #include <QLineEdit>
-#include <algorithm>
 #include <vector>
 
 namespace tevran {
@@ -48,23 +46,16 @@ void TEVRAN::Command4_Click()
 
     // The entries to offer are chosen before anything changes, so that each is offered once
     // however the bucket shifts, and a line written by this walk is never offered again.
-    QByteArray wanted;
-    cp1254::encode(w, wanted);
-    std::vector<EntryId> matches;
-    for (EntryId id : m_dictionary.bucket(letter))
-        if (m_dictionary.wordBytes(id) == QByteArrayView(wanted))
-            matches.push_back(id);
+    const std::vector<EntryId> matches = m_dictionary.entriesOfWord(letter, w);
 
     const QByteArray newLine = entryLineBytes(w, d1, d2);
     for (EntryId id : matches) {
         if (!m_toolkit.confirm(changeQuestion(m_dictionary.line(id), w, d1, d2)))
             break;
         const Dictionary::BucketSnapshot before = m_dictionary.snapshot(letter);
-        const std::vector<EntryId> &entries = m_dictionary.bucket(letter);
-        const auto at = std::find(entries.begin(), entries.end(), id);
-        if (at == entries.end())
-            continue; // only this walk changes the bucket, so it is still there
-        m_dictionary.removeAt(letter, qsizetype(at - entries.begin()) + 1);
+        // Only this walk changes the bucket, so the entry is still there.
+        if (!m_dictionary.removeEntry(letter, id))
+            continue;
         m_dictionary.append(letter, newLine);
         if (const StoreStatus status = rewriteDictionary(m_file, m_dictionary, m_loadIncomplete);
             !status.ok()) {

@@ -1,12 +1,10 @@
 // Deleting the entries of the word in the word box (Delete in the list).
 
-#include "cp1254.h"
 #include "saving.h"
 #include "tevran.h"
 #include "wordlistmodel.h"
 
 #include <QLineEdit>
-#include <algorithm>
 #include <vector>
 
 namespace tevran {
@@ -40,13 +38,7 @@ void TEVRAN::List1_KeyDown(int keyCode)
 
     // The entries to offer are chosen before anything is removed, so that two equal entries
     // side by side are both offered.
-    QByteArray wanted;
-    std::vector<EntryId> matches;
-    if (cp1254::encode(w, wanted)) {
-        for (EntryId id : m_dictionary.bucket(letter))
-            if (m_dictionary.wordBytes(id) == QByteArrayView(wanted))
-                matches.push_back(id);
-    }
+    const std::vector<EntryId> matches = m_dictionary.entriesOfWord(letter, w);
 
     const Dictionary::BucketSnapshot before = m_dictionary.snapshot(letter);
     int removed = 0;
@@ -56,12 +48,9 @@ void TEVRAN::List1_KeyDown(int keyCode)
                 return; // nothing removed: everything stays as it was, the list included
             break;      // what was removed is saved, as at the end of the walk
         }
-        const std::vector<EntryId> &entries = m_dictionary.bucket(letter);
-        const auto at = std::find(entries.begin(), entries.end(), id);
-        if (at == entries.end())
-            continue; // only this walk changes the bucket, so it is still there
-        m_dictionary.removeAt(letter, qsizetype(at - entries.begin()) + 1);
-        ++removed;
+        // Only this walk changes the bucket, so the entry is still there.
+        if (m_dictionary.removeEntry(letter, id))
+            ++removed;
     }
 
     if (const StoreStatus status = rewriteDictionary(m_file, m_dictionary, m_loadIncomplete);

@@ -1,6 +1,5 @@
 // Showing the chosen entry in the details box and the editor boxes.
 
-#include "cp1254.h"
 #include "detailsbox.h"
 #include "tevran.h"
 #include "tolerant.h"
@@ -37,18 +36,11 @@ void TEVRAN::KELIME_GOSTER()
     });
     if (letter != 0) {
         run.step(Failure::Unexpected, [&] {
-            // Words are compared as the file's bytes, so that only matching lines are decoded.
-            // A search text the code page cannot represent matches no stored word.
-            QByteArray wanted;
-            if (!cp1254::encode(m_text1->text(), wanted))
-                return;
             // The boxes are filled once at the end: with many equal words, setting them at
             // every match would copy the growing details text again and again.
             QString details;
             std::optional<QString> word, first, second;
-            for (EntryId id : m_dictionary.bucket(letter)) {
-                if (m_dictionary.wordBytes(id) != QByteArrayView(wanted))
-                    continue;
+            for (EntryId id : m_dictionary.entriesOfWord(letter, m_text1->text())) {
                 const QStringList fields = m_dictionary.line(id).split(u'\t');
                 details += fields[0] + QStringLiteral(":\r\n");
                 if (fields.size() > 1)

@@ -90,6 +90,7 @@ private slots:
     void filing();
     void findBucket_data();
     void findBucket();
+    void entriesOfWord();
     void rewriteOrder();
     void removedEntryKeepsItsWord();
     void sortedKeepsInStep();
@@ -226,6 +227,25 @@ void DictionaryTest::findBucket()
     Dictionary d;
     d.fileBytes(w1254(u"ARI\r\nÇAM\r\nĞAZ\r\narı\r\n"));
     QCOMPARE(d.findBucket(text), letter);
+}
+
+// Equal words only, in bucket order; an entry leaves its bucket wherever it stands.
+void DictionaryTest::entriesOfWord()
+{
+    Dictionary d;
+    d.fileBytes(w1254(u"KALEM\tbir\nKAPI\nKALEMLİK\nKALEM\nKalem\nKALEM\tüç\tx\tfazla\n"));
+    const std::vector<EntryId> found = d.entriesOfWord(13, u"KALEM");
+    QStringList lines;
+    for (EntryId id : found)
+        lines.append(d.line(id));
+    QCOMPARE(lines, (QStringList{u"KALEM\tbir"_s, u"KALEM"_s, u"KALEM\tüç\tx\tfazla"_s}));
+    QVERIFY(d.entriesOfWord(13, u"KALEM✓").empty()); // not writable, so never stored
+
+    QVERIFY(d.removeEntry(13, found[1]));
+    QVERIFY(!d.removeEntry(13, found[1]));
+    QCOMPARE(d.bucketSize(13), 5);
+    QCOMPARE(d.TOPLAM(), 5);
+    QCOMPARE(d.entriesOfWord(13, u"KALEM"), (std::vector<EntryId>{found[0], found[2]}));
 }
 
 void DictionaryTest::rewriteOrder()
