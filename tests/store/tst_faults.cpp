@@ -52,6 +52,7 @@ private slots:
 private:
     QString file() const { return m_dir->filePath(u"TEVRAN.TXT"_s); }
     QString prepare(const QString &fault);
+    int underFault(const QString &fault, const std::function<int()> &body);
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
@@ -75,6 +76,20 @@ QString FaultsTest::prepare(const QString &fault)
     return {};
 }
 
+// Runs body in a child process once the folder is prepared for the fault; 77 (a skip) when
+// this machine cannot make that fault.
+int FaultsTest::underFault(const QString &fault, const std::function<int()> &body)
+{
+    return faults::inChild([&]() -> int {
+        const QString why = prepare(fault);
+        if (!why.isEmpty()) {
+            std::fprintf(stderr, "%s\n", qPrintable(why));
+            return 77;
+        }
+        return body();
+    });
+}
+
 void FaultsTest::rewriteFault_data()
 {
     QTest::addColumn<QString>("fault");
@@ -87,12 +102,7 @@ void FaultsTest::rewriteFault()
 {
     QFETCH(QString, fault);
     QFETCH(int, error);
-    const int rc = faults::inChild([&]() -> int {
-        const QString why = prepare(fault);
-        if (!why.isEmpty()) {
-            std::fprintf(stderr, "%s\n", qPrintable(why));
-            return 77;
-        }
+    const int rc = underFault(fault, [&]() -> int {
         Dictionary d;
         DictionaryFile f(file());
         CHILD_CHECK(f.readAll(d).status.ok());
@@ -127,12 +137,7 @@ void FaultsTest::appendFault()
 {
     QFETCH(QString, fault);
     QFETCH(int, error);
-    const int rc = faults::inChild([&]() -> int {
-        const QString why = prepare(fault);
-        if (!why.isEmpty()) {
-            std::fprintf(stderr, "%s\n", qPrintable(why));
-            return 77;
-        }
+    const int rc = underFault(fault, [&]() -> int {
         Dictionary d;
         DictionaryFile f(file());
         CHILD_CHECK(f.readAll(d).status.ok());
