@@ -5,6 +5,7 @@
 #include "cp1254.h"
 #include "dictionary.h"
 #include "dictionaryfile.h"
+#include "dictionaryindex.h"
 #include "gendict.h"
 
 #include <QCoreApplication>
@@ -29,6 +30,13 @@ const Dictionary &loaded()
     return *dictionary;
 }
 
+// The sorted views of the shared dictionary, built on first use.
+DictionaryIndex &loadedIndex()
+{
+    static DictionaryIndex *index = new DictionaryIndex(loaded());
+    return *index;
+}
+
 void readAndFile(benchmark::State &state)
 {
     for (auto _ : state) {
@@ -43,11 +51,11 @@ void readAndFile(benchmark::State &state)
 
 void prefix(benchmark::State &state, QString text)
 {
-    const Dictionary &dictionary = loaded();
+    DictionaryIndex &index = loadedIndex();
     std::vector<EntryId> out;
     for (auto _ : state) {
         out.clear();
-        dictionary.prefixSearch(UUCASE(text), out);
+        index.prefixSearch(UUCASE(text), out);
         benchmark::DoNotOptimize(out.data());
     }
     state.counters["found"] = double(out.size());
@@ -55,11 +63,11 @@ void prefix(benchmark::State &state, QString text)
 
 void content(benchmark::State &state, QString needle)
 {
-    const Dictionary &dictionary = loaded();
+    DictionaryIndex &index = loadedIndex();
     std::vector<EntryId> out;
     for (auto _ : state) {
         out.clear();
-        dictionary.contentSearch(needle, out);
+        index.contentSearch(needle, out);
         benchmark::DoNotOptimize(out.data());
     }
     state.counters["found"] = double(out.size());

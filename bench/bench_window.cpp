@@ -78,7 +78,7 @@ void startup(benchmark::State &state)
     for (auto _ : state) {
         auto w = std::make_unique<Window>(g_setup.dictPath);
         state.PauseTiming();
-        if (w->window.wordList().count() != w->window.dictionary().TOPLAM())
+        if (w->window.wordList().count() != w->window.store().TOPLAM())
             state.SkipWithError("not every word is listed");
         failed(state, *w, "start-up");
         w.reset();

@@ -25,7 +25,7 @@ int main(int argc, char **argv)
     window.resize(1280, 800);
     window.show();
     QCoreApplication::processEvents();
-    if (toolkit.messages > 0 || window.wordList().count() != window.dictionary().TOPLAM()) {
+    if (toolkit.messages > 0 || window.wordList().count() != window.store().TOPLAM()) {
         std::fprintf(stderr, "ba\xC5\x9Flang\xC4\xB1\xC3\xA7 tamamlanmad\xC4\xB1: %s\n",
                      qPrintable(toolkit.lastMessage));
         return 1;
@@ -33,7 +33,7 @@ int main(int argc, char **argv)
 
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("entries %lld peak_rss_kib %ld\n",
-                static_cast<long long>(window.dictionary().TOPLAM()), usage.ru_maxrss);
+    std::printf("entries %lld peak_rss_kib %ld\n", static_cast<long long>(window.store().TOPLAM()),
+                usage.ru_maxrss);
     return 0;
 }

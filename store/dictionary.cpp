@@ -95,7 +95,7 @@ qsizetype Dictionary::fileBytes(QByteArray bytes)
         }
         m_buckets[size_t(letter - 1)].push_back(id);
         ++m_total;
-        m_sortedValid[letter - 1] = false;
+        ++m_changes[size_t(letter - 1)];
     });
     return count;
 }
@@ -104,13 +104,8 @@ void Dictionary::clear()
 {
     for (auto &b : m_buckets)
         b.clear();
-    for (auto &s : m_sorted)
-        s.clear();
-    for (auto &k : m_sortKeys)
-        k.clear();
-    for (auto &h : m_sortHeads)
-        h.clear();
-    m_sortedValid.fill(false);
+    for (auto &c : m_changes)
+        ++c;
     m_keptAside.clear();
     m_total = 0;
 }
@@ -163,35 +158,33 @@ EntryId Dictionary::entryAt(int letter, qsizetype p) const
 void Dictionary::removeAt(int letter, qsizetype p)
 {
     auto &b = m_buckets[size_t(letter - 1)];
-    const EntryId id = b[size_t(p - 1)];
     b.erase(b.begin() + (p - 1));
     --m_total;
-    if (!m_sortedValid[letter - 1])
-        return;
-    if (!takeFromSorted(letter, id))
-        m_sortedValid[letter - 1] = false;
+    ++m_changes[size_t(letter - 1)];
 }
 
-std::vector<EntryId> Dictionary::entriesOfWord(int letter, QStringView word) const
+void Dictionary::insertAt(int letter, qsizetype p, EntryId id)
 {
-    std::vector<EntryId> found;
-    QByteArray wanted;
-    if (!cp1254::encode(word, wanted))
-        return found;
-    for (EntryId id : bucket(letter))
-        if (wordBytes(id) == QByteArrayView(wanted))
-            found.push_back(id);
-    return found;
+    auto &b = m_buckets[size_t(letter - 1)];
+    b.insert(b.begin() + (p - 1), id);
+    ++m_total;
+    ++m_changes[size_t(letter - 1)];
 }
 
-bool Dictionary::removeEntry(int letter, EntryId id)
+qsizetype Dictionary::positionOf(int letter, EntryId id) const
 {
     const std::vector<EntryId> &b = bucket(letter);
     const auto at = std::find(b.begin(), b.end(), id);
-    if (at == b.end())
-        return false;
-    removeAt(letter, qsizetype(at - b.begin()) + 1);
-    return true;
+    return at == b.end() ? 0 : qsizetype(at - b.begin()) + 1;
+}
+
+std::vector<EntryId> Dictionary::entriesOfWord(int letter, QByteArrayView word) const
+{
+    std::vector<EntryId> found;
+    for (EntryId id : bucket(letter))
+        if (wordBytes(id) == word)
+            found.push_back(id);
+    return found;
 }
 
 EntryId Dictionary::append(int letter, QByteArrayView line)
@@ -199,8 +192,7 @@ EntryId Dictionary::append(int letter, QByteArrayView line)
     const EntryId id = addRecord(storeBytes(line), line.size(), true);
     m_buckets[size_t(letter - 1)].push_back(id);
     ++m_total;
-    if (m_sortedValid[letter - 1])
-        placeInSorted(letter, id);
+    ++m_changes[size_t(letter - 1)];
     return id;
 }
 
@@ -225,17 +217,9 @@ qsizetype Dictionary::TOPLAM() const
     return m_total;
 }
 
-Dictionary::BucketSnapshot Dictionary::snapshot(int letter) const
+const std::vector<EntryId> &Dictionary::keptAside() const
 {
-    return {letter, bucket(letter)};
-}
-
-void Dictionary::restore(const BucketSnapshot &snapshot)
-{
-    auto &b = m_buckets[size_t(snapshot.letter - 1)];
-    m_total += qsizetype(snapshot.entries.size()) - qsizetype(b.size());
-    b = snapshot.entries;
-    m_sortedValid[snapshot.letter - 1] = false;
+    return m_keptAside;
 }
 
 } // namespace tevran

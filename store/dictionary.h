@@ -16,7 +16,8 @@ namespace tevran {
 using EntryId = std::uint32_t;
 
 /// The dictionary in memory: the thirty letter buckets of HARFLER and the lines no bucket holds.
-/// Lines are held as their Windows-1254 bytes (no line end), exactly as read or composed.
+/// Lines are held as their Windows-1254 bytes (no line end), exactly as read or composed. The
+/// sorted views and the searches over the buckets live in DictionaryIndex.
 class Dictionary
 {
 public:
@@ -59,11 +60,14 @@ public:
     /// Appends a line (which must begin with the bucket's letter) to the end of a bucket.
     EntryId append(int letter, QByteArrayView line);
 
-    /// The entries of a bucket whose word (field 0) equals word exactly, in bucket order;
-    /// none when the word cannot be written in Windows-1254.
-    std::vector<EntryId> entriesOfWord(int letter, QStringView word) const;
-    /// Removes an entry from its bucket wherever it stands now; false when it is not there.
-    bool removeEntry(int letter, EntryId id);
+    /// Puts an entry held before back into a bucket at position p (1..size + 1); later entries
+    /// move one position up. Undoes removeAt exactly.
+    void insertAt(int letter, qsizetype p, EntryId id);
+    /// The position (1..size) of an entry in a bucket; 0 when it is not there.
+    qsizetype positionOf(int letter, EntryId id) const;
+
+    /// The entries of a bucket whose word (field 0) is exactly these bytes, in bucket order.
+    std::vector<EntryId> entriesOfWord(int letter, QByteArrayView word) const;
 
     /// The first non-empty bucket, in HARFLER order, whose first line begins with the text's
     /// first character (compared exactly); 0 when there is none.
@@ -72,20 +76,14 @@ public:
     /// Number of entries in the thirty buckets; kept as a counter, never a walk.
     qsizetype TOPLAM() const;
 
-    /// Entries of a bucket in Turkish alphabetical order of their words; kept in step with
-    /// append and removeAt.
-    const std::vector<EntryId> &sorted(int letter) const;
-
     /// Lines that no bucket holds, in file order; a rewrite writes them after the buckets.
     const std::vector<EntryId> &keptAside() const;
 
-    /// Entries whose word begins with prefix (exact comparison), in Turkish alphabetical
-    /// order; looks at one bucket only. Empty when the prefix has no letter position.
-    void prefixSearch(QStringView prefix, std::vector<EntryId> &out) const;
+    /// Number of entries held in memory so far, in or out of a bucket; ids run below it.
+    EntryId recordCount() const { return EntryId(m_records.size()); }
 
-    /// Entries whose UUCASE'd line contains UUCASE(needle), in Turkish alphabetical order
-    /// of their words. An empty needle matches every entry.
-    void contentSearch(QStringView needle, std::vector<EntryId> &out) const;
+    /// Counts every change made to a bucket, so that a view of it can tell it is behind.
+    std::uint64_t changeCount(int letter) const { return m_changes[size_t(letter - 1)]; }
 
     /// Every entry in HARFLER order, each bucket in bucket order.
     template <typename F> void forEachEntry(F &&f) const
@@ -94,15 +92,6 @@ public:
             for (EntryId id : bucket(letter))
                 f(id);
     }
-
-    /// A copy of one bucket, so that a change can be undone exactly when its save fails.
-    struct BucketSnapshot
-    {
-        int letter = 0;
-        std::vector<EntryId> entries;
-    };
-    BucketSnapshot snapshot(int letter) const;
-    void restore(const BucketSnapshot &snapshot);
 
 private:
     struct Record
@@ -115,10 +104,6 @@ private:
 
     EntryId addRecord(const char *data, qsizetype length, bool followedByCrLf);
     const char *storeBytes(QByteArrayView bytes);
-    void placeInSorted(int letter, EntryId id) const;
-    bool takeFromSorted(int letter, EntryId id) const;
-    void buildSorted(int letter) const;
-
     // Line bytes live in blocks that never move: the file's bytes as read, then blocks for
     // lines filed or appended later. Records are never dropped, so an id stays valid.
     std::vector<QByteArray> m_fileBuffers;
@@ -131,27 +116,7 @@ private:
     std::vector<EntryId> m_keptAside;
     qsizetype m_total = 0;
 
-    // Beside each sorted view, position for position, two compact keys per entry, so that a
-    // prefix search and the upkeep of the view mostly stay out of the records and the line
-    // bytes: the primary weights of characters 2 to 9 packed as the sort builds them, and
-    // the first eight bytes of the word (zeros past its end).
-    mutable std::array<std::vector<EntryId>, BucketCount> m_sorted;
-    mutable std::array<std::vector<std::uint64_t>, BucketCount> m_sortKeys;
-    mutable std::array<std::vector<std::uint64_t>, BucketCount> m_sortHeads;
-    mutable std::array<bool, BucketCount> m_sortedValid{};
-
-    // Runs of records whose lines are held side by side with only line ends between them,
-    // searched as one stretch of memory. Records never change, so the list only grows.
-    struct Stretch
-    {
-        EntryId first;
-        EntryId last;
-    };
-    void extendStretches() const;
-    // Puts entries of the buckets in the order of the sorted views, leaving out any other.
-    void listInOrder(const std::vector<EntryId> &ids, std::vector<EntryId> &out) const;
-    mutable std::vector<Stretch> m_stretches;
-    mutable EntryId m_stretched = 0; // records already in a stretch
+    std::array<std::uint64_t, BucketCount> m_changes{};
 };
 
 } // namespace tevran

@@ -167,10 +167,14 @@ DictionaryFile::ReadReport DictionaryFile::readAll(Dictionary &dictionary)
         return report;
     }
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const int err = S_ISDIR(st.st_mode) ? EISDIR : (errno ? errno : EINVAL);
+    int statErr = 0;
+    if (::fstat(fd, &st) != 0)
+        statErr = errno ? errno : EIO;
+    else if (!S_ISREG(st.st_mode))
+        statErr = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    if (statErr != 0) {
         ::close(fd);
-        report.status = {StoreError::ReadFailed, err};
+        report.status = {StoreError::ReadFailed, statErr};
         return report;
     }
     remember(fd);
@@ -319,8 +323,9 @@ StoreStatus DictionaryFile::TEVRAN_KAYDET(const Dictionary &dictionary)
     } else {
         m_identity = {};
     }
+    // The new file is in place whatever the folder's sync says: the change is made.
     if (folderErr != 0)
-        return fromErrno(folderErr);
+        return {StoreError::NotDurable, folderErr};
     return {};
 }
 

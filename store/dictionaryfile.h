@@ -20,6 +20,11 @@ enum class StoreError
                       ///< written
     ReadFailed,       ///< reading stopped part-way
     IoError,          ///< any other failure of the operating system
+    NotDurable,       ///< the file was written whole and put in place, but its folder could not
+                      ///< be synced: the change is made, yet may not survive a power cut
+    NoLetter,         ///< the word begins with none of the thirty letters, so no bucket holds it
+    Unwritable,       ///< a field holds a character the file cannot hold
+    EntryGone,        ///< the entry to change is no longer in the dictionary
 };
 
 /// The outcome of a file operation: an error kind and the operating system's errno, if any.

@@ -1,7 +1,8 @@
 // The sorted views of the buckets and the two searches.
+#include "dictionaryindex.h"
+
 #include "alfabe.h"
 #include "cp1254.h"
-#include "dictionary.h"
 #include "foldsearch.h"
 #include "turkishorder.h"
 
@@ -24,11 +25,11 @@ struct WordKey
     std::uint8_t marks;
 };
 
-WordKey wordKey(const char *data, std::uint32_t length)
+WordKey wordKey(QByteArrayView word)
 {
     const TurkishWeights &w = turkishWeights();
-    const auto *p = reinterpret_cast<const unsigned char *>(data);
-    const std::uint32_t n = std::min<std::uint32_t>(length, 9);
+    const auto *p = reinterpret_cast<const unsigned char *>(word.data());
+    const std::uint32_t n = std::uint32_t(std::min<qsizetype>(word.size(), 9));
     std::uint64_t key = 0;
     unsigned marks = 0;
     for (std::uint32_t i = 1; i < n; ++i) {
@@ -46,10 +47,11 @@ WordKey wordKey(const char *data, std::uint32_t length)
 
 // The first eight bytes of a word, zeros past its end, as one number; compared only for
 // equality, under a mask from headMask.
-std::uint64_t wordHead(const char *data, qsizetype length)
+std::uint64_t wordHead(QByteArrayView word)
 {
     std::uint64_t head = 0;
-    std::memcpy(&head, data, size_t(std::min<qsizetype>(length, 8)));
+    if (!word.isEmpty())
+        std::memcpy(&head, word.data(), size_t(std::min<qsizetype>(word.size(), 8)));
     return head;
 }
 
@@ -91,43 +93,69 @@ std::pair<size_t, size_t> keyRange(const std::vector<std::uint64_t> &keys, std::
 
 } // namespace
 
-void Dictionary::placeInSorted(int letter, EntryId id) const
+DictionaryIndex::DictionaryIndex(const Dictionary &dictionary) : m_dictionary(dictionary) {}
+
+DictionaryIndex::View &DictionaryIndex::view(int letter)
 {
-    auto &s = m_sorted[size_t(letter - 1)];
-    auto &keys = m_sortKeys[size_t(letter - 1)];
-    auto &heads = m_sortHeads[size_t(letter - 1)];
-    const Record &r = m_records[id];
-    const std::uint64_t key = wordKey(r.data, r.wordLength).key;
-    const QByteArrayView w = wordBytes(id);
-    // Only the words with the same key need the full comparison; it goes after every equal
-    // word, as the bucket has it.
-    const auto [first, last] = keyRange(keys, key, key);
-    const auto it = std::upper_bound(
-        s.begin() + qsizetype(first), s.begin() + qsizetype(last), w,
-        [this](QByteArrayView word, EntryId e) { return turkishCompare(word, wordBytes(e)) < 0; });
-    const qsizetype at = it - s.begin();
-    s.insert(it, id);
-    keys.insert(keys.begin() + at, key);
-    heads.insert(heads.begin() + at, wordHead(r.data, r.wordLength));
+    View &v = m_views[size_t(letter - 1)];
+    if (!v.built || v.seenChanges != m_dictionary.changeCount(letter))
+        build(letter);
+    return v;
 }
 
-bool Dictionary::takeFromSorted(int letter, EntryId id) const
+void DictionaryIndex::place(View &v, EntryId id)
 {
-    auto &s = m_sorted[size_t(letter - 1)];
-    auto &keys = m_sortKeys[size_t(letter - 1)];
-    auto &heads = m_sortHeads[size_t(letter - 1)];
-    const Record &r = m_records[id];
-    const std::uint64_t key = wordKey(r.data, r.wordLength).key;
-    const auto [first, last] = keyRange(keys, key, key);
-    const auto end = s.begin() + qsizetype(last);
-    const auto it = std::find(s.begin() + qsizetype(first), end, id);
+    const QByteArrayView w = m_dictionary.wordBytes(id);
+    const std::uint64_t key = wordKey(w).key;
+    // Only the words with the same key need the full comparison; it goes after every equal
+    // word, as the bucket has it.
+    const auto [first, last] = keyRange(v.keys, key, key);
+    const auto it =
+        std::upper_bound(v.ids.begin() + qsizetype(first), v.ids.begin() + qsizetype(last), w,
+                         [this](QByteArrayView word, EntryId e) {
+                             return turkishCompare(word, m_dictionary.wordBytes(e)) < 0;
+                         });
+    const qsizetype at = it - v.ids.begin();
+    v.ids.insert(it, id);
+    v.keys.insert(v.keys.begin() + at, key);
+    v.heads.insert(v.heads.begin() + at, wordHead(w));
+}
+
+bool DictionaryIndex::take(View &v, EntryId id)
+{
+    const std::uint64_t key = wordKey(m_dictionary.wordBytes(id)).key;
+    const auto [first, last] = keyRange(v.keys, key, key);
+    const auto end = v.ids.begin() + qsizetype(last);
+    const auto it = std::find(v.ids.begin() + qsizetype(first), end, id);
     if (it == end)
         return false;
-    const qsizetype at = it - s.begin();
-    s.erase(it);
-    keys.erase(keys.begin() + at);
-    heads.erase(heads.begin() + at);
+    const qsizetype at = it - v.ids.begin();
+    v.ids.erase(it);
+    v.keys.erase(v.keys.begin() + at);
+    v.heads.erase(v.heads.begin() + at);
     return true;
+}
+
+void DictionaryIndex::entryAdded(int letter, EntryId id)
+{
+    View &v = m_views[size_t(letter - 1)];
+    // A view not built yet, or behind by more than this change, is sorted whole when needed.
+    if (!v.built || v.seenChanges + 1 != m_dictionary.changeCount(letter)) {
+        v.built = false;
+        return;
+    }
+    place(v, id);
+    v.seenChanges = m_dictionary.changeCount(letter);
+}
+
+void DictionaryIndex::entryRemoved(int letter, EntryId id)
+{
+    View &v = m_views[size_t(letter - 1)];
+    if (!v.built || v.seenChanges + 1 != m_dictionary.changeCount(letter) || !take(v, id)) {
+        v.built = false;
+        return;
+    }
+    v.seenChanges = m_dictionary.changeCount(letter);
 }
 
 namespace {
@@ -176,21 +204,22 @@ void radixSort(std::vector<Keyed> &items)
 
 } // namespace
 
-void Dictionary::buildSorted(int letter) const
+void DictionaryIndex::build(int letter)
 {
-    const auto &b = m_buckets[size_t(letter - 1)];
-    auto &s = m_sorted[size_t(letter - 1)];
-    auto &keys = m_sortKeys[size_t(letter - 1)];
-    auto &heads = m_sortHeads[size_t(letter - 1)];
+    const std::vector<EntryId> &b = m_dictionary.bucket(letter);
+    View &v = m_views[size_t(letter - 1)];
+    auto &s = v.ids;
+    auto &keys = v.keys;
+    auto &heads = v.heads;
     // One walk of the bucket in its order (for a file, the order of its bytes) reads every
     // word; the sort then moves small items only.
     std::vector<Keyed> keyed(b.size());
     std::vector<std::uint64_t> headOf(b.size());
     for (size_t k = 0; k < b.size(); ++k) {
-        const Record &r = m_records[b[k]];
-        const WordKey wk = wordKey(r.data, r.wordLength);
-        keyed[k] = {wk.key, std::uint32_t(k), wk.marks, r.wordLength > 9};
-        headOf[k] = wordHead(r.data, r.wordLength);
+        const QByteArrayView word = m_dictionary.wordBytes(b[k]);
+        const WordKey wk = wordKey(word);
+        keyed[k] = {wk.key, std::uint32_t(k), wk.marks, word.size() > 9};
+        headOf[k] = wordHead(word);
     }
     radixSort(keyed);
     // Equal words keep their bucket order.
@@ -202,7 +231,8 @@ void Dictionary::buildSorted(int letter) const
         if (longer && j - i > 1)
             std::sort(keyed.begin() + qsizetype(i), keyed.begin() + qsizetype(j),
                       [&](const Keyed &x, const Keyed &y) {
-                          const int c = turkishCompare(wordBytes(b[x.pos]), wordBytes(b[y.pos]));
+                          const int c = turkishCompare(m_dictionary.wordBytes(b[x.pos]),
+                                                       m_dictionary.wordBytes(b[y.pos]));
                           return c != 0 ? c < 0 : x.pos < y.pos;
                       });
         i = j;
@@ -215,22 +245,29 @@ void Dictionary::buildSorted(int letter) const
         keys[i] = keyed[i].key;
         heads[i] = headOf[keyed[i].pos];
     }
-    m_sortedValid[letter - 1] = true;
+    v.built = true;
+    v.seenChanges = m_dictionary.changeCount(letter);
 }
 
-const std::vector<EntryId> &Dictionary::sorted(int letter) const
+const std::vector<EntryId> &DictionaryIndex::sorted(int letter)
 {
-    if (!m_sortedValid[letter - 1])
-        buildSorted(letter);
-    return m_sorted[size_t(letter - 1)];
+    return view(letter).ids;
 }
 
-const std::vector<EntryId> &Dictionary::keptAside() const
+std::vector<EntryId> DictionaryIndex::all()
 {
-    return m_keptAside;
+    // The buckets' sorted views follow one another in the list's order: every word of a bucket
+    // begins with its letter, and the letters come in alphabetical order.
+    std::vector<EntryId> ids;
+    ids.reserve(size_t(m_dictionary.TOPLAM()));
+    for (int letter = 1; letter <= Dictionary::BucketCount; ++letter) {
+        const std::vector<EntryId> &s = sorted(letter);
+        ids.insert(ids.end(), s.begin(), s.end());
+    }
+    return ids;
 }
 
-void Dictionary::prefixSearch(QStringView prefix, std::vector<EntryId> &out) const
+void DictionaryIndex::prefixSearch(QStringView prefix, std::vector<EntryId> &out)
 {
     out.clear();
     const int letter = letterPosition(prefix);
@@ -239,14 +276,15 @@ void Dictionary::prefixSearch(QStringView prefix, std::vector<EntryId> &out) con
     QByteArray bytes;
     if (!cp1254::encode(prefix, bytes))
         return;
-    const auto &s = sorted(letter);
+    const View &v = view(letter);
+    const auto &s = v.ids;
     const qsizetype n = bytes.size();
     if (n == 1) {
         out = s; // every word of the bucket begins with its letter
         return;
     }
-    const auto &keys = m_sortKeys[size_t(letter - 1)];
-    const auto &heads = m_sortHeads[size_t(letter - 1)];
+    const auto &keys = v.keys;
+    const auto &heads = v.heads;
     const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
     const TurkishWeights &w = turkishWeights();
     const auto &shared = sharedWeight();
@@ -273,14 +311,14 @@ void Dictionary::prefixSearch(QStringView prefix, std::vector<EntryId> &out) con
         return;
     }
     const std::uint64_t mask = headMask(n);
-    const std::uint64_t head = wordHead(bytes.constData(), n) & mask;
+    const std::uint64_t head = wordHead(QByteArrayView(bytes)) & mask;
     auto matches = [&](size_t k) {
         if ((heads[k] & mask) != head)
             return false;
         if (n <= 8)
             return true;
-        const Record &r = m_records[s[k]];
-        return r.wordLength >= n && std::memcmp(r.data, p, size_t(n)) == 0;
+        const QByteArrayView word = m_dictionary.wordBytes(s[k]);
+        return word.size() >= n && std::memcmp(word.data(), p, size_t(n)) == 0;
     };
     out.reserve(last - first);
     for (size_t k = first; k < last;) {
@@ -296,15 +334,15 @@ void Dictionary::prefixSearch(QStringView prefix, std::vector<EntryId> &out) con
     }
 }
 
-void Dictionary::extendStretches() const
+void DictionaryIndex::extendStretches()
 {
-    const EntryId count = EntryId(m_records.size());
+    const EntryId count = m_dictionary.recordCount();
     auto base = [this](EntryId id) {
-        return reinterpret_cast<const unsigned char *>(m_records[id].data);
+        return reinterpret_cast<const unsigned char *>(m_dictionary.lineBytes(id).data());
     };
     // True when the next record's line starts after nothing but line ends.
     auto follows = [&](EntryId previous, EntryId next) {
-        const unsigned char *end = base(previous) + m_records[previous].length;
+        const unsigned char *end = base(previous) + m_dictionary.lineBytes(previous).size();
         const unsigned char *start = base(next);
         if (start < end || start - end > 8)
             return false;
@@ -323,15 +361,14 @@ void Dictionary::extendStretches() const
     m_stretched = count;
 }
 
-void Dictionary::contentSearch(QStringView needle, std::vector<EntryId> &out) const
+void DictionaryIndex::contentSearch(QStringView needle, std::vector<EntryId> &out)
 {
     out.clear();
     const FoldedNeedle search(needle);
     if (!search.canMatch())
         return;
     if (search.isEmpty()) {
-        for (int letter = 1; letter <= BucketCount; ++letter)
-            out.insert(out.end(), sorted(letter).begin(), sorted(letter).end());
+        out = all();
         return;
     }
     // The needle holds no line end, so a match never crosses one, and each match is given
@@ -340,11 +377,12 @@ void Dictionary::contentSearch(QStringView needle, std::vector<EntryId> &out) co
     extendStretches();
     std::vector<EntryId> matched;
     auto lineEnd = [this](EntryId id) {
-        return reinterpret_cast<const unsigned char *>(m_records[id].data) + m_records[id].length;
+        const QByteArrayView line = m_dictionary.lineBytes(id);
+        return reinterpret_cast<const unsigned char *>(line.data()) + line.size();
     };
     for (const Stretch &stretch : m_stretches) {
         const unsigned char *from =
-            reinterpret_cast<const unsigned char *>(m_records[stretch.first].data);
+            reinterpret_cast<const unsigned char *>(m_dictionary.lineBytes(stretch.first).data());
         const unsigned char *const end = lineEnd(stretch.last);
         EntryId id = stretch.first;
         while (from < end) {
@@ -369,14 +407,14 @@ void Dictionary::contentSearch(QStringView needle, std::vector<EntryId> &out) co
     listInOrder(matched, out);
 }
 
-void Dictionary::listInOrder(const std::vector<EntryId> &ids, std::vector<EntryId> &out) const
+void DictionaryIndex::listInOrder(const std::vector<EntryId> &ids, std::vector<EntryId> &out)
 {
-    if (ids.size() * 64 > size_t(m_total)) {
+    if (ids.size() * 64 > size_t(m_dictionary.TOPLAM())) {
         // Many: one walk of the sorted views picks them out.
-        std::vector<bool> wanted(m_records.size());
+        std::vector<bool> wanted(m_dictionary.recordCount());
         for (EntryId id : ids)
             wanted[id] = true;
-        for (int letter = 1; letter <= BucketCount; ++letter)
+        for (int letter = 1; letter <= Dictionary::BucketCount; ++letter)
             for (EntryId id : sorted(letter))
                 if (wanted[id])
                     out.push_back(id);
@@ -385,14 +423,15 @@ void Dictionary::listInOrder(const std::vector<EntryId> &ids, std::vector<EntryI
     // Few: each is looked up in the sorted view of its letter by its key.
     std::vector<std::pair<std::uint64_t, EntryId>> placed; // letter and position, then id
     for (EntryId id : ids) {
-        const Record &r = m_records[id];
+        const QByteArrayView word = m_dictionary.wordBytes(id);
         const int letter =
-            r.length > 0 ? letterPositionOfByte(static_cast<unsigned char>(r.data[0])) : 0;
+            word.isEmpty() ? 0 : letterPositionOfByte(static_cast<unsigned char>(word.front()));
         if (letter == 0)
             continue; // kept aside
-        const auto &s = sorted(letter);
-        const std::uint64_t key = wordKey(r.data, r.wordLength).key;
-        const auto [first, last] = keyRange(m_sortKeys[size_t(letter - 1)], key, key);
+        const View &v = view(letter);
+        const auto &s = v.ids;
+        const std::uint64_t key = wordKey(word).key;
+        const auto [first, last] = keyRange(v.keys, key, key);
         const auto end = s.begin() + qsizetype(last);
         const auto it = std::find(s.begin() + qsizetype(first), end, id);
         if (it != end) // otherwise removed from its bucket

@@ -71,6 +71,22 @@ int preimage(unsigned char folded, std::array<unsigned char, 3> &bytes)
 
 } // namespace
 
+const std::array<unsigned char, 256> &foldedBytes()
+{
+    return fold().byte;
+}
+
+bool foldText(QStringView text, QByteArray &out)
+{
+    out.clear();
+    if (!cp1254::encode(text, out))
+        return false;
+    const auto &fb = fold().byte;
+    for (char &c : out)
+        c = char(fb[static_cast<unsigned char>(c)]);
+    return true;
+}
+
 FoldedNeedle::FoldedNeedle(QStringView needle)
 {
     const Fold &f = fold();

@@ -6,6 +6,14 @@
 
 namespace tevran {
 
+/// UUCASE of every Windows-1254 byte, as a byte; a byte whose capital the code page cannot hold
+/// (µ, ƒ) stays as it is.
+const std::array<unsigned char, 256> &foldedBytes();
+
+/// A text's Windows-1254 bytes folded by UUCASE byte by byte, the form in which a held word is
+/// compared without being decoded; false when the text cannot be written in Windows-1254.
+bool foldText(QStringView text, QByteArray &out);
+
 /// A find text made ready for the content search: UUCASE(needle) as bytes of a line that is
 /// folded by UUCASE byte by byte, so lines are searched in place without being converted.
 class FoldedNeedle

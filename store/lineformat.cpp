@@ -10,14 +10,4 @@ qsizetype completeLinesLength(QByteArrayView bytes)
     return 0;
 }
 
-QByteArray serialize(const Dictionary &dictionary)
-{
-    QByteArray out;
-    serialize(dictionary, [&out](QByteArrayView piece) {
-        out.append(piece.data(), piece.size());
-        return true;
-    });
-    return out;
-}
-
 } // namespace tevran::lineformat

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "dictionary.h"
-
 #include <QByteArray>
 #include <QByteArrayView>
 #include <cstring>
@@ -71,10 +69,10 @@ template <typename F> void forEachLine(QByteArrayView bytes, F &&f)
 qsizetype completeLinesLength(QByteArrayView bytes);
 
 /// Hands the rewritten file to sink(QByteArrayView) in pieces of about chunkSize bytes: every
-/// bucket line in bucket order, then the lines kept aside, each followed by CR LF. Stops and
-/// returns false as soon as sink returns false.
-template <typename Sink>
-bool serialize(const Dictionary &dictionary, Sink &&sink, qsizetype chunkSize = 1 << 20)
+/// bucket line of a Dictionary in bucket order, then the lines kept aside, each followed by
+/// CR LF. Stops and returns false as soon as sink returns false.
+template <typename Lines, typename Sink>
+bool serialize(const Lines &dictionary, Sink &&sink, qsizetype chunkSize = 1 << 20)
 {
     const auto buffer = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(chunkSize));
     qsizetype used = 0;
@@ -103,7 +101,7 @@ bool serialize(const Dictionary &dictionary, Sink &&sink, qsizetype chunkSize = 
         std::memcpy(buffer.get() + used, data, size_t(length));
         used += length;
     };
-    auto put = [&](EntryId id) {
+    auto put = [&](auto id) {
         const QByteArrayView held = dictionary.lineBytesWithCrLf(id);
         if (!held.isEmpty()) {
             if (run && run + runLength == held.data()) {
@@ -123,15 +121,12 @@ bool serialize(const Dictionary &dictionary, Sink &&sink, qsizetype chunkSize = 
         out("\r\n", 2);
     };
     dictionary.forEachEntry(put);
-    for (EntryId id : dictionary.keptAside())
+    for (auto id : dictionary.keptAside())
         put(id);
     out(run, runLength);
     if (ok && used > 0)
         ok = sink(QByteArrayView(buffer.get(), used));
     return ok;
 }
-
-/// The rewritten file as one array of bytes.
-QByteArray serialize(const Dictionary &dictionary);
 
 } // namespace tevran::lineformat

@@ -1,6 +1,5 @@
 // Adding an entry from the editor boxes.
 
-#include "alfabe.h"
 #include "editorinput.h"
 #include "saving.h"
 #include "tevran.h"
@@ -44,23 +43,14 @@ void TEVRAN::Command3_Click()
         m_toolkit.message(refusal);
         return;
     }
-    const QString w = m_text3->text();
-    // A word with no letter would be filed in no bucket: listed once, then gone.
-    const int letter = letterPosition(w);
-    if (letter == 0) {
-        m_toolkit.message(QStringLiteral("Kelime Ğ ve X dışında bir harfle başlamalıdır!"));
-        return;
-    }
-
     m_toolkit.setBusy(true);
-    const QByteArray line = entryLineBytes(w, m_text4->text(), m_text5->text());
-    if (const StoreStatus status = m_file.append(line); !status.ok()) {
+    const WriteOutcome outcome = m_store.add(m_text3->text(), m_text4->text(), m_text5->text());
+    if (!outcome.changed()) {
         m_toolkit.setBusy(false);
-        m_toolkit.message(appendFailedMessage(status));
+        m_toolkit.message(appendFailedMessage(outcome.status));
         return;
     }
-    const EntryId id = m_dictionary.append(letter, line);
-    m_words->insertSorted(id);
+    m_words->insertSorted(outcome.entry);
     showTotal(true);
     m_text3->setText(QString());
     m_text4->setText(QString());

@@ -12,9 +12,8 @@ namespace tevran {
 namespace {
 
 // Every field of the entry, then the warning.
-QString deleteQuestion(const QString &line)
+QString deleteQuestion(const QStringList &fields)
 {
-    const QStringList fields = line.split(u'\t');
     QString text = fields.first() + QStringLiteral("=\r");
     for (qsizetype k = 1; k < fields.size(); ++k)
         text += fields.at(k) + u'\r';
@@ -32,36 +31,31 @@ void TEVRAN::List1_KeyDown(int keyCode)
     m_toolkit.setBusy(false);
 
     // No bucket, nothing to delete: the list and the file stay as they are.
-    const int letter = m_dictionary.findBucket(w);
-    if (letter == 0)
+    if (!m_store.hasBucket(w))
         return;
 
     // The entries to offer are chosen before anything is removed, so that two equal entries
     // side by side are both offered.
-    const std::vector<EntryId> matches = m_dictionary.entriesOfWord(letter, w);
-
-    const Dictionary::BucketSnapshot before = m_dictionary.snapshot(letter);
-    int removed = 0;
-    for (EntryId id : matches) {
-        if (!m_toolkit.confirm(deleteQuestion(m_dictionary.line(id)))) {
-            if (removed == 0)
+    std::vector<EntryId> confirmed;
+    for (const Entry &entry : m_store.entriesOf(w)) {
+        if (!m_toolkit.confirm(deleteQuestion(entry.fields))) {
+            if (confirmed.empty())
                 return; // nothing removed: everything stays as it was, the list included
-            break;      // what was removed is saved, as at the end of the walk
+            break;      // what was confirmed is removed and saved, as at the end of the walk
         }
-        // Only this walk changes the bucket, so the entry is still there.
-        if (m_dictionary.removeEntry(letter, id))
-            ++removed;
+        confirmed.push_back(entry.id);
     }
 
-    if (const StoreStatus status = rewriteDictionary(m_file, m_dictionary, m_loadIncomplete);
-        !status.ok()) {
-        m_dictionary.restore(before);
+    const WriteOutcome outcome = m_store.remove(confirmed);
+    if (!outcome.changed()) {
         showTotal();
-        m_toolkit.message(saveFailedMessage(status));
+        m_toolkit.message(saveFailedMessage(outcome.status));
         return;
     }
     m_words->clear();
     showTotal();
+    if (outcome.result == WriteOutcome::Result::SavedNotDurable)
+        m_toolkit.message(notDurableMessage(outcome.status));
 }
 
 } // namespace tevran

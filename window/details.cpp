@@ -29,19 +29,19 @@ void TEVRAN::KELIME_GOSTER()
     run.step(Failure::Unexpected, [&] { m_toolkit.setBusy(true); });
 
     // The bucket is chosen by the list item, the entries in it by the search box.
-    int letter = 0;
+    bool found = false;
     run.step(Failure::NoBucket, [&] {
-        letter = m_dictionary.findBucket(selectedText());
-        return letter != 0;
+        found = m_store.hasBucket(selectedText());
+        return found;
     });
-    if (letter != 0) {
+    if (found) {
         run.step(Failure::Unexpected, [&] {
             // The boxes are filled once at the end: with many equal words, setting them at
             // every match would copy the growing details text again and again.
             QString details;
             std::optional<QString> word, first, second;
-            for (EntryId id : m_dictionary.entriesOfWord(letter, m_text1->text())) {
-                const QStringList fields = m_dictionary.line(id).split(u'\t');
+            for (const Entry &entry : m_store.entriesOf(selectedText(), m_text1->text())) {
+                const QStringList &fields = entry.fields;
                 details += fields[0] + QStringLiteral(":\r\n");
                 if (fields.size() > 1)
                     details += fields[1] + QStringLiteral("\r\n");

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QByteArray>
 #include <QString>
 #include <initializer_list>
 
@@ -17,9 +16,5 @@ QString unwritableInput(std::initializer_list<const QLineEdit *> boxes);
 /// A refused character as the user can read it: itself when it shows, its code point
 /// ("U+0009") when it is a control, a space or a mark that would show as nothing.
 QString readableCharacter(char32_t ch);
-
-/// The entry line word TAB first detail TAB second detail as the file's bytes. The texts must
-/// have passed unwritableInput.
-QByteArray entryLineBytes(const QString &word, const QString &detail1, const QString &detail2);
 
 } // namespace tevran

@@ -1,16 +1,6 @@
 #include "saving.h"
 
-#include "dictionary.h"
-
 namespace tevran {
-
-StoreStatus rewriteDictionary(DictionaryFile &file, const Dictionary &dictionary,
-                              bool loadIncomplete)
-{
-    if (loadIncomplete)
-        return {StoreError::ReadFailed, 0};
-    return file.TEVRAN_KAYDET(dictionary);
-}
 
 namespace {
 
@@ -32,6 +22,14 @@ QString reason(const StoreStatus &status)
             "Dosyanın tamamı okunamamıştı; kaydetmek okunamayan satırları silerdi.");
     case StoreError::NotFound:
         return QStringLiteral("Dosyanın klasörü bulunamadı.");
+    case StoreError::NotDurable:
+        return QStringLiteral("Klasör diske işlenemedi.");
+    case StoreError::NoLetter:
+        return QStringLiteral("Kelime Ğ ve X dışında bir harfle başlamalıdır!");
+    case StoreError::Unwritable:
+        return QStringLiteral("Dosyaya yazılamayan bir karakter var.");
+    case StoreError::EntryGone:
+        return QStringLiteral("Kelime artık sözlükte yok.");
     case StoreError::IoError:
     case StoreError::None:
         break;
@@ -48,9 +46,17 @@ QString saveFailedMessage(const StoreStatus &status)
 
 QString appendFailedMessage(const StoreStatus &status)
 {
+    if (status.error == StoreError::NoLetter)
+        return QStringLiteral("Kelime Ğ ve X dışında bir harfle başlamalıdır!");
     if (status.error == StoreError::ChangedOnDisk)
         return saveFailedMessage(status);
     return QStringLiteral("TEVRAN.TXT dosyası bulunamadı!");
+}
+
+QString notDurableMessage(const StoreStatus &)
+{
+    return QStringLiteral("Değişiklik TEVRAN.TXT dosyasına yazıldı, ancak dosyanın klasörü diske "
+                          "işlenemedi.\r\nBir elektrik kesintisinde bu değişiklik kaybolabilir.");
 }
 
 } // namespace tevran

@@ -1,6 +1,5 @@
 // The prefix search of the search box and the content search of the find box.
 
-#include "alfabe.h"
 #include "tevran.h"
 #include "tolerant.h"
 #include "wordlistmodel.h"
@@ -23,10 +22,8 @@ void TEVRAN::Text1_KeyUp(int /*keyCode*/)
         return;
     }
     m_toolkit.setBusy(true);
-    std::vector<EntryId> ids;
     // Only the bucket of the first letter is searched; no letter, nothing listed.
-    if (letterPosition(s) != 0)
-        m_dictionary.prefixSearch(s, ids);
+    std::vector<EntryId> ids = m_store.prefixSearch(s);
     const qsizetype count = static_cast<qsizetype>(ids.size());
     m_words->setEntries(std::move(ids));
     m_toolkit.setBusy(false);
@@ -44,9 +41,7 @@ void TEVRAN::Text1_KeyDown(int keyCode)
 void TEVRAN::Command5_Click()
 {
     m_toolkit.setBusy(true);
-    std::vector<EntryId> ids;
-    m_dictionary.contentSearch(m_text6->text(), ids);
-    showListing(std::move(ids));
+    showListing(m_store.contentSearch(m_text6->text()));
     m_toolkit.setBusy(false);
 }
 

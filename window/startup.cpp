@@ -12,15 +12,9 @@ void TEVRAN::Form_Load()
 {
     Tolerant run;
     run.step(Failure::Unexpected, [&] { m_toolkit.setBusy(true); });
-    run.step(Failure::Unexpected, [&] { m_dictionary.clear(); });
-    run.step(Failure::FileNotFound, [&] { return m_file.ensureExists().ok(); });
-    // A failure before reading (no buckets, no file) means nothing is read at all.
-    if (!run.failed()) {
-        run.step(Failure::FileRead, [&] { return m_file.readAll(m_dictionary).status.ok(); });
-    }
-    // Whatever stopped start-up, the dictionary in memory is not the whole file: a rewrite
-    // from it would drop the rest, so the editing handlers refuse to rewrite.
-    m_loadIncomplete = run.failed();
+    // A store that could not read the whole file refuses to rewrite it, which would drop the
+    // rest.
+    run.step(Failure::FileRead, [&] { return m_store.load().status.ok(); });
     run.step(Failure::Unexpected, [&] { showTotal(); });
     run.step(Failure::Unexpected, [&] { m_toolkit.setBusy(false); });
     if (run.failed())
@@ -47,15 +41,7 @@ void TEVRAN::Command6_Click()
 void TEVRAN::showAll()
 {
     m_toolkit.setBusy(true);
-    // The buckets' sorted listings follow one another in the list's order: every word of a
-    // bucket begins with its letter, and the letters come in alphabetical order.
-    std::vector<EntryId> ids;
-    ids.reserve(static_cast<size_t>(m_dictionary.TOPLAM()));
-    for (int letter = 1; letter <= Dictionary::BucketCount; ++letter) {
-        const std::vector<EntryId> &sorted = m_dictionary.sorted(letter);
-        ids.insert(ids.end(), sorted.begin(), sorted.end());
-    }
-    showListing(std::move(ids));
+    showListing(m_store.allWords());
     m_toolkit.setBusy(false);
 }
 

@@ -34,7 +34,7 @@ template <typename T> T *named(T *widget, const char16_t *name)
 } // namespace
 
 TEVRAN::TEVRAN(Toolkit &toolkit, QString dictionaryPath, QWidget *parent)
-    : QWidget(parent), m_toolkit(toolkit), m_file(std::move(dictionaryPath))
+    : QWidget(parent), m_toolkit(toolkit), m_store(std::move(dictionaryPath))
 {
     setObjectName(QStringLiteral("TEVRAN"));
     setWindowTitle(caption());
@@ -48,7 +48,7 @@ TEVRAN::TEVRAN(Toolkit &toolkit, QString dictionaryPath, QWidget *parent)
 
 TEVRAN::~TEVRAN()
 {
-    // The list's model reads the dictionary; it must go before the dictionary does.
+    // The list's model reads the store's lines; it must go before the store does.
     delete m_list1;
     m_list1 = nullptr;
     delete m_words;
@@ -66,7 +66,7 @@ void TEVRAN::createControls()
     m_text1 = named(new QLineEdit(m_frame1), u"Text1");
     m_label4 = named(new QLabel(m_frame1), u"Label4");
     m_list1 = named(new WordListView(m_frame1), u"List1");
-    m_words = new WordListModel(m_dictionary, this);
+    m_words = new WordListModel(m_store.dictionary(), this);
     m_list1->setModel(m_words);
     m_frame2 = named(new QGroupBox(this), u"Frame2");
     m_text3 = named(new QLineEdit(m_frame2), u"Text3");
@@ -256,7 +256,7 @@ void TEVRAN::setWordCount(qsizetype count)
 
 void TEVRAN::showTotal(bool repaintNow)
 {
-    m_label3->setText(QString::number(m_dictionary.TOPLAM()));
+    m_label3->setText(QString::number(m_store.TOPLAM()));
     if (repaintNow)
         m_label3->repaint();
 }

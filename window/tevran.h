@@ -1,7 +1,6 @@
 #pragma once
 
-#include "dictionary.h"
-#include "dictionaryfile.h"
+#include "entrystore.h"
 #include "toolkit.h"
 
 #include <QString>
@@ -38,10 +37,7 @@ public:
     void load();
     bool isLoaded() const { return m_loaded; }
 
-    Dictionary &dictionary() { return m_dictionary; }
-    DictionaryFile &dictionaryFile() { return m_file; }
-    /// True when start-up could not read the whole file; rewriting it then would drop the rest.
-    bool loadIncomplete() const { return m_loadIncomplete; }
+    EntryStore &store() { return m_store; }
     WordListModel &wordList() { return *m_words; }
     const Layout &layout() const { return *m_layout; }
 
@@ -118,10 +114,8 @@ private:
     QString selectedText() const;
 
     Toolkit &m_toolkit;
-    Dictionary m_dictionary;
-    DictionaryFile m_file;
+    EntryStore m_store;
     bool m_loaded = false;
-    bool m_loadIncomplete = false;
 
     QGroupBox *m_frame1 = nullptr;
     QGroupBox *m_frame2 = nullptr;

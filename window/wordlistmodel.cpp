@@ -1,34 +1,12 @@
 #include "wordlistmodel.h"
 
-#include "alfabe.h"
-#include "cp1254.h"
+#include "foldsearch.h"
 #include "turkishorder.h"
 
 #include <algorithm>
 #include <array>
 
 namespace tevran {
-
-namespace {
-
-// UUCASE of each Windows-1254 byte, as a byte; a byte whose capital the code page cannot write
-// stays as it is.
-const std::array<unsigned char, 256> &upperBytes()
-{
-    static const std::array<unsigned char, 256> table = [] {
-        std::array<unsigned char, 256> t{};
-        for (int b = 0; b < 256; ++b) {
-            const QChar ch(cp1254::toUnicode((unsigned char)b));
-            const QString upper = UUCASE(QStringView(&ch, 1));
-            const int encoded = upper.size() == 1 ? cp1254::fromUnicode(upper[0].unicode()) : -1;
-            t[std::size_t(b)] = (unsigned char)(encoded >= 0 ? encoded : b);
-        }
-        return t;
-    }();
-    return table;
-}
-
-} // namespace
 
 WordListModel::WordListModel(const Dictionary &dictionary, QObject *parent)
     : QAbstractListModel(parent), m_dictionary(dictionary)
@@ -86,11 +64,9 @@ EntryId WordListModel::entryId(int row) const
 int WordListModel::findPrefix(QStringView prefix, int from) const
 {
     QByteArray wanted;
-    if (m_ids.empty() || prefix.isEmpty() || !cp1254::encode(prefix, wanted))
+    if (m_ids.empty() || prefix.isEmpty() || !foldText(prefix, wanted))
         return -1;
-    const std::array<unsigned char, 256> &upper = upperBytes();
-    for (char &c : wanted)
-        c = char(upper[(unsigned char)c]);
+    const std::array<unsigned char, 256> &upper = foldedBytes();
 
     const auto matches = [&](EntryId id) {
         const QByteArrayView word = m_dictionary.wordBytes(id);

@@ -3,7 +3,9 @@
 #include "alfabe.h"
 #include "cp1254.h"
 #include "dictionary.h"
+#include "dictionaryindex.h"
 #include "lineformat.h"
+#include "rewritten.h"
 #include "turkishorder.h"
 
 #include <algorithm>
@@ -52,18 +54,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     require(filed == nonEmpty, "line count");
     require(lines(first) == lines(byLine), "filing line by line");
 
-    const QByteArray once = lineformat::serialize(first);
+    const QByteArray once = rewritten(first);
     Dictionary second;
     require(second.fileBytes(once) == filed, "lines after the rewrite");
     require(lines(first) == lines(second), "entries after the rewrite");
     require(first.TOPLAM() == second.TOPLAM(), "TOPLAM");
-    require(lineformat::serialize(second) == once, "second rewrite");
+    require(rewritten(second) == once, "second rewrite");
 
     // The codec gives every byte back, and the sorted views are in order.
+    DictionaryIndex index(second);
     QByteArray back;
     require(cp1254::encode(cp1254::decode(input), back) && back == input, "codec");
     for (int letter = 1; letter <= Dictionary::BucketCount; ++letter) {
-        const auto &s = second.sorted(letter);
+        const auto &s = index.sorted(letter);
         require(s.size() == second.bucket(letter).size(), "sorted size");
         for (size_t i = 1; i < s.size(); ++i)
             require(turkishCompare(second.wordBytes(s[i - 1]), second.wordBytes(s[i])) <= 0,
@@ -77,18 +80,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         std::vector<EntryId> expected, got;
         const QString u = UUCASE(needle);
         for (int letter = 1; letter <= Dictionary::BucketCount; ++letter)
-            for (EntryId id : second.sorted(letter))
+            for (EntryId id : index.sorted(letter))
                 if (UUCASE(second.line(id)).contains(u))
                     expected.push_back(id);
-        second.contentSearch(needle, got);
+        index.contentSearch(needle, got);
         require(got == expected, "content search");
 
         expected.clear();
         if (const int letter = letterPosition(needle))
-            for (EntryId id : second.sorted(letter))
+            for (EntryId id : index.sorted(letter))
                 if (second.word(id).startsWith(needle))
                     expected.push_back(id);
-        second.prefixSearch(needle, got);
+        index.prefixSearch(needle, got);
         require(got == expected, "prefix search");
     }
     return 0;

@@ -1,6 +1,7 @@
 #include "dictionary.h"
 #include "dictionaryfile.h"
 #include "lineformat.h"
+#include "rewritten.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -53,8 +54,8 @@ void CrashTest::killedRewriteLeavesOldOrNew()
     Dictionary first, second;
     fill(first, "-ESKI");
     fill(second, "-YENI");
-    const QByteArray firstBytes = lineformat::serialize(first);
-    const QByteArray secondBytes = lineformat::serialize(second);
+    const QByteArray firstBytes = rewritten(first);
+    const QByteArray secondBytes = rewritten(second);
     QVERIFY(firstBytes.size() > 2 * 1024 * 1024);
 
     // How long one rewrite takes here, so that the kills fall all over it.

@@ -1,7 +1,9 @@
 #include "alfabe.h"
 #include "cp1254.h"
 #include "dictionary.h"
+#include "dictionaryindex.h"
 #include "lineformat.h"
+#include "rewritten.h"
 #include "turkishorder.h"
 
 #include <QRandomGenerator>
@@ -65,12 +67,12 @@ std::vector<EntryId> referenceSorted(const Dictionary &d, int letter)
     return ids;
 }
 
-void verifySortedInStep(const Dictionary &d)
+void verifySortedInStep(const Dictionary &d, DictionaryIndex &index)
 {
     qsizetype total = 0;
     for (int letter = 1; letter <= Dictionary::BucketCount; ++letter) {
         total += d.bucketSize(letter);
-        QVERIFY2(d.sorted(letter) == referenceSorted(d, letter),
+        QVERIFY2(index.sorted(letter) == referenceSorted(d, letter),
                  qPrintable(QString::number(letter)));
     }
     QCOMPARE(d.TOPLAM(), total);
@@ -94,7 +96,7 @@ private slots:
     void rewriteOrder();
     void removedEntryKeepsItsWord();
     void sortedKeepsInStep();
-    void snapshotRestore();
+    void removedEntryGoesBack();
     void prefixSearch_data();
     void prefixSearch();
     void contentSearch_data();
@@ -234,18 +236,18 @@ void DictionaryTest::entriesOfWord()
 {
     Dictionary d;
     d.fileBytes(w1254(u"KALEM\tbir\nKAPI\nKALEMLİK\nKALEM\nKalem\nKALEM\tüç\tx\tfazla\n"));
-    const std::vector<EntryId> found = d.entriesOfWord(13, u"KALEM");
+    const std::vector<EntryId> found = d.entriesOfWord(13, "KALEM");
     QStringList lines;
     for (EntryId id : found)
         lines.append(d.line(id));
     QCOMPARE(lines, (QStringList{u"KALEM\tbir"_s, u"KALEM"_s, u"KALEM\tüç\tx\tfazla"_s}));
-    QVERIFY(d.entriesOfWord(13, u"KALEM✓").empty()); // not writable, so never stored
 
-    QVERIFY(d.removeEntry(13, found[1]));
-    QVERIFY(!d.removeEntry(13, found[1]));
+    QCOMPARE(d.positionOf(13, found[1]), 4);
+    d.removeAt(13, d.positionOf(13, found[1]));
+    QCOMPARE(d.positionOf(13, found[1]), 0);
     QCOMPARE(d.bucketSize(13), 5);
     QCOMPARE(d.TOPLAM(), 5);
-    QCOMPARE(d.entriesOfWord(13, u"KALEM"), (std::vector<EntryId>{found[0], found[2]}));
+    QCOMPARE(d.entriesOfWord(13, "KALEM"), (std::vector<EntryId>{found[0], found[2]}));
 }
 
 void DictionaryTest::rewriteOrder()
@@ -253,14 +255,13 @@ void DictionaryTest::rewriteOrder()
     Dictionary d;
     d.fileBytes(w1254(u"ÇAM\nzeytin\nCAM\nİNCE\n9\nILIK\nARI\tx\nCEVİZ\r\nĞ"));
     d.append(1, "AYVA\t\t");
-    QCOMPARE(lineformat::serialize(d),
-             w1254(u"ARI\tx\r\nAYVA\t\t\r\nCAM\r\nCEVİZ\r\nÇAM\r\nILIK\r\nİNCE\r\n"
-                   u"zeytin\r\n9\r\nĞ\r\n"));
+    QCOMPARE(rewritten(d), w1254(u"ARI\tx\r\nAYVA\t\t\r\nCAM\r\nCEVİZ\r\nÇAM\r\nILIK\r\nİNCE\r\n"
+                                 u"zeytin\r\n9\r\nĞ\r\n"));
     // Pieces smaller than a line still give the same bytes.
     QByteArray pieces;
     QVERIFY(lineformat::serialize(
         d, [&](QByteArrayView p) { return pieces.append(p.data(), p.size()), true; }, 4));
-    QCOMPARE(pieces, lineformat::serialize(d));
+    QCOMPARE(pieces, rewritten(d));
 }
 
 void DictionaryTest::removedEntryKeepsItsWord()
@@ -285,36 +286,47 @@ void DictionaryTest::sortedKeepsInStep()
     for (const QByteArray &line : randomLines(rng, 3000))
         file += line + "\r\n";
     d.fileBytes(file);
-    verifySortedInStep(d);
+    DictionaryIndex index(d);
+    verifySortedInStep(d, index);
     for (int step = 0; step < 300; ++step) {
         const int letter = 13; // the crowded K bucket
         if (rng.bounded(2) == 0 && d.bucketSize(letter) > 0) {
-            d.removeAt(letter, 1 + rng.bounded(int(d.bucketSize(letter))));
+            const qsizetype p = 1 + rng.bounded(int(d.bucketSize(letter)));
+            const EntryId id = d.entryAt(letter, p);
+            d.removeAt(letter, p);
+            index.entryRemoved(letter, id);
         } else {
             QByteArray line = randomLines(rng, 1).front();
             line[0] = 'K';
-            d.append(letter, line);
+            index.entryAdded(letter, d.append(letter, line));
         }
         if (step % 50 == 0)
-            verifySortedInStep(d);
+            verifySortedInStep(d, index);
     }
-    verifySortedInStep(d);
+    verifySortedInStep(d, index);
+    // A change the index is not told of makes it sort the bucket again.
+    d.removeAt(13, 1);
+    d.append(13, "KZ");
+    verifySortedInStep(d, index);
 }
 
-void DictionaryTest::snapshotRestore()
+// An entry taken out goes back to its very position, and the views follow.
+void DictionaryTest::removedEntryGoesBack()
 {
     Dictionary d;
-    d.fileBytes("KAR\r\nKUM\r\nARI\r\n");
-    (void)d.sorted(13);
-    const auto before = d.snapshot(13);
-    d.removeAt(13, 1);
-    d.append(13, "KALEM");
-    d.append(13, "KAYA");
-    QCOMPARE(d.TOPLAM(), qsizetype(4));
-    d.restore(before);
+    d.fileBytes("KAR\r\nKUM\r\nKAR\r\nARI\r\n");
+    DictionaryIndex index(d);
+    (void)index.sorted(13);
+    const std::vector<EntryId> before = d.bucket(13);
+    const EntryId second = d.entryAt(13, 2);
+    d.removeAt(13, 2);
+    index.entryRemoved(13, second);
     QCOMPARE(d.TOPLAM(), qsizetype(3));
-    QCOMPARE(d.bucket(13), before.entries);
-    verifySortedInStep(d);
+    d.insertAt(13, 2, second);
+    index.entryAdded(13, second);
+    QCOMPARE(d.TOPLAM(), qsizetype(4));
+    QCOMPARE(d.bucket(13), before);
+    verifySortedInStep(d, index);
 }
 
 void DictionaryTest::prefixSearch_data()
@@ -363,6 +375,7 @@ void DictionaryTest::prefixSearch()
     Dictionary d;
     d.fileBytes(file);
     d.append(13, "KA");
+    DictionaryIndex index(d);
 
     // The plain walk of the one bucket, word by word, put in list order.
     auto expected = [&] {
@@ -379,24 +392,27 @@ void DictionaryTest::prefixSearch()
         return ids;
     };
     std::vector<EntryId> got{99};
-    d.prefixSearch(prefix, got);
+    index.prefixSearch(prefix, got);
     QCOMPARE(got, expected());
 
-    // The sorted view kept in step by edits, and rebuilt after a restore.
-    const auto before = d.snapshot(13);
+    // The sorted view kept in step by edits, and sorted again after changes it was not told of.
     for (int step = 0; step < 400; ++step) {
         if (rng.bounded(3) == 0) {
-            d.removeAt(13, 1 + rng.bounded(int(d.bucketSize(13))));
+            const qsizetype p = 1 + rng.bounded(int(d.bucketSize(13)));
+            const EntryId id = d.entryAt(13, p);
+            d.removeAt(13, p);
+            index.entryRemoved(13, id);
         } else {
             QByteArray line = rng.bounded(4) == 0 ? w1254(u"KAPILARIMIZ") : randomLines(rng, 1)[0];
             line[0] = 'K';
-            d.append(13, line);
+            index.entryAdded(13, d.append(13, line));
         }
     }
-    d.prefixSearch(prefix, got);
+    index.prefixSearch(prefix, got);
     QCOMPARE(got, expected());
-    d.restore(before);
-    d.prefixSearch(prefix, got);
+    d.removeAt(13, 1);
+    d.append(13, "KAPILARIMIZ");
+    index.prefixSearch(prefix, got);
     QCOMPARE(got, expected());
 }
 
@@ -437,8 +453,9 @@ void DictionaryTest::contentSearch()
     file += w1254(u"KEHRİBAR\tamber\r\nÇAM\tkehribar rengi\r\nkehribar\r\n");
     Dictionary d;
     d.fileBytes(file);
+    DictionaryIndex index(d);
     std::vector<EntryId> got{99};
-    d.contentSearch(needle, got); // a search before the edits must not hide what they add
+    index.contentSearch(needle, got); // a search before the edits must not hide what they add
     // Lines added later live apart from the file's bytes; removed lines keep their bytes but
     // are no longer searched.
     for (const QByteArray &line : randomLines(rng, 300))
@@ -453,10 +470,10 @@ void DictionaryTest::contentSearch()
     const QString u = UUCASE(needle);
     std::vector<EntryId> expected;
     for (int letter = 1; letter <= Dictionary::BucketCount; ++letter)
-        for (EntryId id : d.sorted(letter))
+        for (EntryId id : referenceSorted(d, letter))
             if (UUCASE(d.line(id)).contains(u))
                 expected.push_back(id);
-    d.contentSearch(needle, got);
+    index.contentSearch(needle, got);
     QCOMPARE(got.size(), expected.size());
     QCOMPARE(got, expected);
 }

@@ -2,6 +2,7 @@
 #include "dictionaryfile.h"
 #include "faultsupport.h"
 #include "lineformat.h"
+#include "rewritten.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -120,7 +121,7 @@ void FaultsTest::rewriteFault()
         else
             d.clear(), d.fileLine("ARI");
         CHILD_CHECK(f.TEVRAN_KAYDET(d).ok());
-        CHILD_CHECK(readFile(file()) == lineformat::serialize(d));
+        CHILD_CHECK(readFile(file()) == rewritten(d));
         return 0;
     });
     if (rc == 77)

@@ -78,7 +78,7 @@ void TestAdding::sameWordTwice()
     QCOMPARE(folder.bytes(), QByteArray("ELMA\tmeyve\t\r\nELMA\tmeyve\t\r\n"));
     QCOMPARE(f.listed(), (QStringList{u"ELMA"_s, u"ELMA"_s}));
     QCOMPARE(f.caption("Label3"), u"2"_s);
-    QCOMPARE(f.window->dictionary().TOPLAM(), 2);
+    QCOMPARE(f.window->store().TOPLAM(), 2);
 }
 
 void TestAdding::enterWalksToTheButton_data()

@@ -144,7 +144,7 @@ void TestDeleting::walk()
         QCOMPARE(memoryLines(*f.window), after);
         QCOMPARE(f.listed(), QStringList{});
     }
-    QCOMPARE(f.caption("Label3"), QString::number(f.window->dictionary().TOPLAM()));
+    QCOMPARE(f.caption("Label3"), QString::number(f.window->store().TOPLAM()));
     QCOMPARE(f.toolkit.messages(), QStringList{});
     QVERIFY(!f.toolkit.busy());
 }

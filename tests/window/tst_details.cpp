@@ -82,7 +82,7 @@ void TestDetails::showsEntry()
     for (const char *name : {"Text3", "Text4", "Text5"})
         f.control<QLineEdit>(name)->setText(u"eski"_s);
     // An entry added behind the window's back: the total shown afterwards counts it.
-    f.window->dictionary().fileLine("ZEYTIN");
+    QVERIFY(f.window->store().add(u"ZEYTIN", {}, {}).changed());
     const QStringList listed = f.listed();
 
     f.toolkit.reset();
@@ -129,12 +129,13 @@ void TestDetails::itemWithoutBucket()
     QVERIFY(folder.writeLines({u"KALEM\tyazı aracı"_s, u"ĞAZ\tgaz"_s}));
     WindowFixture f(folder.path());
     QVERIFY(f.show());
-    Dictionary &d = f.window->dictionary();
+    EntryStore &store = f.window->store();
     if (keptAside) {
+        const Dictionary &d = store.dictionary();
         QCOMPARE(d.keptAside().size(), size_t(1));
         f.window->wordList().insertSorted(d.keptAside().front());
     } else {
-        d.removeAt(d.findBucket(u"KALEM"), 1);
+        QVERIFY(store.remove({store.entriesOf(u"KALEM").at(0).id}).changed());
     }
     const int row = static_cast<int>(f.listed().indexOf(keptAside ? u"ĞAZ"_s : u"KALEM"_s));
     QVERIFY(row >= 0);

@@ -66,7 +66,7 @@ void TestStartup::readsFile()
     QCOMPARE(f.listed(), words);
     QCOMPARE(f.caption("Label4"), u"Kelime Sayısı: "_s + QString::number(words.size()));
     QCOMPARE(f.toolkit.messages(), QStringList{});
-    QVERIFY(!f.window->loadIncomplete());
+    QVERIFY(f.window->store().readWhole());
     QVERIFY(!f.toolkit.busy());
     QCOMPARE(f.focused(), u"Text1"_s);
 }
@@ -104,7 +104,7 @@ void TestStartup::unreadableFile()
     QCOMPARE(countAtMessage, u"Kelime Sayısı"_s);
     QVERIFY(!busyAtMessage);
     QCOMPARE(f.caption("Label4"), u"Kelime Sayısı: 0"_s);
-    QVERIFY(f.window->loadIncomplete());
+    QVERIFY(!f.window->store().readWhole());
     QVERIFY(!f.toolkit.busy());
 }
 
@@ -118,7 +118,7 @@ void TestStartup::loadsOnce()
     f.window->hide();
     f.window->show();
     QCOMPARE(f.caption("Label3"), u"1"_s);
-    QCOMPARE(f.window->dictionary().TOPLAM(), 1);
+    QCOMPARE(f.window->store().TOPLAM(), 1);
 }
 
 void TestStartup::showAllRelists()

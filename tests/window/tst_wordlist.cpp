@@ -1,5 +1,6 @@
 #include "cp1254.h"
 #include "dictionary.h"
+#include "dictionaryindex.h"
 #include "wordlistmodel.h"
 #include "wordlistview.h"
 
@@ -177,13 +178,8 @@ void TestWordList::turkishOrder()
         }
 
         if (dictionary.TOPLAM() == expected.size()) {
-            std::vector<EntryId> listing;
-            for (int letter = 1; letter <= Dictionary::BucketCount; ++letter) {
-                const std::vector<EntryId> &sorted = dictionary.sorted(letter);
-                listing.insert(listing.end(), sorted.begin(), sorted.end());
-            }
             WordListModel listed(dictionary);
-            listed.setEntries(listing);
+            listed.setEntries(DictionaryIndex(dictionary).all());
             QCOMPARE(texts(listed), expected);
         }
     }

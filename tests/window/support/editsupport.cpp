@@ -61,7 +61,7 @@ bool saveUnderFault(SaveFault fault, const QString &path, QByteArray &onDisk,
 QStringList memoryLines(TEVRAN &window)
 {
     QStringList lines;
-    const Dictionary &dictionary = window.dictionary();
+    const Dictionary &dictionary = window.store().dictionary();
     dictionary.forEachEntry([&](EntryId id) { lines.append(dictionary.line(id)); });
     return lines;
 }
@@ -98,7 +98,7 @@ std::unique_ptr<WindowFixture> startWithUnreadLines(DictionaryFolder &folder,
     if (!QDir().mkdir(folder.path()))
         return nullptr;
     auto f = std::make_unique<WindowFixture>(folder.path());
-    if (!f->show() || !f->window->loadIncomplete() || !QDir().rmdir(folder.path()) ||
+    if (!f->show() || f->window->store().readWhole() || !QDir().rmdir(folder.path()) ||
         !folder.writeLines(unreadLines))
         return nullptr;
     f->toolkit.reset();

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "dictionary.h"
+
+#include <QStringView>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace tevran {
+
+/// The sorted views of a dictionary's buckets and the two searches over them. A view is built
+/// when it is first needed and then kept in step by entryAdded and entryRemoved; a bucket that
+/// changed without them is sorted again when next asked for.
+class DictionaryIndex
+{
+public:
+    explicit DictionaryIndex(const Dictionary &dictionary);
+
+    /// Entries of a bucket in Turkish alphabetical order of their words, equal words in bucket
+    /// order.
+    const std::vector<EntryId> &sorted(int letter);
+
+    /// Every entry of the thirty buckets, in the list's order.
+    std::vector<EntryId> all();
+
+    /// Entries whose word begins with prefix (exact comparison), in Turkish alphabetical
+    /// order; looks at one bucket only. Empty when the prefix has no letter position.
+    void prefixSearch(QStringView prefix, std::vector<EntryId> &out);
+
+    /// Entries whose UUCASE'd line contains UUCASE(needle), in Turkish alphabetical order
+    /// of their words. An empty needle matches every entry.
+    void contentSearch(QStringView needle, std::vector<EntryId> &out);
+
+    /// Tells the index that an entry was put into a bucket (appended or inserted).
+    void entryAdded(int letter, EntryId id);
+    /// Tells the index that an entry was taken out of a bucket.
+    void entryRemoved(int letter, EntryId id);
+
+private:
+    struct View
+    {
+        std::vector<EntryId> ids;
+        // Position for position, two compact keys per entry, so that a prefix search and the
+        // upkeep of the view mostly stay out of the line bytes: the primary weights of
+        // characters 2 to 9 packed as the sort builds them, and the first eight bytes of the
+        // word (zeros past its end).
+        std::vector<std::uint64_t> keys;
+        std::vector<std::uint64_t> heads;
+        bool built = false;
+        std::uint64_t seenChanges = 0; // the bucket's change count the view matches
+    };
+
+    View &view(int letter);
+    void build(int letter);
+    void place(View &v, EntryId id);
+    bool take(View &v, EntryId id);
+    // Runs of records whose lines are held side by side with only line ends between them,
+    // searched as one stretch of memory. Records never change, so the list only grows.
+    struct Stretch
+    {
+        EntryId first;
+        EntryId last;
+    };
+    void extendStretches();
+    // Puts entries of the buckets in the order of the sorted views, leaving out any other.
+    void listInOrder(const std::vector<EntryId> &ids, std::vector<EntryId> &out);
+
+    const Dictionary &m_dictionary;
+    std::array<View, Dictionary::BucketCount> m_views;
+    std::vector<Stretch> m_stretches;
+    EntryId m_stretched = 0; // records already in a stretch
+};
+
+} // namespace tevran
