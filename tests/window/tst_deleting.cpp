@@ -23,6 +23,7 @@ private slots:
     void otherKeysIgnored();
     void failedSave_data();
     void failedSave();
+    void folderNotSynced();
 };
 
 namespace {
@@ -237,6 +238,37 @@ void TestDeleting::failedSave()
     QCOMPARE(f->caption("Label3"), total);
     QVERIFY(!f->toolkit.busy());
     QVERIFY(!f->toolkit.boxShownWhileBusy());
+}
+
+// The new file is in place but its folder cannot be synced: the deletion is made, memory keeps
+// it, and the user learns that it may not survive a power cut.
+void TestDeleting::folderNotSynced()
+{
+    DictionaryFolder folder;
+    QVERIFY(folder.writeLines({u"KALEM\t\t"_s, u"KAPI\t\t"_s, u"ARI\t\t"_s}));
+    QVERIFY(giveToNobody(folder.folder()));
+    WindowFixture f(folder.path());
+    QVERIFY(f.show());
+    box(f, "Text3")->setText(u"KALEM"_s);
+    f.toolkit.answer({true});
+    list(f)->setFocus();
+    QVERIFY(withUnreadableFolder(folder.folder(), [&] { pressKey(list(f), Qt::Key_Delete); }));
+
+    QCOMPARE(
+        f.toolkit.messages(),
+        QStringList{u"Değişiklik TEVRAN.TXT dosyasına yazıldı, ancak dosyanın klasörü diske "
+                    u"işlenemedi.\r\nBir elektrik kesintisinde bu değişiklik kaybolabilir."_s});
+    QCOMPARE(folder.bytes(), QByteArray("ARI\t\t\r\nKAPI\t\t\r\n"));
+    QCOMPARE(memoryLines(*f.window), (QStringList{u"ARI\t\t"_s, u"KAPI\t\t"_s}));
+    QCOMPARE(f.listed(), QStringList{});
+    QCOMPARE(f.caption("Label3"), u"2"_s);
+
+    // The next rewrite writes what memory holds: KALEM does not come back.
+    box(f, "Text3")->setText(u"KAPI"_s);
+    f.toolkit.answer({true});
+    pressKey(list(f), Qt::Key_Delete);
+    QCOMPARE(folder.bytes(), QByteArray("ARI\t\t\r\n"));
+    QCOMPARE(f.caption("Label3"), u"1"_s);
 }
 
 QTEST_MAIN(TestDeleting)

@@ -9,6 +9,8 @@
 #include <QTest>
 #include <csignal>
 #include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tevran {
 
@@ -103,6 +105,32 @@ std::unique_ptr<WindowFixture> startWithUnreadLines(DictionaryFolder &folder,
         return nullptr;
     f->toolkit.reset();
     return f;
+}
+
+bool giveToNobody(const QString &folder)
+{
+    if (::geteuid() != 0)
+        return true;
+    const auto own = [](const QString &path) {
+        return ::chown(QFile::encodeName(path).constData(), 65534, 65534) == 0;
+    };
+    if (!own(folder))
+        return false;
+    for (const QString &name : QDir(folder).entryList(QDir::Files))
+        if (!own(QDir(folder).filePath(name)))
+            return false;
+    return true;
+}
+
+bool withUnreadableFolder(const QString &folder, const std::function<void()> &action)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    const bool root = ::geteuid() == 0;
+    if (::chmod(path.constData(), 0333) != 0 || (root && ::seteuid(65534) != 0))
+        return false;
+    action();
+    const bool back = !root || ::seteuid(0) == 0;
+    return ::chmod(path.constData(), 0755) == 0 && back;
 }
 
 bool replaceFile(const QString &path, const QByteArray &bytes)

@@ -1,0 +1,244 @@
+// The store's entry operations: each change reaches memory and file together, or neither.
+#include "entrystore.h"
+#include "faultsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace tevran;
+using namespace Qt::StringLiterals;
+using faults::readFile;
+using faults::writeFile;
+
+namespace {
+
+// "KALEM\teski", "KALEM\tyeni" and "ÇAM" in Windows-1254, written out byte by byte.
+const QByteArray oldFile = "KAR\r\nKALEM\teski\r\nKUM\r\nKALEM\tiki\r\nARI\r\n\xC7"
+                           "AM\r\n";
+
+// What memory holds, as the window can see it: every line in bucket order, the total, the
+// listing and a prefix search.
+struct Seen
+{
+    QStringList lines;
+    qsizetype total = 0;
+    QStringList listed;
+    QStringList prefixKa;
+    bool operator==(const Seen &) const = default;
+};
+
+Seen seen(EntryStore &store)
+{
+    Seen s;
+    const Dictionary &d = store.dictionary();
+    d.forEachEntry([&](EntryId id) { s.lines << d.line(id); });
+    s.total = store.TOPLAM();
+    for (EntryId id : store.allWords())
+        s.listed << d.word(id);
+    for (EntryId id : store.prefixSearch(u"KA"))
+        s.prefixKa << d.word(id);
+    return s;
+}
+
+QList<EntryId> idsOf(const std::vector<Entry> &entries)
+{
+    QList<EntryId> ids;
+    for (const Entry &e : entries)
+        ids << e.id;
+    return ids;
+}
+
+// One of the three writing calls, on the entries of KALEM.
+WriteOutcome change(EntryStore &store, const QString &operation)
+{
+    const std::vector<Entry> kalem = store.entriesOf(u"KALEM");
+    if (operation == u"add")
+        return store.add(u"KALEM", u"üçüncü", u"");
+    if (operation == u"replace")
+        return store.replace(kalem.at(0).id, u"KALEM", u"yeni", u"");
+    return store.remove({kalem.at(1).id, kalem.at(0).id});
+}
+
+} // namespace
+
+class EntryStoreTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void entriesOf();
+    void writes_data();
+    void writes();
+    void failedSaveChangesNothing_data();
+    void failedSaveChangesNothing();
+    void refusals();
+    void folderNotSynced();
+
+private:
+    QString file() const { return m_dir->filePath(u"TEVRAN.TXT"_s); }
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void EntryStoreTest::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    QCOMPARE(::chmod(QFile::encodeName(m_dir->path()).constData(), 0755), 0);
+    QVERIFY(writeFile(file(), oldFile));
+}
+
+// Parsed fields, every one of them, in bucket order; the bucket chosen by the first text.
+void EntryStoreTest::entriesOf()
+{
+    QVERIFY(writeFile(file(), "KALEM\r\nKALEM\tbir\t\tdort\r\nKAPI\r\n"));
+    EntryStore store(file());
+    QVERIFY(store.load().status.ok());
+    const std::vector<Entry> kalem = store.entriesOf(u"KALEM");
+    QCOMPARE(kalem.size(), size_t(2));
+    QCOMPARE(kalem[0].fields, QStringList{u"KALEM"_s});
+    QCOMPARE(kalem[1].fields, (QStringList{u"KALEM"_s, u"bir"_s, QString(), u"dort"_s}));
+    QCOMPARE(idsOf(store.entriesOf(u"Kxyz", u"KALEM")), idsOf(kalem));
+    QVERIFY(store.entriesOf(u"ARI", u"KALEM").empty()); // no A bucket
+    QVERIFY(store.entriesOf(u"KALEM✓").empty());        // never writable, never stored
+    QVERIFY(store.hasBucket(u"K"));
+    QVERIFY(!store.hasBucket(u"A"));
+    QVERIFY(!store.hasBucket(u""));
+}
+
+void EntryStoreTest::writes_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("kaWords");
+    QTest::addRow("add") << u"add"_s
+                         << oldFile + "KALEM\t\xFC\xE7\xFC"
+                                      "nc\xFC\t\r\n"
+                         << QStringList{u"KALEM"_s, u"KALEM"_s, u"KALEM"_s, u"KAR"_s};
+    // The new line goes to the end of its bucket; the rewrite groups the file by letter.
+    QTest::addRow("replace") << u"replace"_s
+                             << QByteArray("ARI\r\n\xC7"
+                                           "AM\r\nKAR\r\nKUM\r\nKALEM\tiki\r\nKALEM\tyeni\t\r\n")
+                             << QStringList{u"KALEM"_s, u"KALEM"_s, u"KAR"_s};
+    QTest::addRow("remove") << u"remove"_s
+                            << QByteArray("ARI\r\n\xC7"
+                                          "AM\r\nKAR\r\nKUM\r\n")
+                            << QStringList{u"KAR"_s};
+}
+
+void EntryStoreTest::writes()
+{
+    QFETCH(QString, operation);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, kaWords);
+    EntryStore store(file());
+    QVERIFY(store.load().status.ok());
+    const WriteOutcome outcome = change(store, operation);
+    QCOMPARE(int(outcome.result), int(WriteOutcome::Result::Saved));
+    QCOMPARE(readFile(file()), bytes);
+    QCOMPARE(seen(store).prefixKa, kaWords);
+
+    // What memory holds is what a fresh start reads from the file.
+    EntryStore again(file());
+    QVERIFY(again.load().status.ok());
+    QCOMPARE(seen(store).total, seen(again).total);
+    QCOMPARE(seen(store).listed, seen(again).listed);
+}
+
+void EntryStoreTest::failedSaveChangesNothing_data()
+{
+    QTest::addColumn<QString>("operation");
+    for (const char *operation : {"add", "replace", "remove"})
+        QTest::addRow("%s", operation) << QString::fromLatin1(operation);
+}
+
+// A file-size limit makes the append or the rewrite fail, for root too.
+void EntryStoreTest::failedSaveChangesNothing()
+{
+    QFETCH(QString, operation);
+    const int rc = faults::inChild([&]() -> int {
+        EntryStore store(file());
+        CHILD_CHECK(store.load().status.ok());
+        (void)store.prefixSearch(u"KA"); // the sorted view is built before the change
+        const Seen before = seen(store);
+        CHILD_CHECK(faults::limitFileSize(4));
+        const WriteOutcome outcome = change(store, operation);
+        CHILD_CHECK(outcome.result == WriteOutcome::Result::Refused);
+        CHILD_CHECK(outcome.status.error == StoreError::FileTooLarge);
+        CHILD_CHECK(seen(store) == before);
+        CHILD_CHECK(readFile(file()) == oldFile);
+        CHILD_CHECK(faults::entries(m_dir->path()) == QStringList{u"TEVRAN.TXT"_s});
+
+        // The very same change goes through once there is room again.
+        CHILD_CHECK(faults::limitFileSize(qint64(RLIM_INFINITY)));
+        CHILD_CHECK(change(store, operation).result == WriteOutcome::Result::Saved);
+        CHILD_CHECK(seen(store).total != before.total || operation == u"replace");
+        return 0;
+    });
+    QCOMPARE(rc, 0);
+}
+
+void EntryStoreTest::refusals()
+{
+    EntryStore store(file());
+    QVERIFY(store.load().status.ok());
+    const Seen before = seen(store);
+    const EntryId kar = store.entriesOf(u"KAR").at(0).id;
+    QCOMPARE(int(store.add(u"ĞAZ", u"", u"").status.error), int(StoreError::NoLetter));
+    QCOMPARE(int(store.add(u"", u"", u"").status.error), int(StoreError::NoLetter));
+    QCOMPARE(int(store.add(u"KAR", u"a\tb", u"").status.error), int(StoreError::Unwritable));
+    QCOMPARE(int(store.replace(kar, u"KAR", u"", u"✓").status.error), int(StoreError::Unwritable));
+    QVERIFY(store.remove({kar}).changed());
+    QCOMPARE(int(store.replace(kar, u"KAR", u"", u"").status.error), int(StoreError::EntryGone));
+    QCOMPARE(int(store.remove({kar}).status.error), int(StoreError::EntryGone));
+    QCOMPARE(seen(store).total, before.total - 1);
+
+    // After a read that stopped part-way, rewrites are refused; appends still go through.
+    QVERIFY(QFile::remove(file()));
+    QVERIFY(QDir().mkdir(file()));
+    QVERIFY(!store.load().status.ok());
+    QVERIFY(!store.readWhole());
+    QCOMPARE(int(store.remove({}).status.error), int(StoreError::ReadFailed));
+}
+
+// A folder that can be written but not read: the new file is in place, but the folder cannot
+// be opened to sync the rename. The change is made, and memory keeps it.
+void EntryStoreTest::folderNotSynced()
+{
+    const QByteArray folder = QFile::encodeName(m_dir->path());
+    if (::geteuid() == 0) {
+        QCOMPARE(::chown(folder.constData(), 65534, 65534), 0);
+        QCOMPARE(::chown(QFile::encodeName(file()).constData(), 65534, 65534), 0);
+    }
+    const int rc = faults::inChild([&]() -> int {
+        CHILD_CHECK(::geteuid() != 0 || faults::becomeNobody());
+        EntryStore store(file());
+        CHILD_CHECK(store.load().status.ok());
+        const Seen before = seen(store);
+        CHILD_CHECK(::chmod(folder.constData(), 0333) == 0);
+        const WriteOutcome outcome = change(store, u"remove"_s);
+        CHILD_CHECK(::chmod(folder.constData(), 0755) == 0);
+        CHILD_CHECK(outcome.result == WriteOutcome::Result::SavedNotDurable);
+        CHILD_CHECK(outcome.changed());
+        CHILD_CHECK(outcome.status.error == StoreError::NotDurable);
+        CHILD_CHECK(outcome.status.sysError == EACCES);
+        CHILD_CHECK(seen(store).total == before.total - 2);
+        CHILD_CHECK(readFile(file()) == "ARI\r\n\xC7"
+                                        "AM\r\nKAR\r\nKUM\r\n");
+        // A later rewrite writes what memory holds: the removed entries stay gone.
+        const EntryId kar = store.entriesOf(u"KAR").at(0).id;
+        CHILD_CHECK(store.replace(kar, u"KAR", u"kar", u"").result == WriteOutcome::Result::Saved);
+        CHILD_CHECK(readFile(file()) == "ARI\r\n\xC7"
+                                        "AM\r\nKUM\r\nKAR\tkar\t\r\n");
+        return 0;
+    });
+    QCOMPARE(rc, 0);
+}
+
+QTEST_APPLESS_MAIN(EntryStoreTest)
+#include "tst_entrystore.moc"
