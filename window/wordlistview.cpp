@@ -358,6 +358,7 @@ void WordListView::scrollContentsBy(int, int)
 
 QSize WordListView::viewportSizeHint() const
 {
+    // The list view's hint measures every row.
     return QAbstractItemView::viewportSizeHint();
 }
 
@@ -371,17 +372,20 @@ bool WordListView::event(QEvent *event)
 
 void WordListView::resizeEvent(QResizeEvent *event)
 {
+    // The list view would lay every row out again for the new size.
     QAbstractItemView::resizeEvent(event);
 }
 
 void WordListView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
                                const QList<int> &roles)
 {
+    // The list view would lay the changed rows out again; a row's place never changes here.
     QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
 }
 
 void WordListView::rowsInserted(const QModelIndex &parent, int start, int end)
 {
+    // The list view would lay out every row after the new ones.
     QAbstractItemView::rowsInserted(parent, start, end);
     if (parent != rootIndex())
         return;
@@ -393,6 +397,7 @@ void WordListView::rowsInserted(const QModelIndex &parent, int start, int end)
 
 void WordListView::rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end)
 {
+    // The list view would move its kept positions of every later row.
     QAbstractItemView::rowsAboutToBeRemoved(parent, start, end);
     if (parent == rootIndex())
         scheduleDelayedItemsLayout();
@@ -416,6 +421,8 @@ void WordListView::selectionChanged(const QItemSelection &selected,
             QAccessible::updateAccessibility(&event);
         }
     }
+    // The list view would send these events too, numbering rows by the layout it keeps and
+    // this view never builds.
     QAbstractItemView::selectionChanged(selected, deselected);
 }
 
@@ -426,6 +433,7 @@ void WordListView::currentChanged(const QModelIndex &current, const QModelIndex 
         event.setChild(current.row());
         QAccessible::updateAccessibility(&event);
     }
+    // As above: the list view's focus event would number the row by its own layout.
     QAbstractItemView::currentChanged(current, previous);
 }
 

@@ -13,6 +13,11 @@ namespace tevran {
 // i / rowsPerColumn(), line i % rowsPerColumn(). The view works out positions, hits, key moves
 // and painting from that alone and never keeps a position per row, so a change to a list of a
 // million words costs what the visible rows cost.
+//
+// It is a QListView all the same, though it uses none of the list view's layout: the toolkit
+// picks a view's accessibility interface by its class, and only a QListView is offered to a
+// screen reader as a list whose rows it can read and walk. The overrides that hand on to
+// QAbstractItemView below skip QListView on purpose: its versions walk or lay out every row.
 class WordListView : public QListView
 {
     Q_OBJECT
