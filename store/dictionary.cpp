@@ -110,24 +110,12 @@ void Dictionary::clear()
     m_total = 0;
 }
 
-QByteArrayView Dictionary::lineBytes(EntryId id) const
-{
-    const Record &r = m_records[id];
-    return QByteArrayView(r.data, qsizetype(r.length));
-}
-
 QByteArrayView Dictionary::lineBytesWithCrLf(EntryId id) const
 {
     const Record &r = m_records[id];
     if (!r.followedByCrLf)
         return {};
     return QByteArrayView(r.data, qsizetype(r.length) + 2);
-}
-
-QByteArrayView Dictionary::wordBytes(EntryId id) const
-{
-    const Record &r = m_records[id];
-    return QByteArrayView(r.data, qsizetype(r.wordLength));
 }
 
 QString Dictionary::line(EntryId id) const

@@ -38,12 +38,20 @@ public:
     void clear();
 
     /// The whole line of an entry, as bytes.
-    QByteArrayView lineBytes(EntryId id) const;
+    QByteArrayView lineBytes(EntryId id) const
+    {
+        const Record &r = m_records[id];
+        return QByteArrayView(r.data, qsizetype(r.length));
+    }
     /// The whole line and a CR LF after it, when the two are held side by side (lines read
     /// with CR LF, lines added later); otherwise empty. Lets a writer copy runs of lines at once.
     QByteArrayView lineBytesWithCrLf(EntryId id) const;
     /// Field 0 of an entry (the text before its first TAB), as bytes.
-    QByteArrayView wordBytes(EntryId id) const;
+    QByteArrayView wordBytes(EntryId id) const
+    {
+        const Record &r = m_records[id];
+        return QByteArrayView(r.data, qsizetype(r.wordLength));
+    }
     /// The whole line of an entry, decoded.
     QString line(EntryId id) const;
     /// Field 0 of an entry, decoded.
