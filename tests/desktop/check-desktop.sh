@@ -1,8 +1,8 @@
 #!/bin/sh
 # Checks what the install rules and the Debian package deliver, with the tools a
 # distribution uses on them.
-#   check-desktop.sh install <build> <with-program>   install into a temporary DESTDIR
-#   check-desktop.sh package <build> <with-program>   build the .deb into a temporary folder
+#   check-desktop.sh install <build>                  install into a temporary DESTDIR
+#   check-desktop.sh package <build>                  build the .deb into a temporary folder
 #   check-desktop.sh icon-files <desktop-folder>      the committed PNGs and .ico
 #   check-desktop.sh window-icon <program>            the icon a window manager is given
 set -eu
@@ -15,8 +15,8 @@ fail() {
 
 # Every file the install puts down, relative to the root; nothing else may appear.
 expected_files() {
-    [ "$1" = 1 ] && echo usr/bin/tevran
     cat <<LIST
+usr/bin/tevran
 usr/share/applications/$ID.desktop
 usr/share/icons/hicolor/16x16/apps/$ID.png
 usr/share/icons/hicolor/24x24/apps/$ID.png
@@ -89,11 +89,9 @@ install)
     DESTDIR=$root cmake --install "$build" --prefix /usr >"$work/log" 2>&1 ||
         { cat "$work/log" >&2; fail "cmake --install"; }
     (cd "$root" && find . ! -type d | sed 's|^\./||' | LC_ALL=C sort) >"$work/actual"
-    expected_files "$3" | LC_ALL=C sort >"$work/expected"
+    expected_files | LC_ALL=C sort >"$work/expected"
     compare_lists "install into DESTDIR" "$work/expected" "$work/actual"
-    if [ "$3" = 1 ]; then
-        [ -x "$root/usr/bin/tevran" ] || fail "usr/bin/tevran is not executable"
-    fi
+    [ -x "$root/usr/bin/tevran" ] || fail "usr/bin/tevran is not executable"
     check_installed "$root"
     ;;
 package)
@@ -117,7 +115,7 @@ package)
     dpkg-deb --contents "$deb" >"$work/contents"
     awk '$1 !~ /^d/ { sub(/^\.\//, "", $6); print $6 }' "$work/contents" | LC_ALL=C sort \
         >"$work/actual"
-    expected_files "$3" | LC_ALL=C sort >"$work/expected"
+    expected_files | LC_ALL=C sort >"$work/expected"
     compare_lists "dpkg-deb --contents" "$work/expected" "$work/actual"
     awk '$2 != "root/root" { bad = 1; print } END { exit bad }' "$work/contents" ||
         fail "files not owned by root/root"
@@ -163,7 +161,7 @@ window-icon-shown)
     done
     ;;
 *)
-    fail "usage: $0 install|package <build> <with-program> | icon-files <desktop-folder> | window-icon <program>"
+    fail "usage: $0 install|package <build> | icon-files <desktop-folder> | window-icon <program>"
     ;;
 esac
 echo "OK: $1"
