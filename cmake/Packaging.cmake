@@ -4,7 +4,7 @@
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tevran)
 # The version as the program shows it ("1.00"), not CMake's four-part project version.
-set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}0")
+set(CPACK_PACKAGE_VERSION "${TEVRAN_VERSION_TEXT}")
 set(CPACK_PACKAGE_VENDOR TEVRAN)
 set(CPACK_PACKAGE_CONTACT "TEVRAN <${TEVRAN_CONTACT}>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "personal Turkish dictionary (word list)")
