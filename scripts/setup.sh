@@ -6,7 +6,7 @@
 set -eu
 
 PACKAGES="
-    g++ make cmake ninja-build pkg-config
+    g++ make cmake ninja-build pkg-config clang-format
     qt6-base-dev libgl-dev qt6-translations-l10n
     fonts-liberation
     libbenchmark-dev python3
