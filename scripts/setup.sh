@@ -12,7 +12,7 @@ PACKAGES="
     libbenchmark-dev python3
     xvfb xauth xdotool x11-utils imagemagick librsvg2-bin groff-base
     desktop-file-utils appstream
-    dpkg-dev file
+    dpkg-dev file lintian devscripts
 "
 if [ "${1:-}" = "--fuzz" ]; then
     PACKAGES="$PACKAGES clang libclang-rt-14-dev"
