@@ -1,3 +1,6 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: The TEVRAN developers
+
 # The two commands of the README: `make run` and `make test`.
 BUILD   ?= build
 DIR     ?= $(CURDIR)

@@ -1,3 +1,6 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: The TEVRAN developers
+
 # The hardening Debian builds its packages with (dpkg-buildflags gives the reference): PIE,
 # the stack protector, read-only relocations bound at start-up, the format warnings, and
 # fortified libc calls. Every build type gets them, except _FORTIFY_SOURCE, which needs the

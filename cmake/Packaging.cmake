@@ -1,3 +1,6 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: The TEVRAN developers
+
 # The Debian package that `make package` builds (cpack -G DEB in the build folder):
 # tevran_1.00_<arch>.deb, installing under /usr what the install rules name.
 

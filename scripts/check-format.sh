@@ -1,4 +1,7 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: The TEVRAN developers
+
 # Fails when a C++ file of the tree differs from what clang-format makes of it with the
 # committed .clang-format, and shows where. `scripts/check-format.sh --fix` rewrites them.
 set -eu

@@ -1,4 +1,7 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: The TEVRAN developers
+
 # Installs the Debian packages that building, testing, benchmarking and
 # running TEVRAN need, and only those that are missing.
 #   scripts/setup.sh          build, tests, benchmarks, the program

@@ -1,4 +1,7 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: The TEVRAN developers
+
 # Every source, script, CMake and test file begins with the same two SPDX lines, after its
 # "#!" line where it has one:
 #   <comment> SPDX-License-Identifier: GPL-3.0-or-later

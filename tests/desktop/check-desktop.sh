@@ -1,4 +1,7 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: The TEVRAN developers
+
 # Checks what the install rules and the Debian package deliver, with the tools a
 # distribution uses on them.
 #   check-desktop.sh install <build> <version>        install into a temporary DESTDIR
