@@ -1,5 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The TEVRAN developers
+
 #include "qttoolkit.h"
 #include "tevran.h"
+#include "version.h"
 
 #include <QApplication>
 #include <QDir>
@@ -17,7 +21,7 @@ int main(int argc, char *argv[])
 #endif
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("TEVRAN"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("1.00"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TEVRAN_VERSION_TEXT));
 
     // The program speaks Turkish whatever the locale, and so do Qt's own texts (the text boxes'
     // context menus).

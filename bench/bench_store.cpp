@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The TEVRAN developers
+
 // The store's operations on one dictionary file: reading and filing, the searches, the walk of
 // one bucket that showing an entry does, appending and rewriting.
 #include "alfabe.h"

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The TEVRAN developers
+
 // The window's handlers on the real TEVRAN window (offscreen platform): start-up until every
 // word is listed, a key in the search box, content search, showing an entry, adding, changing
 // and deleting. Each operation ends with the events it leaves behind (the list's layout and

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The TEVRAN developers
+
 // gendict N FILE [SEED]: writes a deterministic dictionary of N entries to FILE.
 #include "gendict.h"
 

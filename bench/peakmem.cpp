@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The TEVRAN developers
+
 // Starts the real window on a dictionary (offscreen) and, once every word is listed and the
 // window has been drawn, prints the process's peak resident memory in KiB. One process per
 // figure, so that nothing measured before counts.

@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: The TEVRAN developers
+
 """Runs every benchmark on generated dictionaries, times the reference tools on the same files
 in the same run, and prints one table (Markdown) with the figures, the ratios and the targets.
 

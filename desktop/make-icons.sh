@@ -1,4 +1,7 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: The TEVRAN developers
+
 # Renders the icon's pictures from icons/tevran.svg: the PNGs the program and the desktop
 # use, and the Windows icon file with 16, 24, 32 and 48 pixels, each in 16 and in 256
 # colours. The results are committed, so a build needs neither tool; run this again

@@ -1,4 +1,7 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: The TEVRAN developers
+
 # Installs the Debian packages that building, testing, benchmarking and
 # running TEVRAN need, and only those that are missing.
 #   scripts/setup.sh          build, tests, benchmarks, the program
@@ -6,13 +9,13 @@
 set -eu
 
 PACKAGES="
-    g++ make cmake ninja-build pkg-config
+    g++ make cmake ninja-build pkg-config clang-format
     qt6-base-dev libgl-dev qt6-translations-l10n
     fonts-liberation
     libbenchmark-dev python3
     xvfb xauth xdotool x11-utils imagemagick librsvg2-bin groff-base
     desktop-file-utils appstream
-    dpkg-dev file
+    dpkg-dev file lintian devscripts
 "
 if [ "${1:-}" = "--fuzz" ]; then
     PACKAGES="$PACKAGES clang libclang-rt-14-dev"

@@ -1,3 +1,6 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: The TEVRAN developers
+
 # libFuzzer build of the reader's round trip (make fuzz): the store is built with coverage
 # and the sanitizers, the target runs for 60 s over a working copy of the committed seeds.
 if(TEVRAN_FUZZ)

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The TEVRAN developers
+
 // Showing the chosen entry in the details box and the editor boxes.
 
 #include "detailsbox.h"

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The TEVRAN developers
+
 // The prefix search of the search box and the content search of the find box.
 
 #include "tevran.h"

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The TEVRAN developers
+
 // Start-up, the "Tümünü göster" listing, and ending the program.
 
 #include "tevran.h"

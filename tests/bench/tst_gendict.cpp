@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The TEVRAN developers
+
 // The generated dictionaries must be the same on every run and look like a real one, or the
 // benchmark figures of two runs cannot be compared.
 #include "gendict.h"

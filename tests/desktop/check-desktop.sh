@@ -1,8 +1,11 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: The TEVRAN developers
+
 # Checks what the install rules and the Debian package deliver, with the tools a
 # distribution uses on them.
-#   check-desktop.sh install <build> <with-program>   install into a temporary DESTDIR
-#   check-desktop.sh package <build> <with-program>   build the .deb into a temporary folder
+#   check-desktop.sh install <build> <version>        install into a temporary DESTDIR
+#   check-desktop.sh package <build> <version>        build the .deb into a temporary folder
 #   check-desktop.sh icon-files <desktop-folder>      the committed PNGs and .ico
 #   check-desktop.sh window-icon <program>            the icon a window manager is given
 set -eu
@@ -15,8 +18,8 @@ fail() {
 
 # Every file the install puts down, relative to the root; nothing else may appear.
 expected_files() {
-    [ "$1" = 1 ] && echo usr/bin/tevran
     cat <<LIST
+usr/bin/tevran
 usr/share/applications/$ID.desktop
 usr/share/icons/hicolor/16x16/apps/$ID.png
 usr/share/icons/hicolor/24x24/apps/$ID.png
@@ -24,7 +27,10 @@ usr/share/icons/hicolor/256x256/apps/$ID.png
 usr/share/icons/hicolor/32x32/apps/$ID.png
 usr/share/icons/hicolor/48x48/apps/$ID.png
 usr/share/icons/hicolor/scalable/apps/$ID.svg
-usr/share/man/man1/tevran.1
+usr/share/doc/tevran/changelog.Debian.gz
+usr/share/doc/tevran/changelog.gz
+usr/share/doc/tevran/copyright
+usr/share/man/man1/tevran.1.gz
 usr/share/metainfo/$ID.metainfo.xml
 LIST
 }
@@ -46,25 +52,51 @@ check_entry_keys() {
     grep -q '^Comment\[tr\]=.' "$1" || fail "$1 has no Comment[tr]"
 }
 
-check_installed() { # root
+check_installed() { # root version
     root=$1
+    version=$2
     desktop_file=$root/usr/share/applications/$ID.desktop
     metainfo=$root/usr/share/metainfo/$ID.metainfo.xml
-    man=$root/usr/share/man/man1/tevran.1
+    doc=$root/usr/share/doc/tevran
+    man=$work/tevran.1
+    gzip -dc "$root/usr/share/man/man1/tevran.1.gz" >"$man" || fail "gzip -d tevran.1.gz"
 
     desktop-file-validate "$desktop_file" || fail "desktop-file-validate $desktop_file"
     check_entry_keys "$desktop_file"
 
-    appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate $metainfo"
+    appstreamcli validate --strict --no-net "$metainfo" || fail "appstreamcli validate $metainfo"
     grep -qF "<launchable type=\"desktop-id\">$ID.desktop</launchable>" "$metainfo" ||
         fail "the metainfo does not launch $ID.desktop"
-    grep -qF '<release version="1.00"' "$metainfo" || fail "the metainfo has no release 1.00"
+    for tag in '<project_license>GPL-3.0-or-later</project_license>' \
+        '<metadata_license>CC0-1.0</metadata_license>' '<developer_name>.' \
+        '<url type="homepage">' '<content_rating type="oars-1.1"' '<binary>tevran</binary>'; do
+        grep -q "$tag" "$metainfo" || fail "the metainfo lacks $tag"
+    done
+
+    # The version is written once in the build; the histories must begin with it.
+    newest=$(grep -o '<release version="[^"]*" date="[0-9-]*"' "$metainfo" | head -n 1)
+    echo "$newest" | grep -qF "<release version=\"$version\"" ||
+        fail "the metainfo's newest release is not $version: $newest"
+    newest=$(gzip -dc "$doc/changelog.gz" | grep -m 1 '^TEVRAN [0-9]')
+    case "$newest" in "TEVRAN $version ("*) ;; *) fail "changelog.gz begins with '$newest'" ;; esac
+    newest=$(gzip -dc "$doc/changelog.Debian.gz" | head -n 1)
+    case "$newest" in
+    "tevran ($version) "*) ;;
+    *) fail "changelog.Debian.gz begins with '$newest'" ;;
+    esac
+    grep -q "^\\.TH TEVRAN 1 \"[0-9-]*\" \"TEVRAN $version\"" "$man" ||
+        fail "the manual page does not name TEVRAN $version"
+
+    # The licence in Debian's machine-readable form.
+    grep -qxF 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
+        "$doc/copyright" || fail "the copyright file is not in the machine-readable format"
+    grep -qxF 'License: GPL-3+' "$doc/copyright" || fail "the copyright file names no GPL-3+"
 
     # The manual page must format without a single warning.
-    groff -man -Tutf8 -ww -z "$man" 2>"$work/groff" || fail "groff $man"
+    groff -man -Tutf8 -ww -z "$man" 2>"$work/groff" || fail "groff tevran.1"
     if [ -s "$work/groff" ]; then
         cat "$work/groff" >&2
-        fail "groff warns about $man"
+        fail "groff warns about tevran.1"
     fi
 
     # Where a menu launch finds the dictionary is said in both places a user looks.
@@ -89,22 +121,23 @@ install)
     DESTDIR=$root cmake --install "$build" --prefix /usr >"$work/log" 2>&1 ||
         { cat "$work/log" >&2; fail "cmake --install"; }
     (cd "$root" && find . ! -type d | sed 's|^\./||' | LC_ALL=C sort) >"$work/actual"
-    expected_files "$3" | LC_ALL=C sort >"$work/expected"
+    expected_files | LC_ALL=C sort >"$work/expected"
     compare_lists "install into DESTDIR" "$work/expected" "$work/actual"
-    if [ "$3" = 1 ]; then
-        [ -x "$root/usr/bin/tevran" ] || fail "usr/bin/tevran is not executable"
-    fi
-    check_installed "$root"
+    [ -x "$root/usr/bin/tevran" ] || fail "usr/bin/tevran is not executable"
+    check_installed "$root" "$3"
     ;;
 package)
     build=$2
     cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/log" 2>&1 ||
         { cat "$work/log" >&2; fail "cpack"; }
-    deb=$work/out/tevran_1.00_$(dpkg --print-architecture).deb
+    version=$3
+    deb=$work/out/tevran_${version}_$(dpkg --print-architecture).deb
     [ -f "$deb" ] || { ls "$work/out" >&2; fail "no $(basename "$deb")"; }
 
     [ "$(dpkg-deb --field "$deb" Package)" = tevran ] || fail "package name"
-    [ "$(dpkg-deb --field "$deb" Version)" = 1.00 ] || fail "package version"
+    [ "$(dpkg-deb --field "$deb" Version)" = "$version" ] || fail "package version"
+    [ "$(dpkg-deb --field "$deb" Section)" = text ] || fail "package section"
+    [ "$(dpkg-deb --field "$deb" Priority)" = optional ] || fail "package priority"
     depends=$(dpkg-deb --field "$deb" Depends)
     echo "Depends: $depends"
     # The fonts and Qt's translations by hand, the rest found by dpkg-shlibdeps.
@@ -117,13 +150,23 @@ package)
     dpkg-deb --contents "$deb" >"$work/contents"
     awk '$1 !~ /^d/ { sub(/^\.\//, "", $6); print $6 }' "$work/contents" | LC_ALL=C sort \
         >"$work/actual"
-    expected_files "$3" | LC_ALL=C sort >"$work/expected"
+    expected_files | LC_ALL=C sort >"$work/expected"
     compare_lists "dpkg-deb --contents" "$work/expected" "$work/actual"
     awk '$2 != "root/root" { bad = 1; print } END { exit bad }' "$work/contents" ||
         fail "files not owned by root/root"
 
     dpkg-deb --extract "$deb" "$work/root"
-    check_installed "$work/root"
+    check_installed "$work/root" "$version"
+
+    # What a distribution would reject: any error or warning of lintian. Its remaining
+    # information tags are shown, not judged.
+    lintian --fail-on error,warning --display-info "$deb" >"$work/lintian" 2>&1 ||
+        { cat "$work/lintian" >&2; fail "lintian finds errors or warnings in the package"; }
+    grep '^[A-Z]: ' "$work/lintian" || true
+    # Debian 12's own C start-up files carry no control-flow protection marks, so no program
+    # linked there can have them; every other hardening feature must be found.
+    hardening-check --nocfprotection "$work/root/usr/bin/tevran" ||
+        fail "hardening-check usr/bin/tevran"
     ;;
 icon-files)
     dir=$2
@@ -163,7 +206,7 @@ window-icon-shown)
     done
     ;;
 *)
-    fail "usage: $0 install|package <build> <with-program> | icon-files <desktop-folder> | window-icon <program>"
+    fail "usage: $0 install|package <build> <version> | icon-files <desktop-folder> | window-icon <program>"
     ;;
 esac
 echo "OK: $1"

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The TEVRAN developers
+
 // The icon resources as a program that links tevran_icons sees them: every size is there
 // under :/icons/, and each picture is the red disc with the light question mark and the
 // white dot below it.

@@ -1,3 +1,6 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: The TEVRAN developers
+
 # The end-to-end cases, sourced by run.sh. Each runs in an empty folder of its own (the current
 # folder), starts the program there and checks what shows from outside: window titles, the
 # process, and the bytes of TEVRAN.TXT. Words are typed in plain ASCII and the program

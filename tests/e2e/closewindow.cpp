@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The TEVRAN developers
+
 // Asks a window to close the way a window manager's close box does, by sending it the
 // WM_DELETE_WINDOW message; the test's X server runs no window manager that could.
 //

@@ -1,3 +1,6 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: The TEVRAN developers
+
 # Helpers for driving the real program in an X server, sourced by run.sh inside xvfb-run.
 #
 # Everything the program does is seen from outside only: its windows (by title), its process

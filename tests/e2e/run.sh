@@ -1,4 +1,7 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: The TEVRAN developers
+
 # Runs one end-to-end case: the real program in its own X server (xvfb-run), typed into with
 # xdotool.
 #

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The TEVRAN developers
+
 // Runs the fuzz target once over every file of the folders (or files) given, for builds
 // without libFuzzer.
 #include <cstdint>

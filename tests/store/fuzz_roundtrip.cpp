@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The TEVRAN developers
+
 // Reading any bytes, rewriting them and reading the result again gives the same entries and
 // kept lines; rewriting that again gives the same bytes.
 #include "alfabe.h"
