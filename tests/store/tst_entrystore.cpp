@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The TEVRAN developers
+
 // The store's entry operations: each change reaches memory and file together, or neither.
 #include "entrystore.h"
 #include "faultsupport.h"
