@@ -1,5 +1,5 @@
 #include "alfabe.h"
-#include "cp1254.h"
+#include "cp1254reference.h"
 #include "dictionary.h"
 #include "lineformat.h"
 #include "turkishorder.h"
@@ -15,10 +15,7 @@ namespace {
 
 QByteArray w1254(QStringView text)
 {
-    QByteArray out;
-    if (!cp1254::encode(text, out))
-        qFatal("test text not in Windows-1254");
-    return out;
+    return reference::windows1254(text);
 }
 
 QByteArrayList bucketLines(const Dictionary &d)

@@ -1,4 +1,3 @@
-#include "cp1254.h"
 #include "dictionary.h"
 #include "dictionaryfile.h"
 #include "faultsupport.h"

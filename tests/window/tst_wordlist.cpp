@@ -1,4 +1,4 @@
-#include "cp1254.h"
+#include "cp1254reference.h"
 #include "dictionary.h"
 #include "wordlistmodel.h"
 #include "wordlistview.h"
@@ -24,10 +24,7 @@ namespace {
 
 QByteArray bytes(const QString &text)
 {
-    QByteArray out;
-    if (!cp1254::encode(text, out))
-        qFatal("test word cannot be written in Windows-1254");
-    return out;
+    return reference::windows1254(text);
 }
 
 // Files each word as one line and returns the ids in filing order.
