@@ -159,6 +159,13 @@ void DictionaryFileTest::permissionsKept()
     DictionaryFile f(file());
     QVERIFY(f.readAll(d).status.ok());
     d.append(2, "BAL");
+    if (!(mode & 0200) && ::geteuid() != 0) {
+        // A file its owner made read-only is not written over, except by root.
+        QCOMPARE(f.TEVRAN_KAYDET(d).error, StoreError::PermissionDenied);
+        QCOMPARE(readFile(file()), QByteArray("ARI\r\n"));
+        QCOMPARE(entries(m_dir->path()), QStringList{u"TEVRAN.TXT"_s});
+        return;
+    }
     QVERIFY(f.TEVRAN_KAYDET(d).ok());
     struct stat st;
     QCOMPARE(::stat(QFile::encodeName(file()).constData(), &st), 0);

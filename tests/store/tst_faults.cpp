@@ -279,11 +279,11 @@ static int withoutRights(const QString &folder, const QString &file, mode_t file
 void FaultsTest::unwritableFolder()
 {
     QVERIFY(writeFile(file(), oldContent()));
-    Dictionary d;
-    DictionaryFile f(file());
-    QVERIFY(f.readAll(d).status.ok());
     const int rc = faults::inChild([&]() -> int {
         return withoutRights(m_dir->path(), file(), 0444, {O_WRONLY}, [&]() -> int {
+            Dictionary d;
+            DictionaryFile f(file());
+            CHILD_CHECK(f.readAll(d).status.ok());
             d.fileLine("ARI");
             CHILD_CHECK(f.TEVRAN_KAYDET(d).error == StoreError::PermissionDenied);
             CHILD_CHECK(f.append("ARI").error == StoreError::PermissionDenied);
