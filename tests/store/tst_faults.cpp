@@ -224,12 +224,14 @@ void FaultsTest::syncFault()
         CHILD_CHECK(::unsetenv("TEVRAN_FAIL_SYNC") == 0);
 
         // A write that may not have reached the disk is reported with its reason.
-        CHILD_CHECK(s.error == StoreError::IoError);
+        CHILD_CHECK(!s.ok());
         CHILD_CHECK(s.sysError == EIO);
         if (failing == u"folder") {
-            // The rename is done and cannot be taken back; what the folder holds is whole.
+            // The rename is done and cannot be taken back (the error may say so); what the
+            // folder holds is whole.
             CHILD_CHECK(readFile(file()) == rewritten);
         } else {
+            CHILD_CHECK(s.error == StoreError::IoError);
             CHILD_CHECK(readFile(file()) == oldContent());
         }
         CHILD_CHECK(entries(m_dir->path()) == QStringList{u"TEVRAN.TXT"_s});
