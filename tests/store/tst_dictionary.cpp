@@ -1,4 +1,5 @@
 #include "alfabe.h"
+#include "capitalsreference.h"
 #include "cp1254reference.h"
 #include "dictionary.h"
 #include "lineformat.h"
@@ -446,12 +447,12 @@ void DictionaryTest::contentSearch()
     d.fileLine(w1254(u"KEHRİBAR\tsilinen"));
     d.removeAt(13, d.bucketSize(13));
 
-    // The plain walk: UUCASE of the decoded whole line, in list order.
-    const QString u = UUCASE(needle);
+    // The plain walk: the capitals of the whole line's bytes, in list order.
+    const QString u = reference::capitals(needle);
     std::vector<EntryId> expected;
     for (int letter = 1; letter <= Dictionary::BucketCount; ++letter)
-        for (EntryId id : d.sorted(letter))
-            if (UUCASE(d.line(id)).contains(u))
+        for (EntryId id : referenceSorted(d, letter))
+            if (reference::capitalsOfBytes(d.lineBytes(id)).contains(u))
                 expected.push_back(id);
     d.contentSearch(needle, got);
     QCOMPARE(got.size(), expected.size());

@@ -1,4 +1,5 @@
 #include "alfabe.h"
+#include "capitalsreference.h"
 #include "cp1254.h"
 #include "cp1254reference.h"
 #include "turkishorder.h"
@@ -18,6 +19,7 @@ class TextTest : public QObject
 private slots:
     void uucase_data();
     void uucase();
+    void uucaseOfEveryCodePageCharacter();
     void letterPosition_data();
     void letterPosition();
     void byteLetterPositionsMatchTheTable();
@@ -60,6 +62,19 @@ void TextTest::uucase()
     const QString got = UUCASE(in);
     QCOMPARE(got, out);
     QCOMPARE(got.size(), in.size());
+}
+
+void TextTest::uucaseOfEveryCodePageCharacter()
+{
+    for (int b = 0; b < 256; ++b) {
+        const QChar c(reference::Windows1254[b]);
+        const QString got = UUCASE(QStringView(&c, 1));
+        if (got != QString(QChar(reference::CapitalOf1254[b])))
+            QFAIL(
+                qPrintable(u"U+%1 gives U+%2, not U+%3"_s.arg(int(c.unicode()), 4, 16, QChar(u'0'))
+                               .arg(int(got.at(0).unicode()), 4, 16, QChar(u'0'))
+                               .arg(int(reference::CapitalOf1254[b]), 4, 16, QChar(u'0'))));
+    }
 }
 
 void TextTest::letterPosition_data()
