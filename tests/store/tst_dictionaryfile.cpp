@@ -272,7 +272,7 @@ bool waitForClockPast(const QString &path)
 {
     const timespec changed = statusOf(path).st_ctim;
     const QString probe = path + u".saat"_s;
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < 3000; ++i) { // a few seconds at most, for a clock of whole seconds
         if (!writeFile(probe, "x"))
             return false;
         const bool moved = later(statusOf(probe).st_ctim, changed);
