@@ -93,6 +93,8 @@ template <typename Id> Id identityOf(const struct stat &st)
     id.size = st.st_size;
     id.mtimeSeconds = st.st_mtim.tv_sec;
     id.mtimeNanoseconds = st.st_mtim.tv_nsec;
+    id.ctimeSeconds = st.st_ctim.tv_sec;
+    id.ctimeNanoseconds = st.st_ctim.tv_nsec;
     return id;
 }
 

@@ -72,8 +72,9 @@ public:
     StoreStatus TEVRAN_KAYDET(const Dictionary &dictionary);
 
 private:
-    /// What makes a file the one last read or written: device, inode, size and modification
-    /// time to the nanosecond.
+    /// What makes a file the one last read or written: device, inode, size, and modification
+    /// and change time to the nanosecond (a program may put the modification time back; the
+    /// change time only the system sets).
     struct Identity
     {
         bool known = false;
@@ -82,6 +83,8 @@ private:
         std::int64_t size = 0;
         std::int64_t mtimeSeconds = 0;
         std::int64_t mtimeNanoseconds = 0;
+        std::int64_t ctimeSeconds = 0;
+        std::int64_t ctimeNanoseconds = 0;
         bool operator==(const Identity &) const = default;
     };
 

@@ -8,7 +8,9 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <sched.h>
@@ -97,6 +99,52 @@ qint64 freeBytes(const QString &folder)
     if (::statvfs(QFile::encodeName(folder).constData(), &s) != 0)
         return -1;
     return qint64(s.f_bavail) * qint64(s.f_frsize);
+}
+
+void loadFaultShim(char **argv)
+{
+    if (faultShimLoaded() || std::getenv("TEVRAN_FAULT_SHIM_TRIED"))
+        return;
+    // Beside the test's own executable, so that a copy of the build folder works as well.
+    char self[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0)
+        return;
+    self[n] = 0;
+    QByteArray shim(self, n);
+    shim = shim.left(shim.lastIndexOf('/') + 1) + "tevran_fsfaults.so";
+    if (::access(shim.constData(), R_OK) != 0)
+        return;
+    const char *old = std::getenv("LD_PRELOAD");
+    const QByteArray preload = old && *old ? shim + ':' + old : shim;
+    ::setenv("LD_PRELOAD", preload.constData(), 1);
+    ::setenv("TEVRAN_FAULT_SHIM_TRIED", "1", 1);
+    ::execv(self, argv);
+    // Running on without the shim: the tests that need it skip.
+}
+
+bool faultShimLoaded()
+{
+    return ::dlsym(RTLD_DEFAULT, "tevran_fsfaults_loaded") != nullptr;
+}
+
+bool faultsRequired()
+{
+    return qEnvironmentVariable("TEVRAN_REQUIRE_FAULTS") == QLatin1String("1");
+}
+
+static bool s_unprepared = false;
+
+void noteUnprepared()
+{
+    s_unprepared = true;
+}
+
+int exitCode(int qtestResult)
+{
+    if (qtestResult != 0)
+        return qtestResult;
+    return s_unprepared ? UnpreparedExitCode : 0;
 }
 
 QByteArray readFile(const QString &path)

@@ -30,12 +30,44 @@ bool limitFileSize(qint64 bytes);
 /// Free bytes on the file system of a folder.
 qint64 freeBytes(const QString &folder);
 
+/// The exit code of a fault test that could not prepare every fault it makes, so that ctest
+/// shows it as skipped instead of passed.
+inline constexpr int UnpreparedExitCode = 77;
+/// What a forked child returns when it could not make its fault (CHILD_CHECK uses 1 to 250).
+inline constexpr int ChildUnprepared = 251;
+
+/// Called first in main: runs the test again with the fault shim (tevran_fsfaults.so, built
+/// beside the test) loaded through LD_PRELOAD, unless it is loaded already or cannot be.
+void loadFaultShim(char **argv);
+/// Whether the fault shim is loaded, so that TEVRAN_FAIL_SYNC and TEVRAN_FREEZE_CTIME work.
+bool faultShimLoaded();
+
+/// Whether every fault must be prepared (TEVRAN_REQUIRE_FAULTS=1, set on CI): a fault that
+/// cannot be made then fails its test instead of skipping it.
+bool faultsRequired();
+/// Notes that a test skipped because its fault could not be made.
+void noteUnprepared();
+/// The test's exit code from QTest::qExec's: failures first, then UnpreparedExitCode when some
+/// fault could not be made.
+int exitCode(int qtestResult);
+
 QByteArray readFile(const QString &path);
 bool writeFile(const QString &path, const QByteArray &bytes);
 /// Names in a folder, without . and ..
 QStringList entries(const QString &folder);
 
 } // namespace faults
+
+/// Skips a test whose fault cannot be made here, or fails it where every fault is required.
+#define SKIP_UNPREPARED(why)                                                                       \
+    do {                                                                                           \
+        if (faults::faultsRequired())                                                              \
+            QFAIL(qPrintable(QStringLiteral("the fault could not be made, and every fault must "   \
+                                            "run here: ") +                                        \
+                             (why)));                                                              \
+        faults::noteUnprepared();                                                                  \
+        QSKIP(qPrintable(why));                                                                    \
+    } while (0)
 
 /// A check inside a child: reports the line and makes the child fail.
 #define CHILD_CHECK(cond)                                                                          \

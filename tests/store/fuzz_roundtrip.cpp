@@ -4,7 +4,9 @@
 // Reading any bytes, rewriting them and reading the result again gives the same entries and
 // kept lines; rewriting that again gives the same bytes.
 #include "alfabe.h"
+#include "capitalsreference.h"
 #include "cp1254.h"
+#include "cp1254reference.h"
 #include "dictionary.h"
 #include "dictionaryindex.h"
 #include "lineformat.h"
@@ -39,6 +41,16 @@ std::vector<QByteArray> lines(const Dictionary &d)
     return out;
 }
 
+// A bucket in list order by a plain stable sort, for the walks below.
+std::vector<EntryId> referenceSorted(const Dictionary &d, int letter)
+{
+    std::vector<EntryId> ids = d.bucket(letter);
+    std::stable_sort(ids.begin(), ids.end(), [&](EntryId a, EntryId b) {
+        return turkishCompare(d.wordBytes(a), d.wordBytes(b)) < 0;
+    });
+    return ids;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -64,35 +76,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     require(first.TOPLAM() == second.TOPLAM(), "TOPLAM");
     require(rewritten(second) == once, "second rewrite");
 
-    // The codec gives every byte back, and the sorted views are in order.
-    DictionaryIndex index(second);
+    // The codec reads every byte as the code page's character and gives it back, and the
+    // sorted views are the buckets in list order.
+    const QString text = cp1254::decode(input);
+    require(text == reference::fromWindows1254(input), "decode");
     QByteArray back;
-    require(cp1254::encode(cp1254::decode(input), back) && back == input, "codec");
-    for (int letter = 1; letter <= Dictionary::BucketCount; ++letter) {
-        const auto &s = index.sorted(letter);
-        require(s.size() == second.bucket(letter).size(), "sorted size");
-        for (size_t i = 1; i < s.size(); ++i)
-            require(turkishCompare(second.wordBytes(s[i - 1]), second.wordBytes(s[i])) <= 0,
-                    "sorted order");
-    }
+    require(cp1254::encode(text, back) && back == input, "codec");
+    DictionaryIndex index(second);
+    for (int letter = 1; letter <= Dictionary::BucketCount; ++letter)
+        require(index.sorted(letter) == referenceSorted(second, letter), "sorted view");
 
     // The searches agree with the plain walks, for needles taken from the input itself.
-    const QString text = cp1254::decode(input);
     for (qsizetype at = 0; at < std::min<qsizetype>(text.size(), 24); at += 7) {
-        const QString needle = text.mid(at, 1 + at % 4);
+        const qsizetype length = 1 + at % 4;
+        const QString needle = text.mid(at, length);
         std::vector<EntryId> expected, got;
-        const QString u = UUCASE(needle);
+        const QString u = reference::capitalsOfBytes(input.mid(at, length));
         for (int letter = 1; letter <= Dictionary::BucketCount; ++letter)
-            for (EntryId id : index.sorted(letter))
-                if (UUCASE(second.line(id)).contains(u))
+            for (EntryId id : referenceSorted(second, letter))
+                if (reference::capitalsOfBytes(second.lineBytes(id)).contains(u))
                     expected.push_back(id);
         index.contentSearch(needle, got);
         require(got == expected, "content search");
 
         expected.clear();
         if (const int letter = letterPosition(needle))
-            for (EntryId id : index.sorted(letter))
-                if (second.word(id).startsWith(needle))
+            for (EntryId id : referenceSorted(second, letter))
+                if (second.wordBytes(id).startsWith(input.mid(at, length)))
                     expected.push_back(id);
         index.prefixSearch(needle, got);
         require(got == expected, "prefix search");

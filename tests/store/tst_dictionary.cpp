@@ -2,7 +2,8 @@
 // SPDX-FileCopyrightText: The TEVRAN developers
 
 #include "alfabe.h"
-#include "cp1254.h"
+#include "capitalsreference.h"
+#include "cp1254reference.h"
 #include "dictionary.h"
 #include "dictionaryindex.h"
 #include "lineformat.h"
@@ -20,10 +21,7 @@ namespace {
 
 QByteArray w1254(QStringView text)
 {
-    QByteArray out;
-    if (!cp1254::encode(text, out))
-        qFatal("test text not in Windows-1254");
-    return out;
+    return reference::windows1254(text);
 }
 
 QByteArrayList bucketLines(const Dictionary &d)
@@ -469,12 +467,12 @@ void DictionaryTest::contentSearch()
     d.fileLine(w1254(u"KEHRİBAR\tsilinen"));
     d.removeAt(13, d.bucketSize(13));
 
-    // The plain walk: UUCASE of the decoded whole line, in list order.
-    const QString u = UUCASE(needle);
+    // The plain walk: the capitals of the whole line's bytes, in list order.
+    const QString u = reference::capitals(needle);
     std::vector<EntryId> expected;
     for (int letter = 1; letter <= Dictionary::BucketCount; ++letter)
         for (EntryId id : referenceSorted(d, letter))
-            if (UUCASE(d.line(id)).contains(u))
+            if (reference::capitalsOfBytes(d.lineBytes(id)).contains(u))
                 expected.push_back(id);
     index.contentSearch(needle, got);
     QCOMPARE(got.size(), expected.size());

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: The TEVRAN developers
 
-#include "cp1254.h"
 #include "dictionary.h"
 #include "dictionaryfile.h"
 #include "faultsupport.h"
@@ -10,9 +9,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -160,6 +162,13 @@ void DictionaryFileTest::permissionsKept()
     DictionaryFile f(file());
     QVERIFY(f.readAll(d).status.ok());
     d.append(2, "BAL");
+    if (!(mode & 0200) && ::geteuid() != 0) {
+        // A file its owner made read-only is not written over, except by root.
+        QCOMPARE(f.TEVRAN_KAYDET(d).error, StoreError::PermissionDenied);
+        QCOMPARE(readFile(file()), QByteArray("ARI\r\n"));
+        QCOMPARE(entries(m_dir->path()), QStringList{u"TEVRAN.TXT"_s});
+        return;
+    }
     QVERIFY(f.TEVRAN_KAYDET(d).ok());
     struct stat st;
     QCOMPARE(::stat(QFile::encodeName(file()).constData(), &st), 0);
@@ -244,18 +253,75 @@ void DictionaryFileTest::ownWritesKeepTheIdentity()
     QCOMPARE(readFile(file()), QByteArray("ARI\r\nBAL\r\nBAL\r\nBAL\r\n"));
 }
 
+namespace {
+
+struct stat statusOf(const QString &path)
+{
+    struct stat st = {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        qFatal("cannot stat %s", qPrintable(path));
+    return st;
+}
+
+bool later(const timespec &a, const timespec &b)
+{
+    return a.tv_sec > b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec > b.tv_nsec);
+}
+
+// Waits until the file system's clock has moved past the file's change time, so that the next
+// change of the file shows in it: the clock it stamps files with may move in steps of a few
+// milliseconds.
+bool waitForClockPast(const QString &path)
+{
+    const timespec changed = statusOf(path).st_ctim;
+    const QString probe = path + u".saat"_s;
+    for (int i = 0; i < 3000; ++i) { // a few seconds at most, for a clock of whole seconds
+        if (!writeFile(probe, "x"))
+            return false;
+        const bool moved = later(statusOf(probe).st_ctim, changed);
+        QFile::remove(probe);
+        if (moved)
+            return true;
+        ::usleep(1000);
+    }
+    return false;
+}
+
+// Puts a file's modification time back to what a status showed.
+bool putBackModificationTime(const QString &path, const struct stat &old)
+{
+    const timespec times[2] = {old.st_atim, old.st_mtim};
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+}
+
+} // namespace
+
 void DictionaryFileTest::changedOnDisk_data()
 {
     QTest::addColumn<QString>("how");
-    QTest::addRow("replaced by rename") << u"replace"_s;
-    QTest::addRow("appended by another program") << u"append"_s;
-    QTest::addRow("edited in place, same size") << u"edit"_s;
-    QTest::addRow("deleted") << u"delete"_s;
+    // The change time made to say nothing (the fault shim shows the modification time in its
+    // place), so that only the size tells.
+    QTest::addColumn<bool>("frozenChangeTime");
+    QTest::addRow("replaced by rename") << u"replace"_s << false;
+    QTest::addRow("appended by another program") << u"append"_s << false;
+    QTest::addRow("appended, modification time put back, only the size differs")
+        << u"append, old time"_s << true;
+    QTest::addRow("edited in place, same size") << u"edit"_s << false;
+    QTest::addRow("edited in place, same size, modification time put back")
+        << u"edit, old time"_s << false;
+    QTest::addRow("deleted") << u"delete"_s << false;
 }
 
 void DictionaryFileTest::changedOnDisk()
 {
     QFETCH(QString, how);
+    QFETCH(bool, frozenChangeTime);
+    if (frozenChangeTime) {
+        if (!faults::faultShimLoaded())
+            SKIP_UNPREPARED(u"the fault shim tevran_fsfaults.so is not loaded"_s);
+        QCOMPARE(::setenv("TEVRAN_FREEZE_CTIME", "1", 1), 0);
+    }
+    const auto thaw = qScopeGuard([] { ::unsetenv("TEVRAN_FREEZE_CTIME"); });
     QVERIFY(writeFile(file(), "ARI\r\nBAL\r\n"));
     Dictionary d;
     DictionaryFile f(file());
@@ -267,11 +333,24 @@ void DictionaryFileTest::changedOnDisk()
         QCOMPARE(::rename(QFile::encodeName(m_dir->filePath(u"other"_s)).constData(),
                           QFile::encodeName(file()).constData()),
                  0);
-    } else if (how == u"append") {
+    } else if (how.startsWith(u"append")) {
+        const struct stat old = statusOf(file());
         QFile other(file());
         QVERIFY(other.open(QIODevice::Append));
         QCOMPARE(other.write("ZEBRA\r\n"), 7);
         other.close();
+        if (how == u"append, old time")
+            QVERIFY(putBackModificationTime(file(), old));
+    } else if (how == u"edit, old time") {
+        // Same size, same modification time: only the change time tells.
+        const struct stat old = statusOf(file());
+        QVERIFY(waitForClockPast(file()));
+        QFile other(file());
+        QVERIFY(other.open(QIODevice::ReadWrite));
+        QCOMPARE(other.write("Z"), 1);
+        other.close();
+        QVERIFY(putBackModificationTime(file(), old));
+        QCOMPARE(statusOf(file()).st_size, old.st_size);
     } else if (how == u"edit") {
         QFile other(file());
         QVERIFY(other.open(QIODevice::ReadWrite));
@@ -301,5 +380,10 @@ void DictionaryFileTest::changedOnDisk()
     QVERIFY(g.append("CAM").ok());
 }
 
-QTEST_APPLESS_MAIN(DictionaryFileTest)
+int main(int argc, char **argv)
+{
+    faults::loadFaultShim(argv);
+    DictionaryFileTest test;
+    return faults::exitCode(QTest::qExec(&test, argc, argv));
+}
 #include "tst_dictionaryfile.moc"

@@ -4,12 +4,13 @@
 #include "dictionary.h"
 #include "dictionaryfile.h"
 #include "faultsupport.h"
-#include "lineformat.h"
-#include "rewritten.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,11 +32,26 @@ QByteArray oldContent()
     return bytes + "ZEBRA";
 }
 
+QByteArray grownLine(int i)
+{
+    return "ARMUT" + QByteArray::number(i) + "\t" + QByteArray(200, 'x') + "\t";
+}
+
 // A dictionary much larger than the old file.
 void grow(Dictionary &d, int lines)
 {
     for (int i = 0; i < lines; ++i)
-        d.append(1, "ARMUT" + QByteArray::number(i) + "\t" + QByteArray(200, 'x') + "\t");
+        d.append(1, grownLine(i));
+}
+
+// The old file grown by grow() and rewritten: the A lines, then the K lines, then the unended
+// Z line given its end.
+QByteArray grownContent(int lines)
+{
+    QByteArray bytes;
+    for (int i = 0; i < lines; ++i)
+        bytes += grownLine(i) + "\r\n";
+    return bytes + oldContent() + "\r\n";
 }
 
 } // namespace
@@ -50,6 +66,8 @@ private slots:
     void rewriteFault();
     void appendFault_data();
     void appendFault();
+    void syncFault_data();
+    void syncFault();
     void unwritableFolder();
     void unreadableFile();
 
@@ -57,6 +75,7 @@ private:
     QString file() const { return m_dir->filePath(u"TEVRAN.TXT"_s); }
     QString prepare(const QString &fault);
     int underFault(const QString &fault, const std::function<int()> &body);
+    void restoreRights();
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
@@ -80,7 +99,7 @@ QString FaultsTest::prepare(const QString &fault)
     return {};
 }
 
-// Runs body in a child process once the folder is prepared for the fault; 77 (a skip) when
+// Runs body in a child process once the folder is prepared for the fault; ChildUnprepared when
 // this machine cannot make that fault.
 int FaultsTest::underFault(const QString &fault, const std::function<int()> &body)
 {
@@ -88,7 +107,7 @@ int FaultsTest::underFault(const QString &fault, const std::function<int()> &bod
         const QString why = prepare(fault);
         if (!why.isEmpty()) {
             std::fprintf(stderr, "%s\n", qPrintable(why));
-            return 77;
+            return faults::ChildUnprepared;
         }
         return body();
     });
@@ -124,11 +143,12 @@ void FaultsTest::rewriteFault()
         else
             d.clear(), d.fileLine("ARI");
         CHILD_CHECK(f.TEVRAN_KAYDET(d).ok());
-        CHILD_CHECK(readFile(file()) == rewritten(d));
+        CHILD_CHECK(readFile(file()) ==
+                    (fault == u"size limit" ? grownContent(2000) : QByteArray("ARI\r\n")));
         return 0;
     });
-    if (rc == 77)
-        QSKIP("this machine lets the test mount no small file system (see the output above)");
+    if (rc == faults::ChildUnprepared)
+        SKIP_UNPREPARED(u"this machine lets the test mount no small file system (see above)"_s);
     QCOMPARE(rc, 0);
 }
 
@@ -169,26 +189,117 @@ void FaultsTest::appendFault()
         CHILD_CHECK(readFile(file()) == oldContent() + "\r\n" + line + "\r\n");
         return 0;
     });
-    if (rc == 77)
-        QSKIP("this machine lets the test mount no small file system (see the output above)");
+    if (rc == faults::ChildUnprepared)
+        SKIP_UNPREPARED(u"this machine lets the test mount no small file system (see above)"_s);
     QCOMPARE(rc, 0);
+}
+
+void FaultsTest::syncFault_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("failing");
+    QTest::addRow("rewrite, the new file's sync fails") << u"rewrite"_s << u"file"_s;
+    QTest::addRow("rewrite, the folder's sync fails") << u"rewrite"_s << u"folder"_s;
+    QTest::addRow("append, the file's sync fails") << u"append"_s << u"file"_s;
+}
+
+void FaultsTest::syncFault()
+{
+    QFETCH(QString, operation);
+    QFETCH(QString, failing);
+    if (!faults::faultShimLoaded())
+        SKIP_UNPREPARED(u"the fault shim tevran_fsfaults.so is not loaded"_s);
+    QVERIFY(writeFile(file(), oldContent()));
+    const int rc = faults::inChild([&]() -> int {
+        Dictionary d;
+        DictionaryFile f(file());
+        CHILD_CHECK(f.readAll(d).status.ok());
+        d.fileLine("ARI\tb\xF6"
+                   "cek\t");
+        const QByteArray rewritten = "ARI\tb\xF6"
+                                     "cek\t\r\n" +
+                                     oldContent() + "\r\n";
+        const QByteArray line = "ZAMBAK\t\xE7"
+                                "i\xE7"
+                                "ek\t";
+        CHILD_CHECK(::setenv("TEVRAN_FAIL_SYNC", qPrintable(failing), 1) == 0);
+        const StoreStatus s = operation == u"rewrite" ? f.TEVRAN_KAYDET(d) : f.append(line);
+        CHILD_CHECK(::unsetenv("TEVRAN_FAIL_SYNC") == 0);
+
+        // A write that may not have reached the disk is reported with its reason.
+        CHILD_CHECK(!s.ok());
+        CHILD_CHECK(s.sysError == EIO);
+        if (failing == u"folder") {
+            // The rename is done and cannot be taken back (the error may say so); what the
+            // folder holds is whole.
+            CHILD_CHECK(readFile(file()) == rewritten);
+        } else {
+            CHILD_CHECK(s.error == StoreError::IoError);
+            CHILD_CHECK(readFile(file()) == oldContent());
+        }
+        CHILD_CHECK(entries(m_dir->path()) == QStringList{u"TEVRAN.TXT"_s});
+
+        // Once syncing works again, the same operation goes through.
+        if (operation == u"rewrite") {
+            CHILD_CHECK(f.TEVRAN_KAYDET(d).ok());
+            CHILD_CHECK(readFile(file()) == rewritten);
+        } else {
+            CHILD_CHECK(f.append(line).ok());
+            CHILD_CHECK(readFile(file()) == oldContent() + "\r\n" + line + "\r\n");
+        }
+        return 0;
+    });
+    QCOMPARE(rc, 0);
+}
+
+// In a child: takes away the right to write into the folder and to read or write the file, for
+// root by giving up root (the file is root's and not writable by others), for anyone else by the
+// folder's and the file's modes (the caller puts them back). ChildUnprepared when the rights
+// stay (a user whom no mode stops).
+static int withoutRights(const QString &folder, const QString &file, mode_t fileMode,
+                         std::initializer_list<int> denied, const std::function<int()> &body)
+{
+    if (::geteuid() == 0) {
+        if (!faults::becomeNobody())
+            return faults::ChildUnprepared;
+    } else if (::chmod(QFile::encodeName(folder).constData(), 0555) != 0 ||
+               ::chmod(QFile::encodeName(file).constData(), fileMode) != 0) {
+        return faults::ChildUnprepared;
+    }
+    const QByteArray probe = QFile::encodeName(folder + u"/probe"_s);
+    if (const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600); fd >= 0) {
+        ::close(fd);
+        ::unlink(probe.constData());
+        return faults::ChildUnprepared;
+    }
+    for (const int flags : denied) {
+        if (const int fd = ::open(QFile::encodeName(file).constData(), flags); fd >= 0) {
+            ::close(fd);
+            return faults::ChildUnprepared;
+        }
+    }
+    return body();
 }
 
 void FaultsTest::unwritableFolder()
 {
     QVERIFY(writeFile(file(), oldContent()));
     const int rc = faults::inChild([&]() -> int {
-        CHILD_CHECK(faults::becomeNobody());
-        Dictionary d;
-        DictionaryFile f(file());
-        CHILD_CHECK(f.readAll(d).status.ok());
-        d.fileLine("ARI");
-        CHILD_CHECK(f.TEVRAN_KAYDET(d).error == StoreError::PermissionDenied);
-        CHILD_CHECK(f.append("ARI").error == StoreError::PermissionDenied);
-        DictionaryFile other(m_dir->filePath(u"YENI.TXT"_s));
-        CHILD_CHECK(other.ensureExists().error == StoreError::PermissionDenied);
-        return 0;
+        return withoutRights(m_dir->path(), file(), 0444, {O_WRONLY}, [&]() -> int {
+            Dictionary d;
+            DictionaryFile f(file());
+            CHILD_CHECK(f.readAll(d).status.ok());
+            d.fileLine("ARI");
+            CHILD_CHECK(f.TEVRAN_KAYDET(d).error == StoreError::PermissionDenied);
+            CHILD_CHECK(f.append("ARI").error == StoreError::PermissionDenied);
+            DictionaryFile other(m_dir->filePath(u"YENI.TXT"_s));
+            CHILD_CHECK(other.ensureExists().error == StoreError::PermissionDenied);
+            return 0;
+        });
     });
+    restoreRights();
+    if (rc == faults::ChildUnprepared)
+        SKIP_UNPREPARED(u"neither root nor a mode can keep this user out of a folder"_s);
     QCOMPARE(rc, 0);
     QCOMPARE(readFile(file()), oldContent());
     QCOMPARE(entries(m_dir->path()), QStringList{u"TEVRAN.TXT"_s});
@@ -199,15 +310,31 @@ void FaultsTest::unreadableFile()
     QVERIFY(writeFile(file(), oldContent()));
     QCOMPARE(::chmod(QFile::encodeName(file()).constData(), 0600), 0);
     const int rc = faults::inChild([&]() -> int {
-        CHILD_CHECK(faults::becomeNobody());
-        Dictionary d;
-        const auto report = DictionaryFile(file()).readAll(d);
-        CHILD_CHECK(report.status.error == StoreError::PermissionDenied);
-        CHILD_CHECK(report.linesRead == 0);
-        return 0;
+        return withoutRights(m_dir->path(), file(), 0200, {O_RDONLY}, [&]() -> int {
+            Dictionary d;
+            const auto report = DictionaryFile(file()).readAll(d);
+            CHILD_CHECK(report.status.error == StoreError::PermissionDenied);
+            CHILD_CHECK(report.linesRead == 0);
+            return 0;
+        });
     });
+    restoreRights();
+    if (rc == faults::ChildUnprepared)
+        SKIP_UNPREPARED(u"neither root nor a mode can keep this user out of a file"_s);
     QCOMPARE(rc, 0);
 }
 
-QTEST_APPLESS_MAIN(FaultsTest)
+// Puts back what withoutRights took, so that the folder can be cleaned up.
+void FaultsTest::restoreRights()
+{
+    ::chmod(QFile::encodeName(m_dir->path()).constData(), 0755);
+    ::chmod(QFile::encodeName(file()).constData(), 0644);
+}
+
+int main(int argc, char **argv)
+{
+    faults::loadFaultShim(argv);
+    FaultsTest test;
+    return faults::exitCode(QTest::qExec(&test, argc, argv));
+}
 #include "tst_faults.moc"

@@ -2,11 +2,15 @@
 // SPDX-FileCopyrightText: The TEVRAN developers
 
 #include "alfabe.h"
+#include "capitalsreference.h"
 #include "cp1254.h"
+#include "cp1254reference.h"
 #include "turkishorder.h"
 
 #include <QRandomGenerator>
 #include <QTest>
+#include <cerrno>
+#include <iconv.h>
 
 using namespace tevran;
 using namespace Qt::StringLiterals;
@@ -18,9 +22,11 @@ class TextTest : public QObject
 private slots:
     void uucase_data();
     void uucase();
+    void uucaseOfEveryCodePageCharacter();
     void letterPosition_data();
     void letterPosition();
     void byteLetterPositionsMatchTheTable();
+    void codecMatchesTheCodePage();
     void codecRoundTripsEveryByte();
     void codecNamedBytes_data();
     void codecNamedBytes();
@@ -59,6 +65,19 @@ void TextTest::uucase()
     const QString got = UUCASE(in);
     QCOMPARE(got, out);
     QCOMPARE(got.size(), in.size());
+}
+
+void TextTest::uucaseOfEveryCodePageCharacter()
+{
+    for (int b = 0; b < 256; ++b) {
+        const QChar c(reference::Windows1254[b]);
+        const QString got = UUCASE(QStringView(&c, 1));
+        if (got != QString(QChar(reference::CapitalOf1254[b])))
+            QFAIL(
+                qPrintable(u"U+%1 gives U+%2, not U+%3"_s.arg(int(c.unicode()), 4, 16, QChar(u'0'))
+                               .arg(int(got.at(0).unicode()), 4, 16, QChar(u'0'))
+                               .arg(int(reference::CapitalOf1254[b]), 4, 16, QChar(u'0'))));
+    }
 }
 
 void TextTest::letterPosition_data()
@@ -100,6 +119,65 @@ void TextTest::byteLetterPositionsMatchTheTable()
         found += letterPositionOfByte(static_cast<unsigned char>(b)) != 0;
     }
     QCOMPARE(found, 30);
+}
+
+// Glibc's CP1254 for one byte: the character, or -1 where the code page leaves the byte undefined;
+// -2 when iconv failed otherwise.
+static int iconvCharacter(iconv_t cd, unsigned char byte)
+{
+    char in = char(byte);
+    char32_t out = 0;
+    char *inPtr = &in;
+    char *outPtr = reinterpret_cast<char *>(&out);
+    size_t inLeft = 1, outLeft = sizeof out;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == size_t(-1))
+        return errno == EILSEQ ? -1 : -2;
+    return outLeft == 0 ? int(out) : -2;
+}
+
+void TextTest::codecMatchesTheCodePage()
+{
+    using reference::Windows1254;
+    // Every byte decodes to the table's character, and that character encodes back to it.
+    for (int b = 0; b < 256; ++b) {
+        const auto byte = static_cast<unsigned char>(b);
+        if (cp1254::toUnicode(byte) != Windows1254[b] || cp1254::fromUnicode(Windows1254[b]) != b)
+            QFAIL(qPrintable(
+                u"byte %1: decodes to U+%2 and U+%3 encodes to %4"_s.arg(b, 2, 16, QChar(u'0'))
+                    .arg(int(cp1254::toUnicode(byte)), 4, 16, QChar(u'0'))
+                    .arg(int(Windows1254[b]), 4, 16, QChar(u'0'))
+                    .arg(cp1254::fromUnicode(Windows1254[b]), 2, 16, QChar(u'0'))));
+    }
+    // No other character has a byte.
+    int encodable = 0;
+    for (int c = 0; c <= 0xFFFF; ++c)
+        encodable += cp1254::fromUnicode(char16_t(c)) >= 0;
+    QCOMPARE(encodable, 256);
+    QCOMPARE(cp1254::decode("\xD6RDEK \xDCZ\xDCM \xC7"
+                            "AM \xF6\xFC\xE7"),
+             u"ÖRDEK ÜZÜM ÇAM öüç"_s);
+
+    // The written-out table agrees with the C library's, byte for byte; the C library leaves
+    // undefined the seven bytes that stand for themselves here.
+    const iconv_t cd = iconv_open("UTF-32LE", "CP1254");
+    if (cd == iconv_t(-1)) {
+        qInfo("no CP1254 in this C library's iconv; the table was checked against itself only");
+        return;
+    }
+    for (int b = 0; b < 256; ++b) {
+        const int theirs = iconvCharacter(cd, static_cast<unsigned char>(b));
+        const int ours = reference::isUndefinedIn1254(b) ? -1 : int(Windows1254[b]);
+        if (theirs != ours)
+            QFAIL(qPrintable(u"byte %1: iconv gives %2, the table %3"_s.arg(b, 2, 16, QChar(u'0'))
+                                 .arg(theirs)
+                                 .arg(ours)));
+    }
+    iconv_close(cd);
+    for (int b = 0; b < 256; ++b) {
+        if (reference::isUndefinedIn1254(b))
+            QCOMPARE(int(Windows1254[b]), b);
+    }
 }
 
 void TextTest::codecRoundTripsEveryByte()

@@ -19,6 +19,8 @@ class TestAdding : public QObject
 
 private slots:
     void addsTypedEntry();
+    void typedLettersReachTheFileAsTheirBytes_data();
+    void typedLettersReachTheFileAsTheirBytes();
     void sameWordTwice();
     void enterWalksToTheButton_data();
     void enterWalksToTheButton();
@@ -66,6 +68,41 @@ void TestAdding::addsTypedEntry()
     QCOMPARE(f.focused(), u"Text3"_s);
     QCOMPARE(f.toolkit.messages(), QStringList{});
     QVERIFY(!f.toolkit.busy());
+}
+
+void TestAdding::typedLettersReachTheFileAsTheirBytes_data()
+{
+    // What is typed in the word box and the first detail, and the line's bytes in the file.
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QString>("detail");
+    QTest::addColumn<QByteArray>("line");
+    QTest::addRow("ördek") << u"ördek"_s << u"ö"_s << QByteArray("\xD6RDEK\t\xF6\t\r\n");
+    QTest::addRow("üzüm") << u"üzüm"_s << u"ü"_s << QByteArray("\xDCZ\xDCM\t\xFC\t\r\n");
+    QTest::addRow("çığ") << u"çığ"_s << u"çığ"_s << QByteArray("\xC7I\xD0\t\xE7\xFD\xF0\t\r\n");
+    QTest::addRow("şişe") << u"şişe"_s << u"ş"_s
+                          << QByteArray("\xDE\xDD\xDE"
+                                        "E\t\xFE\t\r\n");
+    QTest::addRow("ılık") << u"ılık"_s << u"i"_s << QByteArray("ILIK\ti\t\r\n");
+    QTest::addRow("circumflex") << u"kâr"_s << u"â"_s << QByteArray("K\xC2R\t\xE2\t\r\n");
+}
+
+void TestAdding::typedLettersReachTheFileAsTheirBytes()
+{
+    QFETCH(QString, word);
+    QFETCH(QString, detail);
+    QFETCH(QByteArray, line);
+    DictionaryFolder folder;
+    WindowFixture f(folder.path());
+    QVERIFY(f.show());
+
+    box(f, "Text3")->setFocus();
+    typeText(box(f, "Text3"), word);
+    box(f, "Text4")->setFocus();
+    typeText(box(f, "Text4"), detail);
+    f.control<QPushButton>("Command3")->click();
+
+    QCOMPARE(folder.bytes(), line);
+    QCOMPARE(f.toolkit.messages(), QStringList{});
 }
 
 void TestAdding::sameWordTwice()

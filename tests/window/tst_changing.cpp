@@ -165,7 +165,8 @@ void TestChanging::walk()
         QCOMPARE(folder.bytes(), fileBytesOf(after + QStringList{u"ZEBRA\t\t"_s}));
         QCOMPARE(memoryLines(*f.window), after + QStringList{u"ZEBRA\t\t"_s});
     }
-    QCOMPARE(f.caption("Label3"), QString::number(f.window->store().TOPLAM()));
+    // Every line of the rows is filed: the total counts them, ZEBRA included.
+    QCOMPARE(f.caption("Label3"), QString::number((after.isEmpty() ? lines : after).size() + 1));
     QCOMPARE(f.listed(), listed);
     QCOMPARE(box(f, "Text3")->text(), editor[0]);
     QCOMPARE(box(f, "Text4")->text(), editor[1]);

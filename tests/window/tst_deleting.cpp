@@ -148,7 +148,8 @@ void TestDeleting::walk()
         QCOMPARE(memoryLines(*f.window), after);
         QCOMPARE(f.listed(), QStringList{});
     }
-    QCOMPARE(f.caption("Label3"), QString::number(f.window->store().TOPLAM()));
+    // Every line of the rows is filed: the total counts what is left of them.
+    QCOMPARE(f.caption("Label3"), QString::number((after.isEmpty() ? lines : after).size()));
     QCOMPARE(f.toolkit.messages(), QStringList{});
     QVERIFY(!f.toolkit.busy());
 }

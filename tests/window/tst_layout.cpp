@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QTest>
 
 using namespace tevran;
@@ -35,6 +36,7 @@ private slots:
     void widthRule_data();
     void widthRule();
     void widthRuleOnResizeAndMinimise();
+    void minimisedWindowKeepsItsWidths();
     void opensMaximised();
 
 private:
@@ -301,8 +303,54 @@ void TestLayout::widthRuleOnResizeAndMinimise()
     w->setWindowState(Qt::WindowNoState);
     QTRY_VERIFY(!w->isMinimized());
     const int restored = Layout::toTwips(w->frameGeometry().width(), 96);
-    QTRY_COMPARE(widths(), Layout::widthRule(restored, wide));
+    QVERIFY(restored >= 6240);
+    QTRY_COMPARE(widths(), (Layout::Widths{restored - 660, restored - 1060, restored - 6240}));
     QVERIFY(pixelsMatch());
+}
+
+void TestLayout::minimisedWindowKeepsItsWidths()
+{
+    // The offscreen platform ignores a minimised window's resizing, so the test gives the window
+    // the small size a minimised window reports (as a hidden window takes it at once) and
+    // delivers the events a desktop sends then.
+    WindowFixture f(m_folder.path());
+    QVERIFY(f.show());
+    TEVRAN *w = f.window.get();
+    const Layout &layout = w->layout();
+    auto widths = [&] {
+        return Layout::Widths{layout.twips(u"Frame1").width(), layout.twips(u"List1").width(),
+                              layout.twips(u"Text2").width()};
+    };
+    w->setWindowState(Qt::WindowNoState);
+    w->resize(1200, 800);
+    QTRY_COMPARE(w->width(), 1200);
+    const int outer = Layout::toTwips(w->frameGeometry().width(), 96);
+    const Layout::Widths wide{outer - 660, outer - 1060, outer - 6240};
+    QTRY_COMPARE(widths(), wide);
+
+    w->setWindowState(Qt::WindowMinimized);
+    QTRY_VERIFY(w->isMinimized());
+    w->hide();
+    const QSize old = w->size();
+    w->resize(160, 28);
+    QCOMPARE(w->width(), 160);
+    QVERIFY(w->isMinimized());
+
+    QResizeEvent resized(w->size(), old);
+    QCoreApplication::sendEvent(w, &resized);
+    QCOMPARE(widths(), wide);
+    QWindowStateChangeEvent changed(Qt::WindowNoState);
+    QCoreApplication::sendEvent(w, &changed);
+    QCOMPARE(widths(), wide);
+    QCOMPARE(f.toolkit.messages(), QStringList{});
+
+    // Restored at that width, the rule runs: frame and list follow the window, and the details
+    // box, which would not fit, keeps its width.
+    w->setWindowState(Qt::WindowNoState);
+    QVERIFY(!w->isMinimized());
+    const int small = Layout::toTwips(w->frameGeometry().width(), 96);
+    QVERIFY(small > 1060 && small < 6240);
+    QCOMPARE(widths(), (Layout::Widths{small - 660, small - 1060, wide.text2}));
 }
 
 void TestLayout::opensMaximised()

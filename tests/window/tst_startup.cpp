@@ -19,6 +19,7 @@ class TestStartup : public QObject
 private slots:
     void readsFile_data();
     void readsFile();
+    void readsTurkishLettersFromTheirBytes();
     void unreadableFile_data();
     void unreadableFile();
     void loadsOnce();
@@ -46,6 +47,22 @@ void TestStartup::readsFile_data()
     QTest::addRow("listed in Turkish order, not file order")
         << true << QStringList{u"ZEYTİN"_s, u"ÇAM"_s, u"CAM"_s, u"İNCE"_s, u"ILIK"_s} << u"5"_s
         << QStringList{u"CAM"_s, u"ÇAM"_s, u"ILIK"_s, u"İNCE"_s, u"ZEYTİN"_s};
+}
+
+void TestStartup::readsTurkishLettersFromTheirBytes()
+{
+    // Written as bytes, so that the code page itself is under test: each word sits under its
+    // own letter, in the order of the alphabet.
+    DictionaryFolder folder;
+    QVERIFY(folder.write("\xDCZ\xDCM\t\xFC\t\r\n\xD6RDEK\t\xF6\t\r\nUZUN\r\n\xDE\xDD\xDE"
+                         "E\r\n\xC7I\xD0\r\nOKUL\r\nSU\r\nCEP\r\nIRMAK\r\n\xDDNC"
+                         "E\r\nK\xC2R\r\n"));
+    WindowFixture f(folder.path());
+    QVERIFY(f.show());
+    QCOMPARE(f.listed(),
+             (QStringList{u"CEP"_s, u"ÇIĞ"_s, u"IRMAK"_s, u"İNCE"_s, u"KÂR"_s, u"OKUL"_s,
+                          u"ÖRDEK"_s, u"SU"_s, u"ŞİŞE"_s, u"UZUN"_s, u"ÜZÜM"_s}));
+    QCOMPARE(f.caption("Label3"), u"11"_s);
 }
 
 void TestStartup::readsFile()

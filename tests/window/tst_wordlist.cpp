@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: The TEVRAN developers
 
-#include "cp1254.h"
+#include "cp1254reference.h"
 #include "dictionary.h"
 #include "dictionaryindex.h"
 #include "wordlistmodel.h"
@@ -28,10 +28,7 @@ namespace {
 
 QByteArray bytes(const QString &text)
 {
-    QByteArray out;
-    if (!cp1254::encode(text, out))
-        qFatal("test word cannot be written in Windows-1254");
-    return out;
+    return reference::windows1254(text);
 }
 
 // Files each word as one line and returns the ids in filing order.

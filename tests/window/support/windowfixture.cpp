@@ -3,7 +3,7 @@
 
 #include "windowfixture.h"
 
-#include "cp1254.h"
+#include "cp1254reference.h"
 #include "wordlistmodel.h"
 
 #include <QAbstractButton>
@@ -16,9 +16,7 @@ namespace tevran {
 
 QByteArray cp1254Bytes(const QString &text)
 {
-    QByteArray out;
-    cp1254::encode(text, out);
-    return out;
+    return reference::windows1254(text);
 }
 
 void typeText(QWidget *widget, const QString &text)

@@ -14,7 +14,8 @@
 
 namespace tevran {
 
-/// The text as Windows-1254 bytes (the test's own texts are always representable).
+/// The text as Windows-1254 bytes, from the tests' own table of the code page (the test's own
+/// texts are always representable).
 QByteArray cp1254Bytes(const QString &text);
 
 /// Types a text into a widget key by key, as a person would, Turkish letters included
