@@ -111,6 +111,13 @@ void Dictionary::clear()
         ++c;
     m_keptAside.clear();
     m_total = 0;
+    // The lines go too, so that reading the file again costs no more memory than reading it once.
+    m_records.clear();
+    m_records.shrink_to_fit();
+    m_fileBuffers.clear();
+    m_blocks.clear();
+    m_current = nullptr;
+    m_blockUsed = 0;
 }
 
 QByteArrayView Dictionary::lineBytesWithCrLf(EntryId id) const

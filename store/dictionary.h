@@ -14,8 +14,9 @@
 
 namespace tevran {
 
-/// Identifies one entry line held in memory. An id keeps its text for the whole run, even
-/// after the entry is removed from its bucket, so a list item can keep showing its word.
+/// Identifies one entry line held in memory. An id keeps its text until the dictionary is
+/// cleared, even after the entry is removed from its bucket, so a list item can keep showing its
+/// word and an undone change can put the very same entry back.
 using EntryId = std::uint32_t;
 
 /// The dictionary in memory: the thirty letter buckets of HARFLER and the lines no bucket holds.
@@ -37,7 +38,8 @@ public:
     /// LF), keeping the bytes themselves as the lines' storage. Returns the number of lines filed.
     qsizetype fileBytes(QByteArray bytes);
 
-    /// Empties every bucket and the kept-aside lines.
+    /// Empties every bucket and the kept-aside lines, and lets go of every line held: the ids
+    /// given out before are no longer valid.
     void clear();
 
     /// The whole line of an entry, as bytes.

@@ -139,6 +139,13 @@ bool DictionaryIndex::take(View &v, EntryId id)
     return true;
 }
 
+void DictionaryIndex::clear()
+{
+    m_views = {};
+    m_stretches.clear();
+    m_stretched = 0;
+}
+
 void DictionaryIndex::entryAdded(int letter, EntryId id)
 {
     View &v = m_views[size_t(letter - 1)];

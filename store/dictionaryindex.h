@@ -35,6 +35,9 @@ public:
     /// of their words. An empty needle matches every entry.
     void contentSearch(QStringView needle, std::vector<EntryId> &out);
 
+    /// Forgets every view and stretch; called after the dictionary was cleared.
+    void clear();
+
     /// Tells the index that an entry was put into a bucket (appended or inserted).
     void entryAdded(int letter, EntryId id);
     /// Tells the index that an entry was taken out of a bucket.

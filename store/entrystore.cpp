@@ -36,7 +36,11 @@ EntryStore::LoadReport EntryStore::load()
 {
     // Until the whole file is read, what memory holds is not the file.
     m_readWhole = false;
+    // The history's steps name entries of the memory that is about to go.
+    m_history.clear();
+    m_done = 0;
     m_dictionary.clear();
+    m_index.clear();
     LoadReport report;
     report.status = m_file.ensureExists();
     if (!report.status.ok())
@@ -108,19 +112,20 @@ WriteOutcome EntryStore::add(QStringView word, QStringView detail1, QStringView 
         return {WriteOutcome::Result::Refused, status, 0};
     const EntryId id = m_dictionary.append(letter, line);
     m_index.entryAdded(letter, id);
+    record({HistoryStep::Kind::Addition, {}, {{letter, m_dictionary.bucketSize(letter), id}}});
     return {WriteOutcome::Result::Saved, {}, id};
 }
 
-void EntryStore::takeOut(const Removal &removal)
+void EntryStore::takeOut(const Placement &placement)
 {
-    m_dictionary.removeAt(removal.letter, removal.position);
-    m_index.entryRemoved(removal.letter, removal.id);
+    m_dictionary.removeAt(placement.letter, placement.position);
+    m_index.entryRemoved(placement.letter, placement.id);
 }
 
-void EntryStore::putBack(const Removal &removal)
+void EntryStore::putBack(const Placement &placement)
 {
-    m_dictionary.insertAt(removal.letter, removal.position, removal.id);
-    m_index.entryAdded(removal.letter, removal.id);
+    m_dictionary.insertAt(placement.letter, placement.position, placement.id);
+    m_index.entryAdded(placement.letter, placement.id);
 }
 
 WriteOutcome EntryStore::rewrite()
@@ -150,13 +155,16 @@ WriteOutcome EntryStore::replace(EntryId old, QStringView word, QStringView deta
     if (!m_readWhole)
         return refused(StoreError::ReadFailed);
 
-    const Removal removal{oldLetter, position, old};
+    const Placement removal{oldLetter, position, old};
     takeOut(removal);
     const EntryId added = m_dictionary.append(letter, line);
     m_index.entryAdded(letter, added);
+    const Placement placed{letter, m_dictionary.bucketSize(letter), added};
     WriteOutcome outcome = rewrite();
-    if (!outcome.changed()) {
-        takeOut({letter, m_dictionary.bucketSize(letter), added});
+    if (outcome.changed()) {
+        record({HistoryStep::Kind::Change, {removal}, {placed}});
+    } else {
+        takeOut(placed);
         putBack(removal);
     }
     outcome.entry = added;
@@ -165,7 +173,7 @@ WriteOutcome EntryStore::replace(EntryId old, QStringView word, QStringView deta
 
 WriteOutcome EntryStore::remove(const std::vector<EntryId> &ids)
 {
-    std::vector<Removal> removals;
+    std::vector<Placement> removals;
     removals.reserve(ids.size());
     for (EntryId id : ids) {
         const int letter = letterOf(id);
@@ -177,7 +185,7 @@ WriteOutcome EntryStore::remove(const std::vector<EntryId> &ids)
 
     for (EntryId id : ids) {
         const int letter = letterOf(id);
-        const Removal removal{letter, m_dictionary.positionOf(letter, id), id};
+        const Placement removal{letter, m_dictionary.positionOf(letter, id), id};
         if (removal.position == 0)
             continue; // the same entry twice: already out
         takeOut(removal);
@@ -188,7 +196,96 @@ WriteOutcome EntryStore::remove(const std::vector<EntryId> &ids)
         // Back in the reverse order, each to the position it was taken from.
         for (auto it = removals.rbegin(); it != removals.rend(); ++it)
             putBack(*it);
+    } else if (!removals.empty()) {
+        record({HistoryStep::Kind::Deletion, std::move(removals), {}});
     }
+    return outcome;
+}
+
+void EntryStore::record(Step step)
+{
+    // A new change after an undo: the undone steps can no longer be made again.
+    m_history.resize(m_done);
+    m_history.push_back(std::move(step));
+    m_done = m_history.size();
+}
+
+HistoryStep EntryStore::describe(const Step &step) const
+{
+    HistoryStep shown;
+    shown.kind = step.kind;
+    for (const Placement &r : step.removed)
+        shown.removed.push_back(entry(r.id));
+    for (const Placement &a : step.added)
+        shown.added.push_back(entry(a.id));
+    const Placement &first = step.added.empty() ? step.removed.front() : step.added.front();
+    shown.word = m_dictionary.word(first.id);
+    return shown;
+}
+
+std::optional<HistoryStep> EntryStore::undoStep() const
+{
+    if (m_done == 0)
+        return std::nullopt;
+    return describe(m_history[m_done - 1]);
+}
+
+std::optional<HistoryStep> EntryStore::redoStep() const
+{
+    if (m_done == m_history.size())
+        return std::nullopt;
+    return describe(m_history[m_done]);
+}
+
+// Every bucket between two steps is exactly as it was when the step was made, because every
+// change goes through the history and a load empties it; so each position still holds.
+void EntryStore::makeAgain(const Step &step)
+{
+    for (const Placement &r : step.removed)
+        takeOut(r);
+    for (const Placement &a : step.added)
+        putBack(a);
+}
+
+void EntryStore::takeBack(const Step &step)
+{
+    for (auto it = step.added.rbegin(); it != step.added.rend(); ++it)
+        takeOut(*it);
+    for (auto it = step.removed.rbegin(); it != step.removed.rend(); ++it)
+        putBack(*it);
+}
+
+WriteOutcome EntryStore::undo()
+{
+    if (m_done == 0)
+        return refused(StoreError::EntryGone);
+    if (!m_readWhole)
+        return refused(StoreError::ReadFailed);
+    const Step &step = m_history[m_done - 1];
+    takeBack(step);
+    WriteOutcome outcome = rewrite();
+    if (!outcome.changed()) {
+        makeAgain(step);
+        return outcome;
+    }
+    --m_done;
+    return outcome;
+}
+
+WriteOutcome EntryStore::redo()
+{
+    if (m_done == m_history.size())
+        return refused(StoreError::EntryGone);
+    if (!m_readWhole)
+        return refused(StoreError::ReadFailed);
+    const Step &step = m_history[m_done];
+    makeAgain(step);
+    WriteOutcome outcome = rewrite();
+    if (!outcome.changed()) {
+        takeBack(step);
+        return outcome;
+    }
+    ++m_done;
     return outcome;
 }
 

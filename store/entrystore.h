@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <optional>
 #include <vector>
 
 namespace tevran {
@@ -39,11 +40,27 @@ struct WriteOutcome
     bool changed() const { return result != Result::Refused; }
 };
 
+/// One step of the undo history as the window shows it before undoing or redoing it.
+struct HistoryStep
+{
+    enum class Kind
+    {
+        Addition, ///< one entry added
+        Change,   ///< one entry replaced by a new one
+        Deletion, ///< the entries removed in one deletion walk
+    };
+    Kind kind = Kind::Addition;
+    QString word;               ///< the word of the step's entries
+    std::vector<Entry> removed; ///< the entries the step took out, in the order it took them
+    std::vector<Entry> added;   ///< the entries the step put in
+};
+
 /// The dictionary as the window uses it: the entries in their buckets, the sorted views and
 /// searches, and the file they are read from and written to. Each writing call makes its
 /// change in memory, writes the file, and on failure puts memory back exactly. A load that could
 /// not read the whole file refuses every rewrite, which would drop the lines it never read,
-/// until a later load reads the file whole.
+/// until a later load reads the file whole. Every change made is kept in a history that can be
+/// undone and redone step by step, each time rewriting the file; a load empties it.
 class EntryStore
 {
 public:
@@ -58,7 +75,7 @@ public:
         StoreStatus status;      ///< not ok when the file could not be made or read whole
         qsizetype linesRead = 0; ///< non-empty lines read
     };
-    /// Empties memory, makes sure the file exists and reads it whole.
+    /// Empties memory and the history, makes sure the file exists and reads it whole.
     LoadReport load();
     /// False after a load that could not read the whole file.
     bool readWhole() const { return m_readWhole; }
@@ -95,24 +112,52 @@ public:
     /// there are none).
     WriteOutcome remove(const std::vector<EntryId> &ids);
 
+    /// The step the next undo takes back; none when nothing is left to undo.
+    std::optional<HistoryStep> undoStep() const;
+    /// The step the next redo makes again; none when nothing is left to redo.
+    std::optional<HistoryStep> redoStep() const;
+    /// Takes the last step back: every entry it put in comes out, every entry it took out goes
+    /// back to its old position, and the file is rewritten. Refused (the step kept, memory and
+    /// file as they were) when the rewrite fails, or with EntryGone when there is no step.
+    WriteOutcome undo();
+    /// Makes the last undone step again and rewrites the file; refused as undo is.
+    WriteOutcome redo();
+
 private:
     /// The letter of the bucket an entry's line belongs to; 0 for a line kept aside.
     int letterOf(EntryId id) const;
     /// Rewrites the file; a change it reports as not saved is put back by the caller.
     WriteOutcome rewrite();
-    struct Removal
+    /// Where an entry stands in its bucket (or stood, before it was taken out).
+    struct Placement
     {
         int letter;
         qsizetype position;
         EntryId id;
     };
-    void takeOut(const Removal &removal);
-    void putBack(const Removal &removal);
+    void takeOut(const Placement &placement);
+    void putBack(const Placement &placement);
+
+    // A step as the history holds it: the removals in the order they were made, each with the
+    // position it had then, and the entries put in after them, each at the position it took.
+    // Making the step again repeats this order; undoing it runs it backwards.
+    struct Step
+    {
+        HistoryStep::Kind kind;
+        std::vector<Placement> removed;
+        std::vector<Placement> added;
+    };
+    void record(Step step);
+    HistoryStep describe(const Step &step) const;
+    void makeAgain(const Step &step);
+    void takeBack(const Step &step);
 
     Dictionary m_dictionary;
     DictionaryIndex m_index{m_dictionary};
     DictionaryFile m_file;
     bool m_readWhole = false;
+    std::vector<Step> m_history;
+    size_t m_done = 0; // steps of m_history made and not undone; the rest can be redone
 };
 
 } // namespace tevran

@@ -4,11 +4,13 @@
 // The store's entry operations: each change reaches memory and file together, or neither.
 #include "entrystore.h"
 #include "faultsupport.h"
+#include "rewritten.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,6 +30,7 @@ const QByteArray oldFile = "KAR\r\nKALEM\teski\r\nKUM\r\nKALEM\tiki\r\nARI\r\n\x
 // listing and a prefix search.
 struct Seen
 {
+    QList<EntryId> ids; // the very entries, bucket by bucket
     QStringList lines;
     qsizetype total = 0;
     QStringList listed;
@@ -39,7 +42,10 @@ Seen seen(EntryStore &store)
 {
     Seen s;
     const Dictionary &d = store.dictionary();
-    d.forEachEntry([&](EntryId id) { s.lines << d.line(id); });
+    d.forEachEntry([&](EntryId id) {
+        s.ids << id;
+        s.lines << d.line(id);
+    });
     s.total = store.TOPLAM();
     for (EntryId id : store.allWords())
         s.listed << d.word(id);
@@ -82,6 +88,10 @@ private slots:
     void failedSaveChangesNothing();
     void refusals();
     void folderNotSynced();
+    void undoRedo_data();
+    void undoRedo();
+    void historyEnds();
+    void failedUndoKeepsStep();
 
 private:
     QString file() const { return m_dir->filePath(u"TEVRAN.TXT"_s); }
@@ -238,6 +248,155 @@ void EntryStoreTest::folderNotSynced()
         CHILD_CHECK(store.replace(kar, u"KAR", u"kar", u"").result == WriteOutcome::Result::Saved);
         CHILD_CHECK(readFile(file()) == "ARI\r\n\xC7"
                                         "AM\r\nKUM\r\nKAR\tkar\t\r\n");
+        return 0;
+    });
+    QCOMPARE(rc, 0);
+}
+
+// A walk through every kind of step: an addition equal to an entry already there, the two
+// confirmations of one change walk, and a deletion walk of several entries, two of them equal
+// and side by side. Each undo must give back the very entries at their very positions, and the
+// file exactly what a rewrite of that memory writes; each redo the state after the step.
+void EntryStoreTest::undoRedo_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addRow("entries apart") << oldFile;
+    QTest::addRow("equal entries side by side") << QByteArray("KAR\r\nKALEM\t\xFC\xE7\xFC"
+                                                              "nc\xFC\t\r\nKALEM\t\xFC\xE7\xFC"
+                                                              "nc\xFC\t\r\nKUM\r\nARI\r\n");
+}
+
+void EntryStoreTest::undoRedo()
+{
+    QFETCH(QByteArray, bytes);
+    QVERIFY(writeFile(file(), bytes));
+    EntryStore store(file());
+    QVERIFY(store.load().status.ok());
+    (void)store.prefixSearch(u"KA"); // the sorted views are kept in step, not rebuilt
+
+    const auto steps = std::vector<std::function<WriteOutcome()>>{
+        [&] { return store.add(u"KALEM", u"üçüncü", u""); },
+        [&] { return store.replace(store.entriesOf(u"KALEM").at(0).id, u"KALEM", u"yeni", u""); },
+        [&] { return store.replace(store.entriesOf(u"KALEM").back().id, u"KALEM", u"yeni", u""); },
+        [&] {
+            std::vector<EntryId> ids;
+            for (const Entry &e : store.entriesOf(u"KALEM"))
+                ids.push_back(e.id);
+            return store.remove(ids);
+        },
+    };
+    const std::vector<HistoryStep::Kind> kinds{HistoryStep::Kind::Addition,
+                                               HistoryStep::Kind::Change, HistoryStep::Kind::Change,
+                                               HistoryStep::Kind::Deletion};
+    QList<Seen> states{seen(store)};
+    for (const auto &step : steps) {
+        QVERIFY(step().changed());
+        states << seen(store);
+    }
+    QVERIFY(!store.redoStep());
+
+    for (qsizetype k = qsizetype(steps.size()); k > 0; --k) {
+        const std::optional<HistoryStep> next = store.undoStep();
+        QVERIFY(next);
+        QCOMPARE(int(next->kind), int(kinds[size_t(k - 1)]));
+        QCOMPARE(next->word, u"KALEM"_s);
+        QCOMPARE(int(store.undo().result), int(WriteOutcome::Result::Saved));
+        QCOMPARE(seen(store), states[k - 1]);
+        QCOMPARE(readFile(file()), rewritten(store.dictionary()));
+    }
+    QVERIFY(!store.undoStep());
+    QCOMPARE(int(store.undo().status.error), int(StoreError::EntryGone));
+
+    for (qsizetype k = 1; k <= qsizetype(steps.size()); ++k) {
+        QVERIFY(store.redoStep());
+        QCOMPARE(int(store.redo().result), int(WriteOutcome::Result::Saved));
+        QCOMPARE(seen(store), states[k]);
+        QCOMPARE(readFile(file()), rewritten(store.dictionary()));
+    }
+    QVERIFY(!store.redoStep());
+    QCOMPARE(int(store.redo().status.error), int(StoreError::EntryGone));
+
+    // What the questions are made of: the deletion walk names every entry it removed.
+    QVERIFY(store.undo().changed());
+    const HistoryStep deletion = *store.redoStep();
+    QCOMPARE(deletion.removed.size(), size_t(states[3].prefixKa.count(u"KALEM"_s)));
+    QVERIFY(deletion.added.empty());
+    QVERIFY(store.undo().changed());
+    QVERIFY(store.undo().changed());
+    const HistoryStep change = *store.redoStep();
+    QCOMPARE(change.removed.size(), size_t(1));
+    QCOMPARE(change.added.size(), size_t(1));
+    QCOMPARE(change.added.front().fields, (QStringList{u"KALEM"_s, u"yeni"_s, QString()}));
+}
+
+// A new change drops what could be redone; reading the file again empties the history and lets
+// go of the lines it held.
+void EntryStoreTest::historyEnds()
+{
+    EntryStore store(file());
+    QVERIFY(store.load().status.ok());
+    const EntryId records = store.dictionary().recordCount();
+    QVERIFY(store.add(u"KALEM", u"bir", u"").changed());
+    QVERIFY(store.add(u"KALEM", u"iki", u"").changed());
+    QVERIFY(store.undo().changed());
+    QVERIFY(store.redoStep());
+    QVERIFY(store.remove({store.entriesOf(u"KAR").at(0).id}).changed());
+    QVERIFY(!store.redoStep());
+    QCOMPARE(int(store.undoStep()->kind), int(HistoryStep::Kind::Deletion));
+    QVERIFY(store.undo().changed());
+    QCOMPARE(int(store.undoStep()->kind), int(HistoryStep::Kind::Addition));
+    QCOMPARE(store.undoStep()->added.front().fields,
+             (QStringList{u"KALEM"_s, u"bir"_s, QString()}));
+
+    // A deletion walk that removed nothing is no step.
+    QVERIFY(store.remove({}).changed());
+    QVERIFY(store.redoStep());
+
+    QVERIFY(store.load().status.ok());
+    QVERIFY(!store.undoStep());
+    QVERIFY(!store.redoStep());
+    QCOMPARE(store.dictionary().recordCount(), records + 1);
+    QCOMPARE(seen(store).prefixKa, (QStringList{u"KALEM"_s, u"KALEM"_s, u"KALEM"_s, u"KAR"_s}));
+}
+
+// An undo or a redo whose rewrite fails leaves memory and file as they were and keeps the step,
+// so that it goes through once there is room again.
+void EntryStoreTest::failedUndoKeepsStep()
+{
+    const int rc = faults::inChild([&]() -> int {
+        EntryStore store(file());
+        CHILD_CHECK(store.load().status.ok());
+        (void)store.prefixSearch(u"KA");
+        const Seen before = seen(store);
+        CHILD_CHECK(
+            store.remove({store.entriesOf(u"KALEM").at(1).id, store.entriesOf(u"KALEM").at(0).id})
+                .changed());
+        const Seen removed = seen(store);
+        const QByteArray removedFile = readFile(file());
+
+        CHILD_CHECK(faults::limitFileSize(4));
+        const WriteOutcome undo = store.undo();
+        CHILD_CHECK(undo.result == WriteOutcome::Result::Refused);
+        CHILD_CHECK(undo.status.error == StoreError::FileTooLarge);
+        CHILD_CHECK(seen(store) == removed);
+        CHILD_CHECK(readFile(file()) == removedFile);
+        CHILD_CHECK(store.undoStep() && !store.redoStep());
+        CHILD_CHECK(faults::entries(m_dir->path()) == QStringList{u"TEVRAN.TXT"_s});
+
+        CHILD_CHECK(faults::limitFileSize(qint64(RLIM_INFINITY)));
+        CHILD_CHECK(store.undo().result == WriteOutcome::Result::Saved);
+        CHILD_CHECK(seen(store) == before);
+        const QByteArray restoredFile = readFile(file());
+
+        CHILD_CHECK(faults::limitFileSize(4));
+        CHILD_CHECK(store.redo().status.error == StoreError::FileTooLarge);
+        CHILD_CHECK(seen(store) == before);
+        CHILD_CHECK(readFile(file()) == restoredFile);
+        CHILD_CHECK(store.redoStep() && !store.undoStep());
+        CHILD_CHECK(faults::limitFileSize(qint64(RLIM_INFINITY)));
+        CHILD_CHECK(store.redo().result == WriteOutcome::Result::Saved);
+        CHILD_CHECK(seen(store) == removed);
+        CHILD_CHECK(readFile(file()) == removedFile);
         return 0;
     });
     QCOMPARE(rc, 0);
