@@ -50,7 +50,7 @@ void TEVRAN::Command3_Click()
     const WriteOutcome outcome = m_store.add(m_text3->text(), m_text4->text(), m_text5->text());
     if (!outcome.changed()) {
         m_toolkit.setBusy(false);
-        m_toolkit.message(appendFailedMessage(outcome.status));
+        reportRefusal(outcome.status, appendFailedMessage(outcome.status));
         return;
     }
     m_words->insertSorted(outcome.entry);

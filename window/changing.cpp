@@ -55,7 +55,7 @@ void TEVRAN::Command4_Click()
         showTotal();
         if (!outcome.changed()) {
             m_toolkit.setBusy(false);
-            m_toolkit.message(saveFailedMessage(outcome.status));
+            reportRefusal(outcome.status, saveFailedMessage(outcome.status));
             return;
         }
         if (outcome.result == WriteOutcome::Result::SavedNotDurable)

@@ -52,7 +52,7 @@ void TEVRAN::List1_KeyDown(int keyCode)
     const WriteOutcome outcome = m_store.remove(confirmed);
     if (!outcome.changed()) {
         showTotal();
-        m_toolkit.message(saveFailedMessage(outcome.status));
+        reportRefusal(outcome.status, saveFailedMessage(outcome.status));
         return;
     }
     m_words->clear();

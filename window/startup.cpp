@@ -25,7 +25,7 @@ void TEVRAN::Form_Load()
     showAll();
 }
 
-void TEVRAN::Form_KeyDown(int keyCode)
+void TEVRAN::Form_KeyDown(int keyCode, int shift)
 {
     if (keyCode == KeyF3) {
         m_text1->setFocus();
@@ -33,6 +33,13 @@ void TEVRAN::Form_KeyDown(int keyCode)
     } else if (keyCode == KeyF4) {
         m_text6->setFocus();
         m_text6->setSelection(0, 999);
+    } else if (keyCode == KeyF5) {
+        YENIDEN_OKU();
+    } else if (keyCode == KeyZ && shift == CtrlMask) {
+        GERI_AL();
+    } else if ((keyCode == KeyY && shift == CtrlMask) ||
+               (keyCode == KeyZ && shift == (CtrlMask | ShiftMask))) {
+        YINELE();
     }
 }
 

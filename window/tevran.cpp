@@ -140,12 +140,28 @@ int TEVRAN::keyCodeOf(int qtKey)
         return KeyF3;
     case Qt::Key_F4:
         return KeyF4;
+    case Qt::Key_F5:
+        return KeyF5;
     default:
         break;
     }
     if ((qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) || (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9))
         return qtKey;
     return 0;
+}
+
+int TEVRAN::shiftOf(Qt::KeyboardModifiers modifiers)
+{
+    return (modifiers & Qt::ShiftModifier ? ShiftMask : 0) |
+           (modifiers & Qt::ControlModifier ? CtrlMask : 0) |
+           (modifiers & Qt::AltModifier ? AltMask : 0);
+}
+
+bool TEVRAN::isWindowKey(int keyCode, int shift)
+{
+    return keyCode == KeyF5 ||
+           (keyCode == KeyZ && (shift == CtrlMask || shift == (CtrlMask | ShiftMask))) ||
+           (keyCode == KeyY && shift == CtrlMask);
 }
 
 bool TEVRAN::eventFilter(QObject *watched, QEvent *event)
@@ -168,7 +184,14 @@ bool TEVRAN::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         const int code = keyCodeOf(key->key());
-        Form_KeyDown(code);
+        const int shift = shiftOf(key->modifiers());
+        if (isWindowKey(code, shift)) {
+            // A held key asks once, not once for every repeat after its box has closed.
+            if (!key->isAutoRepeat())
+                Form_KeyDown(code, shift);
+            return true;
+        }
+        Form_KeyDown(code, shift);
         if (watched == m_text1)
             Text1_KeyDown(code);
         else if (watched == m_text3)
@@ -211,7 +234,10 @@ void TEVRAN::keyPressEvent(QKeyEvent *event)
         Command2_Click();
         return;
     }
-    Form_KeyDown(keyCodeOf(event->key()));
+    const int code = keyCodeOf(event->key());
+    const int shift = shiftOf(event->modifiers());
+    if (!isWindowKey(code, shift) || !event->isAutoRepeat())
+        Form_KeyDown(code, shift);
     QWidget::keyPressEvent(event);
 }
 

@@ -46,7 +46,9 @@ public:
 
     // Start-up, listing and shutdown (startup.cpp).
     void Form_Load();
-    void Form_KeyDown(int keyCode);
+    /// The window's own keys, seen before any control: F3, F4, F5, Ctrl+Z, Ctrl+Y and
+    /// Ctrl+Shift+Z. shift holds ShiftMask, CtrlMask and AltMask.
+    void Form_KeyDown(int keyCode, int shift = 0);
     void Command6_Click();
     void Command2_Click();
     void Label3_Click();
@@ -75,6 +77,14 @@ public:
     // Deleting (deleting.cpp).
     void List1_KeyDown(int keyCode);
 
+    // Undoing, redoing and reading the file again (history.cpp).
+    /// Ctrl+Z: asks, then takes the last change back.
+    void GERI_AL();
+    /// Ctrl+Y and Ctrl+Shift+Z: asks, then makes the last undone change again.
+    void YINELE();
+    /// F5: reads the file again as start-up does, keeping what the boxes hold.
+    void YENIDEN_OKU();
+
     /// The key codes the handlers compare with.
     enum KeyCode
     {
@@ -84,10 +94,22 @@ public:
         KeyDelete = 46,
         KeyF3 = 114,
         KeyF4 = 115,
+        KeyF5 = 116,
+        KeyY = 'Y',
+        KeyZ = 'Z',
+    };
+    /// The shift states Form_KeyDown is given, one bit a key.
+    enum ShiftState
+    {
+        ShiftMask = 1,
+        CtrlMask = 2,
+        AltMask = 4,
     };
     /// The key code of a Qt key: letters and digits by their capital character, the keys above
     /// by their codes, any other key 0.
     static int keyCodeOf(int qtKey);
+    /// The shift state of Qt's modifiers.
+    static int shiftOf(Qt::KeyboardModifiers modifiers);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -115,6 +137,15 @@ private:
     bool moveToList();
     /// The text of the list's selected item; empty when nothing is selected.
     QString selectedText() const;
+    /// True for the keys that are the window's alone (undo, redo, reading again): no control
+    /// sees them, so that a text box's own Ctrl+Z never runs beside the dictionary's.
+    static bool isWindowKey(int keyCode, int shift);
+    /// Shows why a write was refused: the message given, or, when another program changed the
+    /// file, a question whether to read it again (and reads it on Yes).
+    void reportRefusal(const StoreStatus &status, const QString &message);
+    /// Undoes (back) or redoes the next step after asking; then the search box holds the step's
+    /// word and the list its prefix search.
+    void takeStep(bool back);
 
     Toolkit &m_toolkit;
     EntryStore m_store;

@@ -228,18 +228,12 @@ void TestAdding::refusesInput()
 
 void TestAdding::failedAppend_data()
 {
-    QTest::addColumn<bool>("replaced");
     QTest::addColumn<QString>("message");
-    QTest::addRow("file-size limit") << false << u"TEVRAN.TXT dosyası bulunamadı!"_s;
-    QTest::addRow("file replaced by another program")
-        << true
-        << u"TEVRAN.TXT dosyası kaydedilemedi!\r\nDosya başka bir program tarafından "
-           u"değiştirilmiş; programı yeniden başlatın."_s;
+    QTest::addRow("file-size limit") << u"TEVRAN.TXT dosyası bulunamadı!"_s;
 }
 
 void TestAdding::failedAppend()
 {
-    QFETCH(bool, replaced);
     QFETCH(QString, message);
 
     DictionaryFolder folder;
@@ -248,12 +242,8 @@ void TestAdding::failedAppend()
     QVERIFY(f.show());
     fillEditor(f, u"KALEM"_s, u"yazı aracı"_s, u"kurşun"_s);
 
-    QByteArray onDisk = folder.bytes();
-    if (replaced) {
-        onDisk = fileBytesOf({u"ZEYTİN\t\t"_s});
-        QVERIFY(replaceFile(folder.path(), onDisk));
-        f.control<QPushButton>("Command3")->click();
-    } else {
+    const QByteArray onDisk = folder.bytes();
+    {
         // Room for a few bytes of the line only: a half-written line must not stay behind.
         FileSizeLimit limit(onDisk.size() + 3);
         QVERIFY(limit.isArmed());

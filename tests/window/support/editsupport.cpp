@@ -35,10 +35,6 @@ void addSaveFaultRows()
     QTest::addColumn<QString>("reason");
     QTest::addRow("file-size limit")
         << SaveFault::FileSizeLimit << QStringLiteral("Dosya boyutu sınırı aşıldı.");
-    QTest::addRow("file replaced by another program")
-        << SaveFault::Replaced
-        << QStringLiteral(
-               "Dosya başka bir program tarafından değiştirilmiş; programı yeniden başlatın.");
     QTest::addRow("start-up read only part of the file")
         << SaveFault::StartupIncomplete
         << QStringLiteral("Dosyanın tamamı okunamamıştı; kaydetmek okunamayan satırları silerdi.");

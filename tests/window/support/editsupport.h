@@ -33,7 +33,8 @@ enum class SaveFault
     StartupIncomplete
 };
 
-/// The rows "fault" (SaveFault) and "reason" (the Turkish reason the message must give).
+/// The rows "fault" (SaveFault) and "reason" (the Turkish reason the message must give). A file
+/// replaced by another program is not among them: it is asked about, not told (tst_history).
 void addSaveFaultRows();
 
 /// Runs save (the handler that rewrites) under a file-size limit, or after another program has

@@ -1,0 +1,432 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The TEVRAN developers
+
+// Undo and redo through the window's keys, reading the file again (F5), and the question that
+// follows a write refused because another program changed the file.
+#include "editsupport.h"
+#include "windowfixture.h"
+
+#include <QAbstractItemView>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace tevran;
+using namespace Qt::StringLiterals;
+
+class TestHistory : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void undoRedo_data();
+    void undoRedo();
+    void answeredNo();
+    void nothingToDo();
+    void redoDroppedByNewChange();
+    void failedUndo();
+    void readAgain_data();
+    void readAgain();
+    void changedByAnotherProgram_data();
+    void changedByAnotherProgram();
+};
+
+namespace {
+
+const QString otherProgram = u"TEVRAN.TXT dosyası başka bir program tarafından değiştirilmiş."
+                             u"\r\nYapmak istediğiniz değişiklik yapılmadı. Dosya yeniden "
+                             u"okunsun mu?"_s;
+
+QAbstractItemView *list(WindowFixture &f)
+{
+    return f.control<QAbstractItemView>("List1");
+}
+
+// One change made through its handler, Yes to every question it asks: "add" SİLGİ, "change"
+// KALEM's first detail to 'yeni' (Yes to the first entry, No to the next), "delete" every KALEM.
+void makeChange(WindowFixture &f, const QString &kind)
+{
+    const size_t kalem = f.window->store().entriesOf(u"KALEM").size();
+    if (kind == u"add") {
+        fillEditor(f, u"SİLGİ"_s, u"kalem izi"_s, QString());
+        f.control<QPushButton>("Command3")->click();
+    } else if (kind == u"change") {
+        fillEditor(f, u"KALEM"_s, u"yeni"_s, QString());
+        f.toolkit.answer({true});
+        if (kalem > 1)
+            f.toolkit.answer({false});
+        f.control<QPushButton>("Command4")->click();
+    } else {
+        box(f, "Text3")->setText(u"KALEM"_s);
+        for (size_t k = 0; k < kalem; ++k)
+            f.toolkit.answer({true});
+        list(f)->setFocus();
+        pressKey(list(f), Qt::Key_Delete);
+    }
+}
+
+void pressUndo(QWidget *w)
+{
+    pressKey(w, Qt::Key_Z, Qt::ControlModifier);
+}
+
+void pressRedo(QWidget *w, bool shiftZ = false)
+{
+    if (shiftZ)
+        pressKey(w, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    else
+        pressKey(w, Qt::Key_Y, Qt::ControlModifier);
+}
+
+// What the window shows of the dictionary and what it holds.
+struct Shown
+{
+    QByteArray file;
+    QStringList memory;
+    QStringList listed;
+    QString total;
+    QString search;
+    bool operator==(const Shown &) const = default;
+};
+
+Shown shown(WindowFixture &f, DictionaryFolder &folder)
+{
+    return {folder.bytes(), memoryLines(*f.window), f.listed(), f.caption("Label3"),
+            box(f, "Text1")->text()};
+}
+
+} // namespace
+
+void TestHistory::undoRedo_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("undoQuestion");
+    QTest::addColumn<QString>("redoQuestion");
+    QTest::addColumn<QStringList>("listedUndone"); // the prefix search of the step's word
+    QTest::addColumn<QStringList>("listedRedone");
+    QTest::addColumn<bool>("shiftZ"); // redo by Ctrl+Shift+Z instead of Ctrl+Y
+
+    QTest::addRow("addition") << u"add"_s << u"SİLGİ=\rkalem izi\r\r\r EKLEMESİ GERİ ALINACAKTIR!"_s
+                              << u"SİLGİ=\rkalem izi\r\r\r YENİDEN EKLENECEKTİR!"_s << QStringList{}
+                              << QStringList{u"SİLGİ"_s} << false;
+    QTest::addRow("change")
+        << u"change"_s << u"KALEM=\ryeni\r\r\rKALEM=\reski\r\r\r OLARAK GERİ DEĞİŞTİRİLECEKTİR!"_s
+        << u"KALEM=\reski\r\r\rKALEM=\ryeni\r\r\r OLARAK YENİDEN DEĞİŞTİRİLECEKTİR!"_s
+        << QStringList{u"KALEM"_s, u"KALEM"_s} << QStringList{u"KALEM"_s, u"KALEM"_s} << true;
+    QTest::addRow("deletion walk")
+        << u"delete"_s << u"KALEM=\reski\r\r\rKALEM=\rikinci\r\r SİLİNMESİ GERİ ALINACAKTIR!"_s
+        << u"KALEM=\reski\r\r\rKALEM=\rikinci\r\r YENİDEN SİLİNECEKTİR!"_s
+        << QStringList{u"KALEM"_s, u"KALEM"_s} << QStringList{} << false;
+}
+
+// Ctrl+Z in a text box that has an undo of its own: the window's preview takes it, asks, and
+// puts memory and file back; Ctrl+Y (or Ctrl+Shift+Z) makes the step again. The search box and
+// the list show the step's word; the editor boxes keep what the user typed since.
+void TestHistory::undoRedo()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, undoQuestion);
+    QFETCH(QString, redoQuestion);
+    QFETCH(QStringList, listedUndone);
+    QFETCH(QStringList, listedRedone);
+    QFETCH(bool, shiftZ);
+
+    DictionaryFolder folder;
+    QVERIFY(
+        folder.writeLines({u"KALEM\teski\t"_s, u"KAPI\t\t"_s, u"ARI\t\t"_s, u"KALEM\tikinci"_s}));
+    WindowFixture f(folder.path());
+    QVERIFY(f.show());
+    const QStringList before = memoryLines(*f.window);
+    makeChange(f, kind);
+    const QStringList after = memoryLines(*f.window);
+    QVERIFY(after != before);
+    QCOMPARE(f.toolkit.messages(), QStringList{});
+
+    fillEditor(f, QString(), QString(), QString());
+    box(f, "Text4")->setFocus();
+    typeText(box(f, "Text4"), u"yazıyorum"_s);
+    f.toolkit.reset();
+    f.toolkit.answer({true});
+    pressUndo(box(f, "Text4"));
+
+    QCOMPARE(f.toolkit.confirmations(), QStringList{undoQuestion});
+    QCOMPARE(f.toolkit.callsOf(FakeToolkit::Kind::Confirm).first().title, u"UYARI"_s);
+    QCOMPARE(memoryLines(*f.window), before);
+    QCOMPARE(folder.bytes(), fileBytesOf(before));
+    const QString word = kind == u"add" ? u"SİLGİ"_s : u"KALEM"_s;
+    QCOMPARE(box(f, "Text1")->text(), word);
+    QCOMPARE(f.listed(), listedUndone);
+    QCOMPARE(f.caption("Label4"), u"Kelime Sayısı: "_s + QString::number(listedUndone.size()));
+    QCOMPARE(f.caption("Label3"), QString::number(before.size()));
+    QCOMPARE(box(f, "Text4")->text(), u"yazıyorum"_s);
+    QCOMPARE(box(f, "Text3")->text(), QString());
+    QCOMPARE(f.toolkit.messages(), QStringList{});
+    QVERIFY(!f.toolkit.busy());
+    QVERIFY(!f.toolkit.boxShownWhileBusy());
+
+    box(f, "Text1")->clear();
+    f.toolkit.reset();
+    f.toolkit.answer({true});
+    pressRedo(list(f), shiftZ);
+
+    QCOMPARE(f.toolkit.confirmations(), QStringList{redoQuestion});
+    QCOMPARE(memoryLines(*f.window), after);
+    QCOMPARE(folder.bytes(), fileBytesOf(after));
+    QCOMPARE(box(f, "Text1")->text(), word);
+    QCOMPARE(f.listed(), listedRedone);
+    QCOMPARE(f.caption("Label3"), QString::number(after.size()));
+    QCOMPARE(box(f, "Text4")->text(), u"yazıyorum"_s);
+    QCOMPARE(f.toolkit.messages(), QStringList{});
+    QVERIFY(!f.toolkit.busy());
+}
+
+// No at the question changes nothing, and the step is still there to be asked about again.
+void TestHistory::answeredNo()
+{
+    DictionaryFolder folder;
+    QVERIFY(folder.writeLines({u"KALEM\teski\t"_s, u"KAPI\t\t"_s}));
+    WindowFixture f(folder.path());
+    QVERIFY(f.show());
+    makeChange(f, u"delete"_s);
+    box(f, "Text1")->setText(u"KA"_s);
+    const Shown deleted = shown(f, folder);
+    f.toolkit.reset();
+    f.toolkit.answer({false});
+
+    pressUndo(box(f, "Text3"));
+
+    QCOMPARE(f.toolkit.confirmations().size(), 1);
+    QCOMPARE(shown(f, folder), deleted);
+
+    f.toolkit.answer({false});
+    pressUndo(list(f));
+    QCOMPARE(f.toolkit.confirmations().size(), 2);
+    QCOMPARE(f.toolkit.confirmations().at(1), f.toolkit.confirmations().at(0));
+    QCOMPARE(shown(f, folder), deleted);
+    QCOMPARE(f.toolkit.messages(), QStringList{});
+}
+
+void TestHistory::nothingToDo()
+{
+    DictionaryFolder folder;
+    QVERIFY(folder.writeLines({u"KAPI\t\t"_s}));
+    WindowFixture f(folder.path());
+    QVERIFY(f.show());
+    const Shown start = shown(f, folder);
+
+    pressUndo(box(f, "Text1"));
+    pressRedo(box(f, "Text1"));
+    pressRedo(box(f, "Text1"), true);
+
+    QCOMPARE(f.toolkit.messages(), (QStringList{u"Geri alınacak bir değişiklik yok."_s,
+                                                u"Yinelenecek bir değişiklik yok."_s,
+                                                u"Yinelenecek bir değişiklik yok."_s}));
+    QCOMPARE(f.toolkit.callsOf(FakeToolkit::Kind::Message).first().title, programTitle());
+    QCOMPARE(f.toolkit.confirmations(), QStringList{});
+    QCOMPARE(shown(f, folder), start);
+
+    // Ctrl with another letter, and Z with another modifier, are no commands of the window's.
+    pressKey(box(f, "Text3"), Qt::Key_X, Qt::ControlModifier);
+    pressKey(box(f, "Text3"), Qt::Key_Z, Qt::AltModifier);
+    pressKey(box(f, "Text3"), Qt::Key_Y, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(f.toolkit.messages().size(), 3);
+    QCOMPARE(f.toolkit.confirmations(), QStringList{});
+}
+
+// A new change after an undo drops what could be redone, as every editor does.
+void TestHistory::redoDroppedByNewChange()
+{
+    DictionaryFolder folder;
+    QVERIFY(folder.writeLines({u"KALEM\teski\t"_s, u"KAPI\t\t"_s}));
+    WindowFixture f(folder.path());
+    QVERIFY(f.show());
+    makeChange(f, u"add"_s);
+    f.toolkit.answer({true});
+    pressUndo(box(f, "Text1"));
+    makeChange(f, u"delete"_s);
+    f.toolkit.reset();
+
+    pressRedo(box(f, "Text1"));
+    QCOMPARE(f.toolkit.messages(), QStringList{u"Yinelenecek bir değişiklik yok."_s});
+
+    // The deletion comes back first, then the addition's undo is gone too: it was undone.
+    f.toolkit.answer({true});
+    pressUndo(box(f, "Text1"));
+    QCOMPARE(memoryLines(*f.window), (QStringList{u"KALEM\teski\t"_s, u"KAPI\t\t"_s}));
+    pressUndo(box(f, "Text1"));
+    QCOMPARE(f.toolkit.messages().last(), u"Geri alınacak bir değişiklik yok."_s);
+}
+
+// An undo whose rewrite fails tells it as a failed change does, leaves everything as it was,
+// and keeps the step: the same undo goes through once there is room again.
+void TestHistory::failedUndo()
+{
+    DictionaryFolder folder;
+    QVERIFY(folder.writeLines({u"KALEM\teski\t"_s, u"KAPI\t\t"_s}));
+    WindowFixture f(folder.path());
+    QVERIFY(f.show());
+    makeChange(f, u"delete"_s);
+    const Shown deleted = shown(f, folder);
+    f.toolkit.reset();
+    {
+        FileSizeLimit limit(8);
+        QVERIFY(limit.isArmed());
+        f.toolkit.answer({true});
+        pressUndo(box(f, "Text3"));
+    }
+    QCOMPARE(f.toolkit.messages(),
+             QStringList{u"TEVRAN.TXT dosyası kaydedilemedi!\r\nDosya boyutu sınırı aşıldı."_s});
+    QCOMPARE(shown(f, folder), deleted);
+    QCOMPARE(QDir(folder.folder()).entryList(QDir::Files), QStringList{u"TEVRAN.TXT"_s});
+    QVERIFY(!f.toolkit.busy());
+    QVERIFY(!f.toolkit.boxShownWhileBusy());
+
+    f.toolkit.answer({true});
+    pressUndo(box(f, "Text1"));
+    QCOMPARE(memoryLines(*f.window), (QStringList{u"KALEM\teski\t"_s, u"KAPI\t\t"_s}));
+    QCOMPARE(f.toolkit.messages().size(), 1);
+}
+
+void TestHistory::readAgain_data()
+{
+    QTest::addColumn<bool>("unreadable");
+    QTest::addRow("changed by another program") << false;
+    // A directory in the file's place: told as at start-up, nothing loaded, rewrites refused.
+    QTest::addRow("unreadable") << true;
+}
+
+// F5 anywhere reads the file again as start-up does: the other program's lines come in, the
+// history is emptied, and every box keeps what it holds.
+void TestHistory::readAgain()
+{
+    QFETCH(bool, unreadable);
+    DictionaryFolder folder;
+    QVERIFY(folder.writeLines({u"KALEM\teski\t"_s, u"KAPI\t\t"_s}));
+    WindowFixture f(folder.path());
+    QVERIFY(f.show());
+    makeChange(f, u"add"_s);
+    fillEditor(f, u"KALE"_s, u"bir"_s, u"iki"_s);
+    box(f, "Text6")->setText(u"ara"_s);
+    box(f, "Text1")->setText(u"KA"_s);
+    const QStringList other{u"ZEYTİN\t\t"_s, u"ARI\tarı\t"_s, u"KAPI\t\t"_s};
+    if (unreadable) {
+        QVERIFY(QFile::remove(folder.path()));
+        QVERIFY(QDir().mkdir(folder.path()));
+    } else {
+        QVERIFY(replaceFile(folder.path(), fileBytesOf(other)));
+    }
+    f.toolkit.reset();
+    box(f, "Text4")->setFocus();
+
+    pressKey(box(f, "Text4"), Qt::Key_F5);
+
+    if (unreadable) {
+        QCOMPARE(f.toolkit.messages(), QStringList{u"TEVRAN.TXT dosyası bulunamadı!"_s});
+        QCOMPARE(f.listed(), QStringList{});
+        QCOMPARE(f.caption("Label3"), u"0"_s);
+    } else {
+        QCOMPARE(f.toolkit.messages(), QStringList{});
+        QCOMPARE(memoryLines(*f.window),
+                 (QStringList{u"ARI\tarı\t"_s, u"KAPI\t\t"_s, u"ZEYTİN\t\t"_s}));
+        QCOMPARE(f.listed(), (QStringList{u"ARI"_s, u"KAPI"_s, u"ZEYTİN"_s}));
+        QCOMPARE(f.caption("Label3"), u"3"_s);
+        QCOMPARE(f.caption("Label4"), u"Kelime Sayısı: 3"_s);
+        QCOMPARE(folder.bytes(), fileBytesOf(other));
+    }
+    QCOMPARE(f.toolkit.confirmations(), QStringList{});
+    QCOMPARE(box(f, "Text1")->text(), u"KA"_s);
+    QCOMPARE(box(f, "Text3")->text(), u"KALE"_s);
+    QCOMPARE(box(f, "Text4")->text(), u"bir"_s);
+    QCOMPARE(box(f, "Text5")->text(), u"iki"_s);
+    QCOMPARE(box(f, "Text6")->text(), u"ara"_s);
+    QVERIFY(!f.toolkit.busy());
+
+    // The addition made before the reading is no longer in the history.
+    pressUndo(box(f, "Text3"));
+    QCOMPARE(f.toolkit.messages().last(), u"Geri alınacak bir değişiklik yok."_s);
+    QCOMPARE(f.toolkit.confirmations(), QStringList{});
+}
+
+void TestHistory::changedByAnotherProgram_data()
+{
+    QTest::addColumn<QString>("write"); // the write that finds the file changed
+    QTest::addColumn<bool>("yes");
+    for (const char *write : {"add", "change", "delete", "undo", "redo"})
+        for (bool yes : {true, false})
+            QTest::addRow("%s, %s", write, yes ? "Yes" : "No") << QString::fromLatin1(write) << yes;
+}
+
+// Every write refused because another program changed the file asks whether to read it again:
+// Yes brings in the other program's lines and empties the history, No leaves everything as it
+// was. The refused change is never written.
+void TestHistory::changedByAnotherProgram()
+{
+    QFETCH(QString, write);
+    QFETCH(bool, yes);
+
+    DictionaryFolder folder;
+    QVERIFY(folder.writeLines({u"KALEM\teski\t"_s, u"KAPI\t\t"_s}));
+    WindowFixture f(folder.path());
+    QVERIFY(f.show());
+    if (write == u"undo" || write == u"redo")
+        makeChange(f, u"add"_s);
+    if (write == u"redo") {
+        f.toolkit.answer({true});
+        pressUndo(box(f, "Text3"));
+    }
+    const QByteArray onDisk = fileBytesOf({u"KALEM\teski\t"_s, u"KAPI\t\t"_s, u"ZEYTİN\t\t"_s});
+    QVERIFY(replaceFile(folder.path(), onDisk));
+    const Shown before = shown(f, folder);
+    f.toolkit.reset();
+    // The change walk asks its own questions under the busy pointer; ours must not wait under it.
+    bool busyAtQuestion = false;
+    f.toolkit.onBox = [&](const QString &text) {
+        busyAtQuestion = busyAtQuestion || (text == otherProgram && f.toolkit.busy());
+    };
+
+    // Yes to the handler's own question, if it asks one, then the answer to ours.
+    if (write == u"add") {
+        fillEditor(f, u"SİLGİ"_s, u"kalem izi"_s, QString());
+        f.toolkit.answer({yes});
+        f.control<QPushButton>("Command3")->click();
+    } else if (write == u"change") {
+        fillEditor(f, u"KALEM"_s, u"yeni"_s, QString());
+        f.toolkit.answer({true, yes});
+        f.control<QPushButton>("Command4")->click();
+    } else if (write == u"delete") {
+        box(f, "Text3")->setText(u"KALEM"_s);
+        f.toolkit.answer({true, yes});
+        list(f)->setFocus();
+        pressKey(list(f), Qt::Key_Delete);
+    } else {
+        f.toolkit.answer({true, yes});
+        write == u"undo" ? pressUndo(box(f, "Text3")) : pressRedo(box(f, "Text3"));
+    }
+
+    const QStringList asked = f.toolkit.confirmations();
+    QVERIFY(!asked.isEmpty());
+    QCOMPARE(asked.last(), otherProgram);
+    QCOMPARE(f.toolkit.callsOf(FakeToolkit::Kind::Confirm).last().title, u"UYARI"_s);
+    QCOMPARE(f.toolkit.unansweredConfirms(), 0);
+    QCOMPARE(f.toolkit.messages(), QStringList{});
+    QCOMPARE(folder.bytes(), onDisk);
+    QCOMPARE(QDir(folder.folder()).entryList(QDir::Files), QStringList{u"TEVRAN.TXT"_s});
+    QVERIFY(!f.toolkit.busy());
+    QVERIFY(!busyAtQuestion);
+
+    if (yes) {
+        QCOMPARE(memoryLines(*f.window),
+                 (QStringList{u"KALEM\teski\t"_s, u"KAPI\t\t"_s, u"ZEYTİN\t\t"_s}));
+        QCOMPARE(f.listed(), (QStringList{u"KALEM"_s, u"KAPI"_s, u"ZEYTİN"_s}));
+        QCOMPARE(f.caption("Label3"), u"3"_s);
+        f.toolkit.reset();
+        pressUndo(box(f, "Text1"));
+        QCOMPARE(f.toolkit.messages(), QStringList{u"Geri alınacak bir değişiklik yok."_s});
+    } else {
+        QCOMPARE(shown(f, folder), before);
+    }
+}
+
+QTEST_MAIN(TestHistory)
+#include "tst_history.moc"

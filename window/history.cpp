@@ -1,0 +1,117 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The TEVRAN developers
+
+// Undoing and redoing the dictionary's changes, and reading the file again.
+
+#include "saving.h"
+#include "tevran.h"
+#include "wordlistmodel.h"
+
+#include <QLineEdit>
+#include <optional>
+
+namespace tevran {
+
+namespace {
+
+// One entry as the deletion question shows it: every field, each on a line of its own.
+QString entryBlock(const Entry &entry)
+{
+    QString text = entry.fields.first() + QStringLiteral("=\r");
+    for (qsizetype k = 1; k < entry.fields.size(); ++k)
+        text += entry.fields.at(k) + u'\r';
+    return text;
+}
+
+// Entries one after another, a blank line between two.
+QString entryBlocks(const std::vector<Entry> &entries)
+{
+    QString text;
+    for (const Entry &entry : entries) {
+        if (!text.isEmpty())
+            text += u'\r';
+        text += entryBlock(entry);
+    }
+    return text;
+}
+
+// The question before an undo (back) or a redo: the step's entries and what becomes of them.
+QString stepQuestion(const HistoryStep &step, bool back)
+{
+    switch (step.kind) {
+    case HistoryStep::Kind::Addition:
+        return entryBlocks(step.added) + (back ? QStringLiteral("\r EKLEMESİ GERİ ALINACAKTIR!")
+                                               : QStringLiteral("\r YENİDEN EKLENECEKTİR!"));
+    case HistoryStep::Kind::Change:
+        // What the entry is now, then what it becomes.
+        return back ? entryBlocks(step.added) + u'\r' + entryBlocks(step.removed) +
+                          QStringLiteral("\r OLARAK GERİ DEĞİŞTİRİLECEKTİR!")
+                    : entryBlocks(step.removed) + u'\r' + entryBlocks(step.added) +
+                          QStringLiteral("\r OLARAK YENİDEN DEĞİŞTİRİLECEKTİR!");
+    case HistoryStep::Kind::Deletion:
+        break;
+    }
+    return entryBlocks(step.removed) + (back ? QStringLiteral("\r SİLİNMESİ GERİ ALINACAKTIR!")
+                                             : QStringLiteral("\r YENİDEN SİLİNECEKTİR!"));
+}
+
+} // namespace
+
+void TEVRAN::GERI_AL()
+{
+    takeStep(true);
+}
+
+void TEVRAN::YINELE()
+{
+    takeStep(false);
+}
+
+void TEVRAN::takeStep(bool back)
+{
+    const std::optional<HistoryStep> step = back ? m_store.undoStep() : m_store.redoStep();
+    if (!step) {
+        m_toolkit.message(back ? QStringLiteral("Geri alınacak bir değişiklik yok.")
+                               : QStringLiteral("Yinelenecek bir değişiklik yok."));
+        return;
+    }
+    if (!m_toolkit.confirm(stepQuestion(*step, back)))
+        return;
+    m_toolkit.setBusy(true);
+    const WriteOutcome outcome = back ? m_store.undo() : m_store.redo();
+    if (!outcome.changed()) {
+        m_toolkit.setBusy(false);
+        reportRefusal(outcome.status, saveFailedMessage(outcome.status));
+        return;
+    }
+    // The user sees at once what came back or went: the word's prefix search.
+    m_text1->setText(step->word);
+    showListing(m_store.prefixSearch(m_text1->text()));
+    showTotal();
+    m_toolkit.setBusy(false);
+    if (outcome.result == WriteOutcome::Result::SavedNotDurable)
+        m_toolkit.message(notDurableMessage(outcome.status));
+}
+
+void TEVRAN::YENIDEN_OKU()
+{
+    // The list shows lines of the memory that reading empties; it must let go of them first.
+    m_words->clear();
+    Form_Load();
+}
+
+void TEVRAN::reportRefusal(const StoreStatus &status, const QString &message)
+{
+    if (status.error != StoreError::ChangedOnDisk) {
+        m_toolkit.message(message);
+        return;
+    }
+    // Writing stays refused until the file is read again, which brings the other program's
+    // lines in.
+    if (m_toolkit.confirm(QStringLiteral("TEVRAN.TXT dosyası başka bir program tarafından "
+                                         "değiştirilmiş.\r\nYapmak istediğiniz değişiklik "
+                                         "yapılmadı. Dosya yeniden okunsun mu?")))
+        YENIDEN_OKU();
+}
+
+} // namespace tevran
