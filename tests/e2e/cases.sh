@@ -167,7 +167,7 @@ case_delete() {
 }
 
 # Another program replaces the file while this one runs: a deletion must not write over what
-# the other program wrote, and must say that it did not save.
+# the other program wrote, and must say that it did not save (and offer to read the file again).
 case_conflict() {
     cp1254_lines "ARI" "KALEM	eski	" "KAPI" >TEVRAN.TXT
     start_program .
@@ -180,8 +180,87 @@ case_conflict() {
     type_text "kalem"
     keys Down Delete
     answer_box UYARI Return
-    answer_box "TEVRAN PROGRAMI" Return
+    # The question whether to read the file again; Hayır leaves everything as it is.
+    answer_box UYARI Escape
     expect_file_unchanged TEVRAN.TXT "$EXPECTED" "the other program's file was written over" 0
+
+    keys Escape
+    wait_program_exit 5
+    expect_only_dictionary
+}
+
+# Undo and redo through the real keys: an addition taken back and made again, then a deletion
+# taken back. The total is watched through its ink: after the undo it is drawn as before.
+case_undo() {
+    cp1254_lines "ARI	böcek	" >TEVRAN.TXT
+    cp TEVRAN.TXT "$WORK/original"
+    start_program .
+    open_main_window
+    # Label3 stands at 6240, 8400 twips, 2175 by 255: 416, 560 and 145 by 17 pixels.
+    local total=("$MAIN_WINDOW" 416 560 145 17) one
+    wait_dark_pixels "${total[@]}" ">=" 1 "the total is not drawn"
+    one=$(dark_pixels "${total[@]}")
+
+    keys Tab Tab Tab Tab
+    type_text "kalem"
+    keys Return
+    type_text "yazı aracı"
+    keys Return Return space
+    cp1254_lines "ARI	böcek	" "KALEM	yazı aracı	" >"$EXPECTED"
+    wait_file_bytes TEVRAN.TXT "$EXPECTED" "the entry did not reach TEVRAN.TXT"
+    wait_dark_pixels "${total[@]}" "!=" "$one" "the total did not change after EKLE"
+
+    # The word box has the focus and its own undo; the window's comes first.
+    keys ctrl+z
+    answer_box UYARI Return
+    wait_file_bytes TEVRAN.TXT "$WORK/original" "the undone addition is still in TEVRAN.TXT"
+    wait_dark_pixels "${total[@]}" "==" "$one" "the total is not back after the undo"
+
+    keys ctrl+y
+    answer_box UYARI Return
+    wait_file_bytes TEVRAN.TXT "$EXPECTED" "the redone addition is not in TEVRAN.TXT"
+    wait_dark_pixels "${total[@]}" "!=" "$one" "the total did not grow again after the redo"
+
+    keys F3
+    type_text "ar"
+    keys Down Delete
+    answer_box UYARI Return
+    cp1254_lines "KALEM	yazı aracı	" >"$WORK/deleted"
+    wait_file_bytes TEVRAN.TXT "$WORK/deleted" "ARI was not deleted"
+    keys ctrl+z
+    answer_box UYARI Return
+    wait_file_bytes TEVRAN.TXT "$EXPECTED" "the deleted entry is not back in TEVRAN.TXT"
+
+    keys Escape
+    wait_program_exit 5
+    expect_only_dictionary
+}
+
+# Another program appends a line; the next EKLE is refused and asks whether to read the file
+# again; Evet brings the other program's word into the list, and the refused entry is not
+# written.
+case_readagain() {
+    cp1254_lines "ARI" "KALEM	eski	" >TEVRAN.TXT
+    start_program .
+    open_main_window
+    local list=("$MAIN_WINDOW" 36 116 90 80)
+
+    cp1254_lines "ZEYTİN	başka programdan	" >>TEVRAN.TXT
+    cp TEVRAN.TXT "$EXPECTED"
+    type_text "zey"
+    wait_dark_pixels "${list[@]}" "<=" 0 "ZEYTİN is listed before the file was read again"
+
+    # Text1 -> Tümünü göster -> Text2 -> List1 -> Text3
+    keys Tab Tab Tab Tab
+    type_text "silgi"
+    keys Return Return Return space
+    answer_box UYARI Return
+    expect_file_unchanged TEVRAN.TXT "$EXPECTED" "the refused entry was written" 0
+
+    keys F3
+    type_text "zey"
+    wait_dark_pixels "${list[@]}" ">=" 20 "the other program's word is not listed after reading again"
+    expect_file_unchanged TEVRAN.TXT "$EXPECTED" "reading the file again wrote it"
 
     keys Escape
     wait_program_exit 5

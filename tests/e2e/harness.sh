@@ -286,8 +286,9 @@ dark_pixels() {
             -format '%[fx:round(mean*w*h)]' info: 2>/dev/null
 }
 
-# Waits until a rectangle of a window holds at least (">=") or at most ("<=") the given number
-# of dark pixels; a repaint may come a moment after the key that caused it.
+# Waits until a rectangle of a window holds at least (">="), at most ("<="), exactly ("==") or
+# other than ("!=") the given number of dark pixels; a repaint may come a moment after the key
+# that caused it.
 wait_dark_pixels() {
     local id=$1 x=$2 y=$3 w=$4 h=$5 op=$6 count=$7 what=$8 deadline ink
     deadline=$(($(now_ms) + E2E_WAIT * 1000))
@@ -296,6 +297,8 @@ wait_dark_pixels() {
         case $op in
         ">=") [ "${ink:-0}" -ge "$count" ] && return 0 ;;
         "<=") [ -n "$ink" ] && [ "$ink" -le "$count" ] && return 0 ;;
+        "==") [ -n "$ink" ] && [ "$ink" -eq "$count" ] && return 0 ;;
+        "!=") [ -n "$ink" ] && [ "$ink" -ne "$count" ] && return 0 ;;
         esac
         [ "$(now_ms)" -lt "$deadline" ] || fail "$what ($ink dark pixels)"
         sleep 0.1
