@@ -2,13 +2,14 @@
 // SPDX-FileCopyrightText: The TEVRAN developers
 
 // The store's operations on one dictionary file: reading and filing, the searches, the walk of
-// one bucket that showing an entry does, appending and rewriting.
+// one bucket that showing an entry does, appending and rewriting, and undoing a change.
 #include "alfabe.h"
 #include "benchsupport.h"
 #include "cp1254.h"
 #include "dictionary.h"
 #include "dictionaryfile.h"
 #include "dictionaryindex.h"
+#include "entrystore.h"
 #include "gendict.h"
 
 #include <QCoreApplication>
@@ -141,6 +142,38 @@ void rewrite(benchmark::State &state)
     }
 }
 
+// Undoing a deletion: the entry goes back to its position in its bucket, and the whole file is
+// rewritten once. The redo that makes the next undo possible is not timed.
+void undo(benchmark::State &state)
+{
+    bench::WorkDir work(g_setup.dictPath);
+    if (!work.isValid()) {
+        state.SkipWithError("no working copy");
+        return;
+    }
+    EntryStore store(work.file());
+    const QString word = cp1254::decode(bench::middleWordOf(g_setup.dictPath, 'K'));
+    const std::vector<Entry> entries =
+        store.load().status.ok() ? store.entriesOf(word) : std::vector<Entry>{};
+    if (entries.empty() || !store.remove({entries.front().id}).changed()) {
+        state.SkipWithError("no entry to delete");
+        return;
+    }
+    for (auto _ : state) {
+        if (!store.undo().changed()) {
+            state.SkipWithError("undo failed");
+            break;
+        }
+        state.PauseTiming();
+        const bool redone = store.redo().changed();
+        state.ResumeTiming();
+        if (!redone) {
+            state.SkipWithError("redo failed");
+            break;
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -165,6 +198,7 @@ int main(int argc, char **argv)
     ms(benchmark::RegisterBenchmark("store/bucket_walk", bucketWalk));
     ms(benchmark::RegisterBenchmark("store/append", append));
     ms(benchmark::RegisterBenchmark("store/rewrite", rewrite));
+    ms(benchmark::RegisterBenchmark("store/undo", undo));
 
     return bench::runBenchmarks();
 }
