@@ -268,9 +268,22 @@ void TEVRAN::upperCaseInPlace(QLineEdit *box)
 {
     const QString upper = UUCASE(box->text());
     // Setting an equal text would fire nothing anyway; skipping it keeps the box's undo.
-    if (upper != box->text())
-        box->setText(upper);
-    box->setCursorPosition(static_cast<int>(upper.size()));
+    if (upper == box->text())
+        return;
+    // UUCASE keeps the length, so every place in the old text is the same place in the new
+    // one: the caret and the selection stay where the user put them, which lets a word be
+    // edited in its middle. setText alone would throw the caret to the end.
+    const int cursor = box->cursorPosition();
+    const int start = box->selectionStart();
+    const int length = box->selectionLength();
+    box->setText(upper);
+    if (length == 0) {
+        box->setCursorPosition(cursor);
+    } else if (cursor == start) {
+        box->setSelection(start + length, -length); // the caret at the selection's start
+    } else {
+        box->setSelection(start, length);
+    }
 }
 
 QString TEVRAN::selectedText() const

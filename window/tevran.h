@@ -108,7 +108,7 @@ private:
     void setWordCount(qsizetype count);
     /// Label3: TOPLAM; repaintNow draws it before the handler goes on.
     void showTotal(bool repaintNow = false);
-    /// Upper-cases a text box in place and puts the caret at its end.
+    /// Upper-cases a text box in place, keeping its caret and selection where they were.
     static void upperCaseInPlace(QLineEdit *box);
     /// Moves the focus to the list and selects its first item (which fires the list's click).
     /// Returns false when the list was empty and nothing could be selected.
