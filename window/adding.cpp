@@ -50,7 +50,9 @@ void TEVRAN::Command3_Click()
     const WriteOutcome outcome = m_store.add(m_text3->text(), m_text4->text(), m_text5->text());
     if (!outcome.changed()) {
         m_toolkit.setBusy(false);
-        m_toolkit.message(appendFailedMessage(outcome.status));
+        m_toolkit.message(outcome.status.error == StoreError::NoLetter
+                              ? noLetterRefusal(m_text3->text())
+                              : appendFailedMessage(outcome.status));
         return;
     }
     m_words->insertSorted(outcome.entry);

@@ -5,6 +5,7 @@
 #include "windowfixture.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -28,11 +29,14 @@ private slots:
     void refusesInput();
     void failedAppend_data();
     void failedAppend();
+    void appendWithoutFolder();
 };
 
 namespace {
 
-const QString NoLetter = u"Kelime Ğ ve X dışında bir harfle başlamalıdır!"_s;
+const QString Empty = u"Kelime boş olamaz!"_s;
+const QString NoLetter = u"Kelime şu harflerden biriyle başlamalıdır:\r\n"
+                         u"A B C Ç D E F G H I İ J K L M N O Ö P Q R S Ş T U Ü V W Y Z"_s;
 
 QStringList editorTexts(WindowFixture &f)
 {
@@ -161,8 +165,8 @@ void TestAdding::refusesInput_data()
     QTest::addColumn<QString>("message");
 
     // A word no bucket would keep: it would be listed once and then vanish.
-    QTest::addRow("empty word") << QStringList{QString(), u"x"_s, QString()} << NoLetter;
-    QTest::addRow("all boxes empty") << QStringList{QString(), QString(), QString()} << NoLetter;
+    QTest::addRow("empty word") << QStringList{QString(), u"x"_s, QString()} << Empty;
+    QTest::addRow("all boxes empty") << QStringList{QString(), QString(), QString()} << Empty;
     QTest::addRow("begins with Ğ") << QStringList{u"ĞAZ"_s, QString(), QString()} << NoLetter;
     QTest::addRow("begins with X") << QStringList{u"XENON"_s, QString(), QString()} << NoLetter;
     QTest::addRow("begins with a digit") << QStringList{u"1A"_s, QString(), QString()} << NoLetter;
@@ -170,16 +174,26 @@ void TestAdding::refusesInput_data()
     QTest::addRow("begins with a sign") << QStringList{u"-A"_s, QString(), QString()} << NoLetter;
     QTest::addRow("begins with a letter outside the table")
         << QStringList{u"éTUDE"_s, QString(), QString()} << NoLetter;
+    QTest::addRow("begins with Â") << QStringList{u"ÂLEM"_s, QString(), QString()} << NoLetter;
+    QTest::addRow("begins with Î") << QStringList{u"ÎMAN"_s, QString(), QString()} << NoLetter;
+    QTest::addRow("begins with Û") << QStringList{u"ÛFUK"_s, QString(), QString()} << NoLetter;
 
     // Input that would split the entry or that the file cannot hold.
+    // Invisible characters are named in words or by their code.
     QTest::addRow("TAB in the word") << QStringList{u"KA\tLEM"_s, QString(), QString()}
-                                     << u"Kelime kutusunda yazılamayan karakter: U+0009"_s;
+                                     << u"Kelime kutusunda yazılamayan karakter: sekme (TAB)"_s;
     QTest::addRow("CR in the first detail")
         << QStringList{u"KALEM"_s, u"a\rb"_s, QString()}
-        << u"Birinci açıklama kutusunda yazılamayan karakter: U+000D"_s;
+        << u"Birinci açıklama kutusunda yazılamayan karakter: satır sonu (CR)"_s;
     QTest::addRow("LF in the second detail")
         << QStringList{u"KALEM"_s, QString(), u"a\nb"_s}
-        << u"İkinci açıklama kutusunda yazılamayan karakter: U+000A"_s;
+        << u"İkinci açıklama kutusunda yazılamayan karakter: satır sonu (LF)"_s;
+    QTest::addRow("zero-width space")
+        << QStringList{u"KALEM"_s, u"a\u200Bb"_s, QString()}
+        << u"Birinci açıklama kutusunda yazılamayan karakter: U+200B"_s;
+    QTest::addRow("TAB before a bad first letter")
+        << QStringList{u"\tKALEM"_s, QString(), QString()}
+        << u"Kelime kutusunda yazılamayan karakter: sekme (TAB)"_s;
     QTest::addRow("check mark in the first detail")
         << QStringList{u"KALEM"_s, u"tamam ✓"_s, QString()}
         << u"Birinci açıklama kutusunda yazılamayan karakter: ✓"_s;
@@ -230,7 +244,8 @@ void TestAdding::failedAppend_data()
 {
     QTest::addColumn<bool>("replaced");
     QTest::addColumn<QString>("message");
-    QTest::addRow("file-size limit") << false << u"TEVRAN.TXT dosyası bulunamadı!"_s;
+    QTest::addRow("file-size limit")
+        << false << u"TEVRAN.TXT dosyası kaydedilemedi!\r\nDosya boyutu sınırı aşıldı."_s;
     QTest::addRow("file replaced by another program")
         << true
         << u"TEVRAN.TXT dosyası kaydedilemedi!\r\nDosya başka bir program tarafından "
@@ -269,6 +284,24 @@ void TestAdding::failedAppend()
     QCOMPARE(editorTexts(f), (QStringList{u"KALEM"_s, u"yazı aracı"_s, u"kurşun"_s}));
     QVERIFY(!f.toolkit.busy());
     QVERIFY(!f.toolkit.boxShownWhileBusy());
+}
+
+void TestAdding::appendWithoutFolder()
+{
+    // Only a file that is missing and cannot be created is "not found".
+    DictionaryFolder folder;
+    WindowFixture f(QDir(folder.folder()).filePath(u"yok/TEVRAN.TXT"_s));
+    QVERIFY(f.show());
+    f.toolkit.reset();
+    fillEditor(f, u"KALEM"_s, u"yazı aracı"_s, QString());
+
+    f.control<QPushButton>("Command3")->click();
+
+    QCOMPARE(f.toolkit.messages(), QStringList{u"TEVRAN.TXT dosyası bulunamadı!"_s});
+    QCOMPARE(f.listed(), QStringList{});
+    QCOMPARE(editorTexts(f), (QStringList{u"KALEM"_s, u"yazı aracı"_s, QString()}));
+    QVERIFY(!QFileInfo::exists(folder.folder() + u"/yok"_s));
+    QVERIFY(!f.toolkit.busy());
 }
 
 QTEST_MAIN(TestAdding)

@@ -94,15 +94,18 @@ void TestStartup::readsFile()
 void TestStartup::unreadableFile_data()
 {
     QTest::addColumn<QString>("relativePath");
+    QTest::addColumn<QString>("reason");
     // A directory in the file's place cannot be read even by root; a missing folder cannot
-    // hold a new file.
-    QTest::addRow("directory in its place") << u"TEVRAN.TXT"_s;
-    QTest::addRow("folder missing") << u"yok/TEVRAN.TXT"_s;
+    // hold a new file. The first line stays as it was; the second says why.
+    QTest::addRow("directory in its place")
+        << u"TEVRAN.TXT"_s << u"TEVRAN.TXT bir klasör, dosya değil."_s;
+    QTest::addRow("folder missing") << u"yok/TEVRAN.TXT"_s << u"Dosyanın klasörü bulunamadı."_s;
 }
 
 void TestStartup::unreadableFile()
 {
     QFETCH(QString, relativePath);
+    QFETCH(QString, reason);
     DictionaryFolder folder;
     if (relativePath == u"TEVRAN.TXT")
         QVERIFY(QDir(folder.folder()).mkdir(relativePath));
@@ -118,7 +121,7 @@ void TestStartup::unreadableFile()
     };
     f.window->load();
 
-    QCOMPARE(f.toolkit.messages(), QStringList{u"TEVRAN.TXT dosyası bulunamadı!"_s});
+    QCOMPARE(f.toolkit.messages(), QStringList{u"TEVRAN.TXT dosyası bulunamadı!\r\n"_s + reason});
     QCOMPARE(f.toolkit.callsOf(FakeToolkit::Kind::Message).first().title, u"TEVRAN PROGRAMI"_s);
     QCOMPARE(totalAtMessage, u"0"_s);
     QCOMPARE(countAtMessage, u"Kelime Sayısı"_s);
