@@ -34,7 +34,9 @@ void TEVRAN::Form_Load()
 
 void TEVRAN::Form_KeyDown(int keyCode)
 {
-    if (keyCode == KeyF3) {
+    if (keyCode == KeyF1) {
+        showHelp();
+    } else if (keyCode == KeyF3) {
         m_text1->setFocus();
         m_text1->setSelection(0, 999);
     } else if (keyCode == KeyF4) {

@@ -98,6 +98,8 @@ void TEVRAN::createControls()
     m_text5->setAccessibleName(QStringLiteral("İkinci açıklama"));
     m_text6->setAccessibleName(QStringLiteral("İçerik ara"));
     m_list1->setAccessibleName(QStringLiteral("Kelime listesi"));
+    m_label3->setAccessibleName(QStringLiteral("Toplam"));
+    createHints();
 }
 
 void TEVRAN::connectControls()
@@ -136,6 +138,8 @@ int TEVRAN::keyCodeOf(int qtKey)
         return KeyDown;
     case Qt::Key_Delete:
         return KeyDelete;
+    case Qt::Key_F1:
+        return KeyF1;
     case Qt::Key_F3:
         return KeyF3;
     case Qt::Key_F4:
@@ -259,7 +263,10 @@ void TEVRAN::setWordCount(qsizetype count)
 
 void TEVRAN::showTotal(bool repaintNow)
 {
-    m_label3->setText(QString::number(m_store.TOPLAM()));
+    const QString total = QString::number(m_store.TOPLAM());
+    m_label3->setText(total);
+    // The caption is the bare number; a screen reader says what it counts.
+    m_label3->setAccessibleName(QStringLiteral("Toplam: ") + total);
     if (repaintNow)
         m_label3->repaint();
 }

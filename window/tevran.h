@@ -51,6 +51,9 @@ public:
     void Command2_Click();
     void Label3_Click();
 
+    // Help (help.cpp): F1's text; the tooltips and grey hints of the controls.
+    void showHelp();
+
     // Searching (searching.cpp).
     void Text1_Change();
     void Text1_KeyUp(int keyCode);
@@ -82,6 +85,7 @@ public:
         KeyEscape = 27,
         KeyDown = 40,
         KeyDelete = 46,
+        KeyF1 = 112,
         KeyF3 = 114,
         KeyF4 = 115,
     };
@@ -98,6 +102,8 @@ protected:
 
 private:
     void createControls();
+    /// Tooltips, which screen readers read as descriptions, and the editor boxes' grey hints.
+    void createHints();
     void connectControls();
 
     /// Lists every word of every bucket (the "Tümünü göster" listing).
