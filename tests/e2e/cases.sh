@@ -188,6 +188,39 @@ case_conflict() {
     expect_only_dictionary
 }
 
+# What a newcomer leans on. F1 names the dictionary in use: the full path of this folder's
+# TEVRAN.TXT, read out of the box through the clipboard (a message box copies its text with
+# Ctrl+C). Then a word mended in its middle: 'kem', the caret back before 'em', 'al' must give
+# KALEM, not the KAEML that a caret thrown to the end would make; the box's text is read the
+# same way.
+case_help() {
+    cp1254_lines "KALEM	yazı aracı	" "KAPI" >TEVRAN.TXT
+    start_program .
+    open_main_window
+
+    keys F1
+    wait_window '^TEVRAN PROGRAMI$' "the help box"
+    local box=$FOUND_WINDOW
+    focus_window "$box"
+    keys ctrl+c
+    wait_clipboard_line "Sözlük dosyası: $(pwd -P)/TEVRAN.TXT" \
+        "the help does not give the full path of this folder's TEVRAN.TXT"
+    wait_clipboard_line "Sürüm: 1.00" "the help does not give the version"
+    keys Return
+    wait_window_gone "$box" "the help box"
+    focus_window "$MAIN_WINDOW"
+
+    type_text "kem"
+    keys Left Left
+    type_text "al"
+    keys ctrl+a ctrl+c
+    wait_clipboard_line "KALEM" "typing inside the word in the search box did not give KALEM"
+
+    keys Escape
+    wait_program_exit 5
+    expect_only_dictionary
+}
+
 # A dictionary that cannot be read (here a folder in its place, which no user can read as a
 # file): the message comes before the window, then the window opens empty and still ends by Esc.
 case_unreadable() {
