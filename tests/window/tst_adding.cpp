@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: The TEVRAN developers
 
 #include "editsupport.h"
+#include "saving.h"
 #include "windowfixture.h"
 
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <cerrno>
 
 using namespace tevran;
 using namespace Qt::StringLiterals;
@@ -29,6 +31,8 @@ private slots:
     void refusesInput();
     void failedAppend_data();
     void failedAppend();
+    void appendFailureTexts_data();
+    void appendFailureTexts();
     void appendWithoutFolder();
 };
 
@@ -284,6 +288,33 @@ void TestAdding::failedAppend()
     QCOMPARE(editorTexts(f), (QStringList{u"KALEM"_s, u"yazı aracı"_s, u"kurşun"_s}));
     QVERIFY(!f.toolkit.busy());
     QVERIFY(!f.toolkit.boxShownWhileBusy());
+}
+
+void TestAdding::appendFailureTexts_data()
+{
+    QTest::addColumn<int>("error");
+    QTest::addColumn<int>("sysError");
+    QTest::addColumn<QString>("message");
+    const QString failed = u"TEVRAN.TXT dosyası kaydedilemedi!\r\n"_s;
+    // The causes a test cannot make for root, and the one "not found".
+    QTest::addRow("no room") << int(StoreError::DiskFull) << ENOSPC
+                             << failed + u"Diskte yer kalmadı."_s;
+    QTest::addRow("size limit") << int(StoreError::FileTooLarge) << EFBIG
+                                << failed + u"Dosya boyutu sınırı aşıldı."_s;
+    QTest::addRow("file not writable")
+        << int(StoreError::PermissionDenied) << EACCES << failed + u"Dosyaya yazma izni yok."_s;
+    QTest::addRow("other failure")
+        << int(StoreError::IoError) << EIO << failed + u"Diske yazılırken bir hata oluştu."_s;
+    QTest::addRow("missing and cannot be created")
+        << int(StoreError::NotFound) << ENOENT << u"TEVRAN.TXT dosyası bulunamadı!"_s;
+}
+
+void TestAdding::appendFailureTexts()
+{
+    QFETCH(int, error);
+    QFETCH(int, sysError);
+    QFETCH(QString, message);
+    QCOMPARE(appendFailedMessage({StoreError(error), sysError}), message);
 }
 
 void TestAdding::appendWithoutFolder()
