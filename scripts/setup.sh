@@ -15,6 +15,7 @@ PACKAGES="
     libbenchmark-dev python3
     xvfb xauth xdotool xclip x11-utils imagemagick librsvg2-bin groff-base
     desktop-file-utils appstream
+    dbus-daemon at-spi2-core python3-pyatspi
     dpkg-dev file lintian devscripts
 "
 if [ "${1:-}" = "--fuzz" ]; then

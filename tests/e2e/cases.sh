@@ -221,6 +221,35 @@ case_help() {
     expect_only_dictionary
 }
 
+# Every control that takes input or acts has a description as a screen reader reads it, over
+# the accessibility bus (AT-SPI) of a session bus of this case's own; the total's name says
+# what its number counts.
+case_descriptions() {
+    local python=/usr/bin/python3 bus
+    [ -x "$python" ] || python=python3
+    "$python" -c 'import pyatspi' 2>/dev/null || fail "python3-pyatspi is not installed"
+    command -v dbus-daemon >/dev/null || fail "dbus-daemon is not installed"
+    bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1) ||
+        fail "no session bus could be started"
+    DBUS_SESSION_BUS_ADDRESS=$(echo "$bus" | sed -n 1p)
+    DBUS_PID=$(echo "$bus" | sed -n 2p)
+    export DBUS_SESSION_BUS_ADDRESS
+    export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+
+    cp1254_lines "KALEM	yazı aracı	" "KAPI" >TEVRAN.TXT
+    start_program .
+    open_main_window
+    timeout 30 "$python" "$E2E_DIR/descriptions.py" "$E2E_WAIT" \
+        "Kelime ara" "Ayrıntılar" "Kelime" "Birinci açıklama" "İkinci açıklama" "İçerik ara" \
+        "Kelime listesi" "END" "EKLE" "DEĞİŞTİR" "BUL" "Tümünü göster" "Toplam: 2" ||
+        fail "a control has no description a screen reader can read"
+
+    keys Escape
+    wait_program_exit 5
+    kill "$DBUS_PID" 2>/dev/null
+    expect_only_dictionary
+}
+
 # A dictionary that cannot be read (here a folder in its place, which no user can read as a
 # file): the message comes before the window, then the window opens empty and still ends by Esc.
 case_unreadable() {
