@@ -22,6 +22,9 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("TEVRAN"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TEVRAN_VERSION_TEXT));
+    // A Wayland compositor matches the window with its desktop entry, and so with its icon, by
+    // this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.tevran.Tevran"));
 
     // The program speaks Turkish whatever the locale, and so do Qt's own texts (the text boxes'
     // context menus).

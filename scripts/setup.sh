@@ -13,8 +13,9 @@ PACKAGES="
     qt6-base-dev libgl-dev qt6-translations-l10n
     fonts-liberation
     libbenchmark-dev python3
-    xvfb xauth xdotool x11-utils imagemagick librsvg2-bin groff-base
+    xvfb xauth xdotool xclip x11-utils imagemagick librsvg2-bin groff-base
     desktop-file-utils appstream
+    dbus-daemon at-spi2-core python3-pyatspi
     dpkg-dev file lintian devscripts
 "
 if [ "${1:-}" = "--fuzz" ]; then

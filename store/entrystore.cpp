@@ -43,8 +43,10 @@ EntryStore::LoadReport EntryStore::load()
     m_index.clear();
     LoadReport report;
     report.status = m_file.ensureExists();
-    if (!report.status.ok())
+    if (!report.status.ok()) {
+        report.missing = true;
         return report;
+    }
     const DictionaryFile::ReadReport read = m_file.readAll(m_dictionary);
     report.status = read.status;
     report.linesRead = read.linesRead;

@@ -74,6 +74,7 @@ public:
     {
         StoreStatus status;      ///< not ok when the file could not be made or read whole
         qsizetype linesRead = 0; ///< non-empty lines read
+        bool missing = false;    ///< the file could be neither found nor made: nothing was read
     };
     /// Empties memory and the history, makes sure the file exists and reads it whole.
     LoadReport load();

@@ -50,7 +50,10 @@ void TEVRAN::Command3_Click()
     const WriteOutcome outcome = m_store.add(m_text3->text(), m_text4->text(), m_text5->text());
     if (!outcome.changed()) {
         m_toolkit.setBusy(false);
-        reportRefusal(outcome.status, appendFailedMessage(outcome.status));
+        if (outcome.status.error == StoreError::NoLetter)
+            m_toolkit.message(noLetterRefusal(m_text3->text()));
+        else
+            reportRefusal(outcome.status, appendFailedMessage(outcome.status));
         return;
     }
     m_words->insertSorted(outcome.entry);

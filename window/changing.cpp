@@ -48,7 +48,15 @@ void TEVRAN::Command4_Click()
 
     // The entries to offer are chosen before anything changes, so that each is offered once
     // however the bucket shifts, and a line written by this walk is never offered again.
-    for (const Entry &entry : m_store.entriesOf(w)) {
+    const std::vector<Entry> entries = m_store.entriesOf(w);
+    if (entries.empty()) {
+        // The letter is there but not the word: say so, or the click would seem lost.
+        m_toolkit.setBusy(false);
+        m_toolkit.message(
+            w + QStringLiteral(" kelimesi sözlükte yok; değiştirilecek bir şey bulunamadı."));
+        return;
+    }
+    for (const Entry &entry : entries) {
         if (!m_toolkit.confirm(changeQuestion(entry.fields, w, d1, d2)))
             break;
         const WriteOutcome outcome = m_store.replace(entry.id, w, d1, d2);

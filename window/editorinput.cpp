@@ -3,17 +3,41 @@
 
 #include "editorinput.h"
 
+#include "alfabe.h"
 #include "entryline.h"
 
 #include <QLineEdit>
+#include <QStringList>
 
 namespace tevran {
 
 QString readableCharacter(char32_t ch)
 {
+    // The three that would split an entry are the ones a user meets: named in words.
+    if (ch == U'\t')
+        return QStringLiteral("sekme (TAB)");
+    if (ch == U'\r')
+        return QStringLiteral("satır sonu (CR)");
+    if (ch == U'\n')
+        return QStringLiteral("satır sonu (LF)");
     if (!QChar::isPrint(ch) || QChar::isSpace(ch) || QChar::isMark(ch))
         return QStringLiteral("U+%1").arg(uint(ch), 4, 16, QLatin1Char('0')).toUpper();
     return QString::fromUcs4(&ch, 1);
+}
+
+QString letterRule()
+{
+    QStringList letters;
+    for (char16_t letter : ALFABE)
+        letters.append(QString(QChar(letter)));
+    return QStringLiteral("Kelime şu harflerden biriyle başlamalıdır:\r\n") + letters.join(u' ');
+}
+
+QString noLetterRefusal(QStringView word)
+{
+    if (word.isEmpty())
+        return QStringLiteral("Kelime boş olamaz!");
+    return letterRule();
 }
 
 QString unwritableInput(std::initializer_list<const QLineEdit *> boxes)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 #include <initializer_list>
 
 class QLineEdit;
@@ -16,8 +17,16 @@ namespace tevran {
 /// every box can be written.
 QString unwritableInput(std::initializer_list<const QLineEdit *> boxes);
 
-/// A refused character as the user can read it: itself when it shows, its code point
-/// ("U+0009") when it is a control, a space or a mark that would show as nothing.
+/// A refused character as the user can read it: TAB, CR and LF in words ("sekme (TAB)"),
+/// itself when it shows, its code point ("U+2003") when it is another control, a space or a
+/// mark that would show as nothing.
 QString readableCharacter(char32_t ch);
+
+/// That a word must begin with one of the thirty letters, and the letters in their order.
+QString letterRule();
+
+/// Why a word no bucket would hold is refused: it is empty, or it begins with a character
+/// outside the thirty letters (the message then lists them).
+QString noLetterRefusal(QStringView word);
 
 } // namespace tevran

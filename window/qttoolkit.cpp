@@ -4,9 +4,11 @@
 #include "qttoolkit.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <memory>
@@ -15,12 +17,30 @@ namespace tevran {
 
 namespace {
 
+// Ctrl+C in a box copies its text, so that the path F1 gives, or a message to pass on, can be
+// pasted elsewhere.
+class CopyableBox : public QMessageBox
+{
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->matches(QKeySequence::Copy)) {
+            QGuiApplication::clipboard()->setText(text());
+            return;
+        }
+        QMessageBox::keyPressEvent(event);
+    }
+};
+
 // The boxes are modal inside the handler that shows them. Their text is always shown as plain
 // text: entries come from the user's file, and a word such as "<b>" must appear as typed, not
 // be taken for markup.
 QMessageBox *makeBox(const QString &text, const QString &title)
 {
-    auto *box = new QMessageBox(QApplication::activeWindow());
+    auto *box = new CopyableBox(QApplication::activeWindow());
     box->setIcon(QMessageBox::NoIcon);
     box->setTextFormat(Qt::PlainText);
     box->setWindowTitle(title);

@@ -3,6 +3,10 @@
 
 #include "saving.h"
 
+#include "editorinput.h"
+
+#include <cerrno>
+
 namespace tevran {
 
 namespace {
@@ -12,7 +16,7 @@ QString reason(const StoreStatus &status)
     switch (status.error) {
     case StoreError::ChangedOnDisk:
         return QStringLiteral(
-            "Dosya başka bir program tarafından değiştirilmiş; programı yeniden başlatın.");
+            "Dosya başka bir program tarafından değiştirilmiş; F5 ile yeniden okuyun.");
     case StoreError::DiskFull:
         return QStringLiteral("Diskte yer kalmadı.");
     case StoreError::PermissionDenied:
@@ -28,7 +32,7 @@ QString reason(const StoreStatus &status)
     case StoreError::NotDurable:
         return QStringLiteral("Klasör diske işlenemedi.");
     case StoreError::NoLetter:
-        return QStringLiteral("Kelime Ğ ve X dışında bir harfle başlamalıdır!");
+        return letterRule();
     case StoreError::Unwritable:
         return QStringLiteral("Dosyaya yazılamayan bir karakter var.");
     case StoreError::EntryGone:
@@ -40,6 +44,45 @@ QString reason(const StoreStatus &status)
     return QStringLiteral("Diske yazılırken bir hata oluştu.");
 }
 
+// Why the file could be neither found nor made.
+QString notCreatedReason(const StoreStatus &status)
+{
+    switch (status.error) {
+    case StoreError::NotFound:
+        return QStringLiteral("Dosyanın klasörü bulunamadı.");
+    case StoreError::PermissionDenied:
+        return QStringLiteral("Dosya yok ve klasöre erişme ya da yazma izni olmadığı için "
+                              "oluşturulamadı.");
+    case StoreError::DiskFull:
+        return QStringLiteral("Dosya yok ve diskte yer kalmadığı için oluşturulamadı.");
+    default:
+        return QStringLiteral("Dosya yok ve oluşturulamadı.");
+    }
+}
+
+// Why the file that is there could not be read, or not read whole.
+QString notReadReason(const StoreStatus &status)
+{
+    switch (status.error) {
+    case StoreError::PermissionDenied:
+        return QStringLiteral("Dosyayı okuma izni yok.");
+    case StoreError::NotFound:
+        return QStringLiteral("Dosya okunmadan önce silindi.");
+    case StoreError::ReadFailed:
+        if (status.sysError == EISDIR)
+            return QStringLiteral("TEVRAN.TXT bir klasör, dosya değil.");
+        if (status.sysError == EINVAL)
+            return QStringLiteral("TEVRAN.TXT sıradan bir dosya değil.");
+        // The lines read are listed, and the store refuses every rewrite, which would drop
+        // the lines it never read.
+        return QStringLiteral("Dosyanın okunması yarıda kaldı; yalnızca okunan kelimeler "
+                              "gösteriliyor. Dosya bütünüyle okunana kadar (F5) değiştirme ve "
+                              "silme kaydedilmez.");
+    default:
+        return QStringLiteral("Dosya okunurken bir hata oluştu.");
+    }
+}
+
 } // namespace
 
 QString saveFailedMessage(const StoreStatus &status)
@@ -49,11 +92,24 @@ QString saveFailedMessage(const StoreStatus &status)
 
 QString appendFailedMessage(const StoreStatus &status)
 {
-    if (status.error == StoreError::NoLetter)
-        return QStringLiteral("Kelime Ğ ve X dışında bir harfle başlamalıdır!");
-    if (status.error == StoreError::ChangedOnDisk)
+    switch (status.error) {
+    case StoreError::NotFound:
+        // Only here is the file truly missing: its folder is gone, so it cannot be created.
+        return QStringLiteral("TEVRAN.TXT dosyası bulunamadı!");
+    case StoreError::NoLetter:
+        return letterRule();
+    case StoreError::PermissionDenied:
+        // An append writes into the file itself, not into its folder.
+        return QStringLiteral("TEVRAN.TXT dosyası kaydedilemedi!\r\nDosyaya yazma izni yok.");
+    default:
         return saveFailedMessage(status);
-    return QStringLiteral("TEVRAN.TXT dosyası bulunamadı!");
+    }
+}
+
+QString loadFailedMessage(const StoreStatus &status, bool missing)
+{
+    return QStringLiteral("TEVRAN.TXT dosyası bulunamadı!\r\n") +
+           (missing ? notCreatedReason(status) : notReadReason(status));
 }
 
 QString notDurableMessage(const StoreStatus &)

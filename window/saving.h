@@ -13,10 +13,14 @@ namespace tevran {
 /// the reason in Turkish.
 QString saveFailedMessage(const StoreStatus &status);
 
-/// The message of an append that failed: the file cannot be found or written, except when
-/// another program changed it, which is told as a failed save with its reason. A word with no
-/// letter has a message of its own.
+/// The message of an append that failed: a failed save with its reason, except when the file
+/// is missing and cannot be created ("TEVRAN.TXT dosyası bulunamadı!"). A word with no letter
+/// has a message of its own.
 QString appendFailedMessage(const StoreStatus &status);
+
+/// The message of a start-up that could not read the file: "TEVRAN.TXT dosyası bulunamadı!",
+/// a line break and the reason; missing when the file could be neither found nor made.
+QString loadFailedMessage(const StoreStatus &status, bool missing);
 
 /// The message of a change that reached the file while its folder could not be synced.
 QString notDurableMessage(const StoreStatus &status);

@@ -3,6 +3,7 @@
 
 // Start-up, the "Tümünü göster" listing, and ending the program.
 
+#include "saving.h"
 #include "tevran.h"
 #include "tolerant.h"
 #include "wordlistmodel.h"
@@ -17,17 +18,25 @@ void TEVRAN::Form_Load()
     run.step(Failure::Unexpected, [&] { m_toolkit.setBusy(true); });
     // A store that could not read the whole file refuses to rewrite it, which would drop the
     // rest.
-    run.step(Failure::FileRead, [&] { return m_store.load().status.ok(); });
+    EntryStore::LoadReport report;
+    run.step(Failure::FileRead, [&] {
+        report = m_store.load();
+        return report.status.ok();
+    });
     run.step(Failure::Unexpected, [&] { showTotal(); });
     run.step(Failure::Unexpected, [&] { m_toolkit.setBusy(false); });
-    if (run.failed())
+    if (!report.status.ok())
+        m_toolkit.message(loadFailedMessage(report.status, report.missing));
+    else if (run.failed())
         m_toolkit.message(QStringLiteral("TEVRAN.TXT dosyası bulunamadı!"));
     showAll();
 }
 
 void TEVRAN::Form_KeyDown(int keyCode, int shift)
 {
-    if (keyCode == KeyF3) {
+    if (keyCode == KeyF1) {
+        showHelp();
+    } else if (keyCode == KeyF3) {
         m_text1->setFocus();
         m_text1->setSelection(0, 999);
     } else if (keyCode == KeyF4) {

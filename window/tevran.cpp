@@ -98,6 +98,8 @@ void TEVRAN::createControls()
     m_text5->setAccessibleName(QStringLiteral("İkinci açıklama"));
     m_text6->setAccessibleName(QStringLiteral("İçerik ara"));
     m_list1->setAccessibleName(QStringLiteral("Kelime listesi"));
+    m_label3->setAccessibleName(QStringLiteral("Toplam"));
+    createHints();
 }
 
 void TEVRAN::connectControls()
@@ -136,6 +138,8 @@ int TEVRAN::keyCodeOf(int qtKey)
         return KeyDown;
     case Qt::Key_Delete:
         return KeyDelete;
+    case Qt::Key_F1:
+        return KeyF1;
     case Qt::Key_F3:
         return KeyF3;
     case Qt::Key_F4:
@@ -285,7 +289,10 @@ void TEVRAN::setWordCount(qsizetype count)
 
 void TEVRAN::showTotal(bool repaintNow)
 {
-    m_label3->setText(QString::number(m_store.TOPLAM()));
+    const QString total = QString::number(m_store.TOPLAM());
+    m_label3->setText(total);
+    // The caption is the bare number; a screen reader says what it counts.
+    m_label3->setAccessibleName(QStringLiteral("Toplam: ") + total);
     if (repaintNow)
         m_label3->repaint();
 }
@@ -294,9 +301,22 @@ void TEVRAN::upperCaseInPlace(QLineEdit *box)
 {
     const QString upper = UUCASE(box->text());
     // Setting an equal text would fire nothing anyway; skipping it keeps the box's undo.
-    if (upper != box->text())
-        box->setText(upper);
-    box->setCursorPosition(static_cast<int>(upper.size()));
+    if (upper == box->text())
+        return;
+    // UUCASE keeps the length, so every place in the old text is the same place in the new
+    // one: the caret and the selection stay where the user put them, which lets a word be
+    // edited in its middle. setText alone would throw the caret to the end.
+    const int cursor = box->cursorPosition();
+    const int start = box->selectionStart();
+    const int length = box->selectionLength();
+    box->setText(upper);
+    if (length == 0) {
+        box->setCursorPosition(cursor);
+    } else if (cursor == start) {
+        box->setSelection(start + length, -length); // the caret at the selection's start
+    } else {
+        box->setSelection(start, length);
+    }
 }
 
 QString TEVRAN::selectedText() const

@@ -53,6 +53,9 @@ public:
     void Command2_Click();
     void Label3_Click();
 
+    // Help (help.cpp): F1's text; the tooltips and grey hints of the controls.
+    void showHelp();
+
     // Searching (searching.cpp).
     void Text1_Change();
     void Text1_KeyUp(int keyCode);
@@ -92,6 +95,7 @@ public:
         KeyEscape = 27,
         KeyDown = 40,
         KeyDelete = 46,
+        KeyF1 = 112,
         KeyF3 = 114,
         KeyF4 = 115,
         KeyF5 = 116,
@@ -120,6 +124,8 @@ protected:
 
 private:
     void createControls();
+    /// Tooltips, which screen readers read as descriptions, and the editor boxes' grey hints.
+    void createHints();
     void connectControls();
 
     /// Lists every word of every bucket (the "Tümünü göster" listing).
@@ -130,7 +136,7 @@ private:
     void setWordCount(qsizetype count);
     /// Label3: TOPLAM; repaintNow draws it before the handler goes on.
     void showTotal(bool repaintNow = false);
-    /// Upper-cases a text box in place and puts the caret at its end.
+    /// Upper-cases a text box in place, keeping its caret and selection where they were.
     static void upperCaseInPlace(QLineEdit *box);
     /// Moves the focus to the list and selects its first item (which fires the list's click).
     /// Returns false when the list was empty and nothing could be selected.

@@ -31,6 +31,7 @@ usr/share/doc/tevran/changelog.Debian.gz
 usr/share/doc/tevran/changelog.gz
 usr/share/doc/tevran/copyright
 usr/share/man/man1/tevran.1.gz
+usr/share/man/tr/man1/tevran.1.gz
 usr/share/metainfo/$ID.metainfo.xml
 LIST
 }
@@ -52,6 +53,30 @@ check_entry_keys() {
     grep -q '^Comment\[tr\]=.' "$1" || fail "$1 has no Comment[tr]"
 }
 
+# A manual page formats without a single warning, says where a menu launch finds the
+# dictionary, and has an entry for every key of the program's F1 help and for adding, changing
+# and deleting. The arguments after the page are its words for Down, typing, adding, changing
+# and deleting.
+check_man_page() { # page, words...
+    page=$1
+    shift
+    groff -man -Tutf8 -ww -z "$page" 2>"$work/groff" || fail "groff $page"
+    if [ -s "$work/groff" ]; then
+        cat "$work/groff" >&2
+        fail "groff warns about $page"
+    fi
+    # shellcheck disable=SC2088 # the literal text, not a path
+    grep -qF '~/TEVRAN.TXT' "$page" || fail "$page does not name ~/TEVRAN.TXT"
+    groff -man -Tutf8 "$page" 2>/dev/null | col -bx >"$work/page"
+    # An entry's tag starts its line, seven blanks in; redo has its two keys in one tag.
+    for entry in F1 F3 F4 F5 Enter Delete Esc Ctrl+Z Ctrl+Y "$@"; do
+        grep -qE "^ {7}$(echo "$entry" | sed 's/+/\\+/g')(,| |\$)" "$work/page" ||
+            fail "$page has no entry for $entry"
+    done
+    grep -qE '^ {7}Ctrl\+Y.* Ctrl\+Shift\+Z$' "$work/page" ||
+        fail "$page has no entry for Ctrl+Shift+Z"
+}
+
 check_installed() { # root version
     root=$1
     version=$2
@@ -60,6 +85,8 @@ check_installed() { # root version
     doc=$root/usr/share/doc/tevran
     man=$work/tevran.1
     gzip -dc "$root/usr/share/man/man1/tevran.1.gz" >"$man" || fail "gzip -d tevran.1.gz"
+    man_tr=$work/tevran.tr.1
+    gzip -dc "$root/usr/share/man/tr/man1/tevran.1.gz" >"$man_tr" || fail "gzip -d tr/tevran.1.gz"
 
     desktop-file-validate "$desktop_file" || fail "desktop-file-validate $desktop_file"
     check_entry_keys "$desktop_file"
@@ -84,24 +111,18 @@ check_installed() { # root version
     "tevran ($version) "*) ;;
     *) fail "changelog.Debian.gz begins with '$newest'" ;;
     esac
-    grep -q "^\\.TH TEVRAN 1 \"[0-9-]*\" \"TEVRAN $version\"" "$man" ||
-        fail "the manual page does not name TEVRAN $version"
+    for page in "$man" "$man_tr"; do
+        grep -q "^\\.TH TEVRAN 1 \"[0-9-]*\" \"TEVRAN $version\"" "$page" ||
+            fail "the manual page $(basename "$page") does not name TEVRAN $version"
+    done
 
     # The licence in Debian's machine-readable form.
     grep -qxF 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
         "$doc/copyright" || fail "the copyright file is not in the machine-readable format"
     grep -qxF 'License: GPL-3+' "$doc/copyright" || fail "the copyright file names no GPL-3+"
 
-    # The manual page must format without a single warning.
-    groff -man -Tutf8 -ww -z "$man" 2>"$work/groff" || fail "groff tevran.1"
-    if [ -s "$work/groff" ]; then
-        cat "$work/groff" >&2
-        fail "groff warns about tevran.1"
-    fi
-
-    # Where a menu launch finds the dictionary is said in both places a user looks.
-    # shellcheck disable=SC2088 # the literal text, not a path
-    grep -qF '~/TEVRAN.TXT' "$man" || fail "the manual page does not name ~/TEVRAN.TXT"
+    check_man_page "$man" Down typing Adding Changing Deleting
+    check_man_page "$man_tr" 'Aşağı ok' Yazmak Eklemek Değiştirmek Silmek
     # shellcheck disable=SC2088
     grep -qF '~/TEVRAN.TXT' "$metainfo" || fail "the metainfo does not name ~/TEVRAN.TXT"
 

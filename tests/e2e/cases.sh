@@ -236,6 +236,39 @@ case_undo() {
     expect_only_dictionary
 }
 
+# What a newcomer leans on. F1 names the dictionary in use: the full path of this folder's
+# TEVRAN.TXT, read out of the box through the clipboard (a message box copies its text with
+# Ctrl+C). Then a word mended in its middle: 'kem', the caret back before 'em', 'al' must give
+# KALEM, not the KAEML that a caret thrown to the end would make; the box's text is read the
+# same way.
+case_help() {
+    cp1254_lines "KALEM	yazı aracı	" "KAPI" >TEVRAN.TXT
+    start_program .
+    open_main_window
+
+    keys F1
+    wait_window '^TEVRAN PROGRAMI$' "the help box"
+    local box=$FOUND_WINDOW
+    focus_window "$box"
+    keys ctrl+c
+    wait_clipboard_line "Sözlük dosyası: $(pwd -P)/TEVRAN.TXT" \
+        "the help does not give the full path of this folder's TEVRAN.TXT"
+    wait_clipboard_line "Sürüm: 1.00" "the help does not give the version"
+    keys Return
+    wait_window_gone "$box" "the help box"
+    focus_window "$MAIN_WINDOW"
+
+    type_text "kem"
+    keys Left Left
+    type_text "al"
+    keys ctrl+a ctrl+c
+    wait_clipboard_line "KALEM" "typing inside the word in the search box did not give KALEM"
+
+    keys Escape
+    wait_program_exit 5
+    expect_only_dictionary
+}
+
 # Another program appends a line; the next EKLE is refused and asks whether to read the file
 # again; Evet brings the other program's word into the list, and the refused entry is not
 # written.
@@ -264,6 +297,35 @@ case_readagain() {
 
     keys Escape
     wait_program_exit 5
+    expect_only_dictionary
+}
+
+# Every control that takes input or acts has a description as a screen reader reads it, over
+# the accessibility bus (AT-SPI) of a session bus of this case's own; the total's name says
+# what its number counts.
+case_descriptions() {
+    local python=/usr/bin/python3 bus
+    [ -x "$python" ] || python=python3
+    "$python" -c 'import pyatspi' 2>/dev/null || fail "python3-pyatspi is not installed"
+    command -v dbus-daemon >/dev/null || fail "dbus-daemon is not installed"
+    bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1) ||
+        fail "no session bus could be started"
+    DBUS_SESSION_BUS_ADDRESS=$(echo "$bus" | sed -n 1p)
+    DBUS_PID=$(echo "$bus" | sed -n 2p)
+    export DBUS_SESSION_BUS_ADDRESS
+    export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+
+    cp1254_lines "KALEM	yazı aracı	" "KAPI" >TEVRAN.TXT
+    start_program .
+    open_main_window
+    timeout 30 "$python" "$E2E_DIR/descriptions.py" "$E2E_WAIT" \
+        "Kelime ara" "Ayrıntılar" "Kelime" "Birinci açıklama" "İkinci açıklama" "İçerik ara" \
+        "Kelime listesi" "END" "EKLE" "DEĞİŞTİR" "BUL" "Tümünü göster" "Toplam: 2" ||
+        fail "a control has no description a screen reader can read"
+
+    keys Escape
+    wait_program_exit 5
+    kill "$DBUS_PID" 2>/dev/null
     expect_only_dictionary
 }
 

@@ -228,6 +228,23 @@ answer_box() {
     [ -z "$MAIN_WINDOW" ] || focus_window "$MAIN_WINDOW"
 }
 
+# Waits until the clipboard holds a line that is exactly the expected text; on failure shows
+# what it holds. The program owns the clipboard and answers from its event loop, so this works
+# while one of its boxes is open.
+wait_clipboard_line() {
+    local expected=$1 what=$2 deadline
+    deadline=$(($(now_ms) + E2E_WAIT * 1000))
+    until timeout 5 xclip -o -selection clipboard 2>/dev/null | tr -d '\r' | grep -qxF -- "$expected"; do
+        if [ "$(now_ms)" -ge "$deadline" ]; then
+            echo "--- expected the line: $expected" >&2
+            echo "--- the clipboard holds:" >&2
+            timeout 5 xclip -o -selection clipboard 2>&1 | sed 's/^/    /' >&2
+            fail "$what"
+        fi
+        sleep 0.05
+    done
+}
+
 # Waits until the file holds exactly the expected bytes; on failure shows both.
 wait_file_bytes() {
     local file=$1 expected=$2 what=$3 deadline

@@ -50,7 +50,7 @@ run_outer() {
     }
     PROGRAM=$1 CASE=$2 CONTACT=$3
 
-    for tool in xvfb-run Xvfb xdotool iconv setsid import convert; do
+    for tool in xvfb-run Xvfb xdotool xclip iconv setsid import convert; do
         if ! command -v "$tool" >/dev/null; then
             echo "SKIP: $tool is not installed (scripts/setup.sh installs it)" >&2
             exit 77

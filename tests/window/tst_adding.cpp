@@ -2,13 +2,16 @@
 // SPDX-FileCopyrightText: The TEVRAN developers
 
 #include "editsupport.h"
+#include "saving.h"
 #include "windowfixture.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <cerrno>
 
 using namespace tevran;
 using namespace Qt::StringLiterals;
@@ -28,11 +31,16 @@ private slots:
     void refusesInput();
     void failedAppend_data();
     void failedAppend();
+    void appendFailureTexts_data();
+    void appendFailureTexts();
+    void appendWithoutFolder();
 };
 
 namespace {
 
-const QString NoLetter = u"Kelime Ğ ve X dışında bir harfle başlamalıdır!"_s;
+const QString Empty = u"Kelime boş olamaz!"_s;
+const QString NoLetter = u"Kelime şu harflerden biriyle başlamalıdır:\r\n"
+                         u"A B C Ç D E F G H I İ J K L M N O Ö P Q R S Ş T U Ü V W Y Z"_s;
 
 QStringList editorTexts(WindowFixture &f)
 {
@@ -161,8 +169,8 @@ void TestAdding::refusesInput_data()
     QTest::addColumn<QString>("message");
 
     // A word no bucket would keep: it would be listed once and then vanish.
-    QTest::addRow("empty word") << QStringList{QString(), u"x"_s, QString()} << NoLetter;
-    QTest::addRow("all boxes empty") << QStringList{QString(), QString(), QString()} << NoLetter;
+    QTest::addRow("empty word") << QStringList{QString(), u"x"_s, QString()} << Empty;
+    QTest::addRow("all boxes empty") << QStringList{QString(), QString(), QString()} << Empty;
     QTest::addRow("begins with Ğ") << QStringList{u"ĞAZ"_s, QString(), QString()} << NoLetter;
     QTest::addRow("begins with X") << QStringList{u"XENON"_s, QString(), QString()} << NoLetter;
     QTest::addRow("begins with a digit") << QStringList{u"1A"_s, QString(), QString()} << NoLetter;
@@ -170,16 +178,26 @@ void TestAdding::refusesInput_data()
     QTest::addRow("begins with a sign") << QStringList{u"-A"_s, QString(), QString()} << NoLetter;
     QTest::addRow("begins with a letter outside the table")
         << QStringList{u"éTUDE"_s, QString(), QString()} << NoLetter;
+    QTest::addRow("begins with Â") << QStringList{u"ÂLEM"_s, QString(), QString()} << NoLetter;
+    QTest::addRow("begins with Î") << QStringList{u"ÎMAN"_s, QString(), QString()} << NoLetter;
+    QTest::addRow("begins with Û") << QStringList{u"ÛFUK"_s, QString(), QString()} << NoLetter;
 
     // Input that would split the entry or that the file cannot hold.
+    // Invisible characters are named in words or by their code.
     QTest::addRow("TAB in the word") << QStringList{u"KA\tLEM"_s, QString(), QString()}
-                                     << u"Kelime kutusunda yazılamayan karakter: U+0009"_s;
+                                     << u"Kelime kutusunda yazılamayan karakter: sekme (TAB)"_s;
     QTest::addRow("CR in the first detail")
         << QStringList{u"KALEM"_s, u"a\rb"_s, QString()}
-        << u"Birinci açıklama kutusunda yazılamayan karakter: U+000D"_s;
+        << u"Birinci açıklama kutusunda yazılamayan karakter: satır sonu (CR)"_s;
     QTest::addRow("LF in the second detail")
         << QStringList{u"KALEM"_s, QString(), u"a\nb"_s}
-        << u"İkinci açıklama kutusunda yazılamayan karakter: U+000A"_s;
+        << u"İkinci açıklama kutusunda yazılamayan karakter: satır sonu (LF)"_s;
+    QTest::addRow("zero-width space")
+        << QStringList{u"KALEM"_s, u"a\u200Bb"_s, QString()}
+        << u"Birinci açıklama kutusunda yazılamayan karakter: U+200B"_s;
+    QTest::addRow("TAB before a bad first letter")
+        << QStringList{u"\tKALEM"_s, QString(), QString()}
+        << u"Kelime kutusunda yazılamayan karakter: sekme (TAB)"_s;
     QTest::addRow("check mark in the first detail")
         << QStringList{u"KALEM"_s, u"tamam ✓"_s, QString()}
         << u"Birinci açıklama kutusunda yazılamayan karakter: ✓"_s;
@@ -229,7 +247,8 @@ void TestAdding::refusesInput()
 void TestAdding::failedAppend_data()
 {
     QTest::addColumn<QString>("message");
-    QTest::addRow("file-size limit") << u"TEVRAN.TXT dosyası bulunamadı!"_s;
+    QTest::addRow("file-size limit")
+        << u"TEVRAN.TXT dosyası kaydedilemedi!\r\nDosya boyutu sınırı aşıldı."_s;
 }
 
 void TestAdding::failedAppend()
@@ -259,6 +278,51 @@ void TestAdding::failedAppend()
     QCOMPARE(editorTexts(f), (QStringList{u"KALEM"_s, u"yazı aracı"_s, u"kurşun"_s}));
     QVERIFY(!f.toolkit.busy());
     QVERIFY(!f.toolkit.boxShownWhileBusy());
+}
+
+void TestAdding::appendFailureTexts_data()
+{
+    QTest::addColumn<int>("error");
+    QTest::addColumn<int>("sysError");
+    QTest::addColumn<QString>("message");
+    const QString failed = u"TEVRAN.TXT dosyası kaydedilemedi!\r\n"_s;
+    // The causes a test cannot make for root, and the one "not found".
+    QTest::addRow("no room") << int(StoreError::DiskFull) << ENOSPC
+                             << failed + u"Diskte yer kalmadı."_s;
+    QTest::addRow("size limit") << int(StoreError::FileTooLarge) << EFBIG
+                                << failed + u"Dosya boyutu sınırı aşıldı."_s;
+    QTest::addRow("file not writable")
+        << int(StoreError::PermissionDenied) << EACCES << failed + u"Dosyaya yazma izni yok."_s;
+    QTest::addRow("other failure")
+        << int(StoreError::IoError) << EIO << failed + u"Diske yazılırken bir hata oluştu."_s;
+    QTest::addRow("missing and cannot be created")
+        << int(StoreError::NotFound) << ENOENT << u"TEVRAN.TXT dosyası bulunamadı!"_s;
+}
+
+void TestAdding::appendFailureTexts()
+{
+    QFETCH(int, error);
+    QFETCH(int, sysError);
+    QFETCH(QString, message);
+    QCOMPARE(appendFailedMessage({StoreError(error), sysError}), message);
+}
+
+void TestAdding::appendWithoutFolder()
+{
+    // Only a file that is missing and cannot be created is "not found".
+    DictionaryFolder folder;
+    WindowFixture f(QDir(folder.folder()).filePath(u"yok/TEVRAN.TXT"_s));
+    QVERIFY(f.show());
+    f.toolkit.reset();
+    fillEditor(f, u"KALEM"_s, u"yazı aracı"_s, QString());
+
+    f.control<QPushButton>("Command3")->click();
+
+    QCOMPARE(f.toolkit.messages(), QStringList{u"TEVRAN.TXT dosyası bulunamadı!"_s});
+    QCOMPARE(f.listed(), QStringList{});
+    QCOMPARE(editorTexts(f), (QStringList{u"KALEM"_s, u"yazı aracı"_s, QString()}));
+    QVERIFY(!QFileInfo::exists(folder.folder() + u"/yok"_s));
+    QVERIFY(!f.toolkit.busy());
 }
 
 QTEST_MAIN(TestAdding)

@@ -22,6 +22,8 @@ private slots:
     void chosenFromTheList();
     void walk_data();
     void walk();
+    void absentWord_data();
+    void absentWord();
     void refusesInput_data();
     void refusesInput();
     void failedSave_data();
@@ -110,12 +112,6 @@ void TestChanging::walk_data()
                                  << QStringList{};
     QTest::addRow("empty word box") << kalemKapi << QStringList{QString(), u"yeni"_s, QString()}
                                     << QList<bool>{true} << QStringList{} << QStringList{};
-    QTest::addRow("letter with no entries")
-        << kalemKapi << QStringList{u"ZEYTİN"_s, u"yeni"_s, QString()} << QList<bool>{true}
-        << QStringList{} << QStringList{};
-    QTest::addRow("no entry of that word")
-        << kalemKapi << QStringList{u"KALEMLER"_s, u"yeni"_s, QString()} << QList<bool>{true}
-        << QStringList{} << QStringList{};
     QTest::addRow("a word that only begins the same")
         << QStringList{u"KALEMLİK\tx\t"_s, u"KALEM\teski\t"_s}
         << QStringList{u"KALEM"_s, u"yeni"_s, QString()} << QList<bool>{true}
@@ -174,6 +170,45 @@ void TestChanging::walk()
     QVERIFY(!f.toolkit.busy());
 }
 
+void TestChanging::absentWord_data()
+{
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QStringList>("messages");
+    // The letter's bucket holds entries, none of this word: the click is answered.
+    QTest::addRow("another word of the letter")
+        << u"KALEMLER"_s
+        << QStringList{u"KALEMLER kelimesi sözlükte yok; değiştirilecek bir şey bulunamadı."_s};
+    QTest::addRow("a word that the letter's only entry begins with")
+        << u"ZE"_s
+        << QStringList{u"ZE kelimesi sözlükte yok; değiştirilecek bir şey bulunamadı."_s};
+    // No bucket at all: silent.
+    QTest::addRow("letter with no entries") << u"LALE"_s << QStringList{};
+    QTest::addRow("character outside the letters") << u"ĞAZ"_s << QStringList{};
+    QTest::addRow("empty word box") << QString() << QStringList{};
+}
+
+void TestChanging::absentWord()
+{
+    QFETCH(QString, word);
+    QFETCH(QStringList, messages);
+    DictionaryFolder folder;
+    QVERIFY(folder.writeLines({u"KALEM\teski\t"_s, u"KAPI\t\t"_s, u"ZEBRA\t\t"_s}));
+    WindowFixture f(folder.path());
+    QVERIFY(f.show());
+    const QByteArray before = folder.bytes();
+    fillEditor(f, word, u"yeni"_s, QString());
+    f.toolkit.answer({true});
+
+    f.control<QPushButton>("Command4")->click();
+
+    QCOMPARE(f.toolkit.messages(), messages);
+    QCOMPARE(f.toolkit.confirmations(), QStringList{});
+    QCOMPARE(folder.bytes(), before);
+    QCOMPARE(box(f, "Text3")->text(), word);
+    QVERIFY(!f.toolkit.busy());
+    QVERIFY(!f.toolkit.boxShownWhileBusy());
+}
+
 void TestChanging::refusesInput_data()
 {
     QTest::addColumn<QStringList>("editor");
@@ -183,7 +218,7 @@ void TestChanging::refusesInput_data()
         << u"Birinci açıklama kutusunda yazılamayan karakter: ✓"_s;
     QTest::addRow("TAB in the second detail")
         << QStringList{u"KALEM"_s, u"yeni"_s, u"a\tb"_s}
-        << u"İkinci açıklama kutusunda yazılamayan karakter: U+0009"_s;
+        << u"İkinci açıklama kutusunda yazılamayan karakter: sekme (TAB)"_s;
 }
 
 void TestChanging::refusesInput()

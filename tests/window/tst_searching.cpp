@@ -6,6 +6,7 @@
 
 #include <QLineEdit>
 #include <QListView>
+#include <QSignalBlocker>
 #include <QTest>
 
 using namespace tevran;
@@ -34,6 +35,9 @@ private slots:
     void prefixSearch();
     void backspaceToEmptyShowsAll();
     void pasteUpperCasesWithoutFiltering();
+    void caretStaysWhereItWas_data();
+    void caretStaysWhereItWas();
+    void selectionStaysWhereItWas();
     void f3AndF4SelectTheirBox();
     void contentSearch_data();
     void contentSearch();
@@ -117,11 +121,77 @@ void TestSearching::pasteUpperCasesWithoutFiltering()
     text1()->insert(u"kal"_s);
     QCOMPARE(text1()->text(), u"KAL"_s);
     QCOMPARE(m_f->listed().size(), dictionaryLines.size());
-    // Typing in the middle puts the caret back at the end.
-    text1()->setCursorPosition(1);
-    QTest::keyClick(text1(), Qt::Key_A);
-    QCOMPARE(text1()->text(), u"KAAL"_s);
-    QCOMPARE(text1()->cursorPosition(), 4);
+}
+
+void TestSearching::caretStaysWhereItWas_data()
+{
+    QTest::addColumn<QByteArray>("box");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<QString>("action"); // "type", "backspace", "paste"
+    QTest::addColumn<QString>("argument");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<int>("caretAfter");
+
+    // The search box and the word box upper-case the same way.
+    for (const QByteArray &box : {QByteArray("Text1"), QByteArray("Text3")}) {
+        const auto row = [&](const char *name) -> QTestData & {
+            return QTest::addRow("%s: %s", box.constData(), name) << box;
+        };
+        row("typing in the middle") << u"KLM"_s << 1 << u"type"_s << u"ae"_s << u"KAELM"_s << 3;
+        row("Backspace in the middle")
+            << u"KALEM"_s << 2 << u"backspace"_s << u"2"_s << u"LEM"_s << 0;
+        row("typing at the end") << u"KA"_s << 2 << u"type"_s << u"lem"_s << u"KALEM"_s << 5;
+        row("typing at the start") << u"LEM"_s << 0 << u"type"_s << u"ka"_s << u"KALEM"_s << 2;
+        row("Turkish letters in the middle")
+            << u"ŞE"_s << 1 << u"type"_s << u"iş"_s << u"ŞİŞE"_s << 3;
+        row("paste in the middle") << u"KM"_s << 1 << u"paste"_s << u"ale"_s << u"KALEM"_s << 4;
+        row("paste at the end") << u"KA"_s << 2 << u"paste"_s << u"lem"_s << u"KALEM"_s << 5;
+    }
+}
+
+void TestSearching::caretStaysWhereItWas()
+{
+    QFETCH(QByteArray, box);
+    QFETCH(QString, before);
+    QFETCH(int, caret);
+    QFETCH(QString, action);
+    QFETCH(QString, argument);
+    QFETCH(QString, after);
+    QFETCH(int, caretAfter);
+
+    auto *edit = m_f->control<QLineEdit>(box.constData());
+    edit->setFocus();
+    edit->setText(before);
+    edit->setCursorPosition(caret);
+    if (action == u"type") {
+        typeText(edit, argument);
+    } else if (action == u"backspace") {
+        for (int i = 0; i < argument.toInt(); ++i)
+            QTest::keyClick(edit, Qt::Key_Backspace);
+    } else {
+        edit->insert(argument); // as a paste does
+    }
+    QCOMPARE(edit->text(), after);
+    QCOMPARE(edit->cursorPosition(), caretAfter);
+    QVERIFY(!edit->hasSelectedText());
+}
+
+void TestSearching::selectionStaysWhereItWas()
+{
+    // A selection that outlives a change of the text keeps its place and its direction.
+    for (bool caretAtStart : {false, true}) {
+        const QSignalBlocker quiet(text1());
+        text1()->setText(u"kalem"_s);
+        if (caretAtStart)
+            text1()->setSelection(4, -3);
+        else
+            text1()->setSelection(1, 3);
+        m_f->window->Text1_Change();
+        QCOMPARE(text1()->text(), u"KALEM"_s);
+        QCOMPARE(text1()->selectedText(), u"ALE"_s);
+        QCOMPARE(text1()->cursorPosition(), caretAtStart ? 1 : 4);
+    }
 }
 
 void TestSearching::f3AndF4SelectTheirBox()

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: The TEVRAN developers
 
+#include "saving.h"
 #include "windowfixture.h"
 
 #include <QDir>
@@ -8,6 +9,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QTest>
+#include <cerrno>
 
 using namespace tevran;
 using namespace Qt::StringLiterals;
@@ -22,6 +24,8 @@ private slots:
     void readsTurkishLettersFromTheirBytes();
     void unreadableFile_data();
     void unreadableFile();
+    void loadFailureTexts_data();
+    void loadFailureTexts();
     void loadsOnce();
     void showAllRelists();
     void escEnds_data();
@@ -94,15 +98,18 @@ void TestStartup::readsFile()
 void TestStartup::unreadableFile_data()
 {
     QTest::addColumn<QString>("relativePath");
+    QTest::addColumn<QString>("reason");
     // A directory in the file's place cannot be read even by root; a missing folder cannot
-    // hold a new file.
-    QTest::addRow("directory in its place") << u"TEVRAN.TXT"_s;
-    QTest::addRow("folder missing") << u"yok/TEVRAN.TXT"_s;
+    // hold a new file. The first line stays as it was; the second says why.
+    QTest::addRow("directory in its place")
+        << u"TEVRAN.TXT"_s << u"TEVRAN.TXT bir klasör, dosya değil."_s;
+    QTest::addRow("folder missing") << u"yok/TEVRAN.TXT"_s << u"Dosyanın klasörü bulunamadı."_s;
 }
 
 void TestStartup::unreadableFile()
 {
     QFETCH(QString, relativePath);
+    QFETCH(QString, reason);
     DictionaryFolder folder;
     if (relativePath == u"TEVRAN.TXT")
         QVERIFY(QDir(folder.folder()).mkdir(relativePath));
@@ -118,7 +125,7 @@ void TestStartup::unreadableFile()
     };
     f.window->load();
 
-    QCOMPARE(f.toolkit.messages(), QStringList{u"TEVRAN.TXT dosyası bulunamadı!"_s});
+    QCOMPARE(f.toolkit.messages(), QStringList{u"TEVRAN.TXT dosyası bulunamadı!\r\n"_s + reason});
     QCOMPARE(f.toolkit.callsOf(FakeToolkit::Kind::Message).first().title, u"TEVRAN PROGRAMI"_s);
     QCOMPARE(totalAtMessage, u"0"_s);
     QCOMPARE(countAtMessage, u"Kelime Sayısı"_s);
@@ -126,6 +133,39 @@ void TestStartup::unreadableFile()
     QCOMPARE(f.caption("Label4"), u"Kelime Sayısı: 0"_s);
     QVERIFY(!f.window->store().readWhole());
     QVERIFY(!f.toolkit.busy());
+}
+
+void TestStartup::loadFailureTexts_data()
+{
+    QTest::addColumn<int>("error");
+    QTest::addColumn<int>("sysError");
+    QTest::addColumn<bool>("missing");
+    QTest::addColumn<QString>("reason");
+    // The causes a test cannot make for root, each under the same first line.
+    QTest::addRow("no read permission")
+        << int(StoreError::PermissionDenied) << EACCES << false << u"Dosyayı okuma izni yok."_s;
+    QTest::addRow("not a regular file") << int(StoreError::ReadFailed) << EINVAL << false
+                                        << u"TEVRAN.TXT sıradan bir dosya değil."_s;
+    QTest::addRow("reading stopped part-way")
+        << int(StoreError::ReadFailed) << EIO << false
+        << u"Dosyanın okunması yarıda kaldı; yalnızca okunan kelimeler gösteriliyor. Dosya "
+           u"bütünüyle okunana kadar (F5) değiştirme ve silme kaydedilmez."_s;
+    QTest::addRow("cannot be created: no permission")
+        << int(StoreError::PermissionDenied) << EACCES << true
+        << u"Dosya yok ve klasöre erişme ya da yazma izni olmadığı için oluşturulamadı."_s;
+    QTest::addRow("cannot be created: no room")
+        << int(StoreError::DiskFull) << ENOSPC << true
+        << u"Dosya yok ve diskte yer kalmadığı için oluşturulamadı."_s;
+}
+
+void TestStartup::loadFailureTexts()
+{
+    QFETCH(int, error);
+    QFETCH(int, sysError);
+    QFETCH(bool, missing);
+    QFETCH(QString, reason);
+    QCOMPARE(loadFailedMessage({StoreError(error), sysError}, missing),
+             u"TEVRAN.TXT dosyası bulunamadı!\r\n"_s + reason);
 }
 
 void TestStartup::loadsOnce()

@@ -5,6 +5,7 @@
 #include "tolerant.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -69,7 +70,7 @@ void TestToolkit::lineBreaks()
 void TestToolkit::messageBox()
 {
     QtToolkit toolkit;
-    QString title, text;
+    QString title, text, copied;
     QStringList buttons;
     Qt::TextFormat format = Qt::AutoText;
     whenBoxShown(
@@ -79,9 +80,14 @@ void TestToolkit::messageBox()
             format = box->textFormat();
             for (QAbstractButton *b : box->buttons())
                 buttons.append(b->text());
+            // Ctrl+C on its button copies the box's text.
+            QGuiApplication::clipboard()->clear();
+            QTest::keyClick(box->buttons().first(), Qt::Key_C, Qt::ControlModifier);
+            copied = QGuiApplication::clipboard()->text();
         },
         u"Tamam"_s);
     toolkit.message(u"<b>KALEM</b>=\rbir\r\niki"_s);
+    QCOMPARE(copied, u"<b>KALEM</b>=\nbir\niki"_s);
     QCOMPARE(title, u"TEVRAN PROGRAMI"_s);
     QCOMPARE(text, u"<b>KALEM</b>=\nbir\niki"_s);
     QCOMPARE(format, Qt::PlainText); // words from the file are never taken for markup

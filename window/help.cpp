@@ -1,0 +1,99 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The TEVRAN developers
+
+// Help for a newcomer: F1's text, the tooltips and the grey hints of the editor boxes.
+
+#include "detailsbox.h"
+#include "tevran.h"
+#include "version.h"
+#include "wordlistview.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStringList>
+
+namespace tevran {
+
+namespace {
+
+// One line per key, each "key — what it does", so that the keys stand at the start of a line.
+QString helpText(const QString &dictionaryPath)
+{
+    const QStringList lines{
+        QStringLiteral("TEVRAN: kişisel Türkçe sözlük. Her kayıt bir kelime ile iki "
+                       "açıklamadır. Her değişiklik sözlük dosyasına hemen yazılır; ayrıca "
+                       "kaydetmek gerekmez."),
+        QString(),
+        QStringLiteral("Tuşlar:"),
+        QStringLiteral("F3 — kelime arama kutusuna gider"),
+        QStringLiteral("F4 — içerik arama kutusuna gider"),
+        QStringLiteral("Yazmak — arama kutusunda yazdıkça liste daralır; arama kutusu ile "
+                       "kelime kutusu büyük harfle yazar"),
+        QStringLiteral("Enter — kelime ve açıklama kutularında sonraki kutuya, en sonunda EKLE "
+                       "düğmesine geçer; içerik arama kutusunda arar"),
+        QStringLiteral("Aşağı ok — arama kutularından listeye geçer ve ilk kelimeyi gösterir"),
+        QStringLiteral("Delete — listedeyken kelime kutusundaki kelimeyi siler (önce sorar)"),
+        QStringLiteral("Esc — programı kapatır (her değişiklik zaten kaydedilmiştir)"),
+        QStringLiteral("F5 — dosyayı yeniden okur"),
+        QStringLiteral("Ctrl+Z — son değişikliği geri alır"),
+        QStringLiteral("Ctrl+Y ya da Ctrl+Shift+Z — geri alınan değişikliği yineler"),
+        QStringLiteral("F1 — bu yardımı gösterir"),
+        QString(),
+        QStringLiteral("Eklemek: alttaki kutulara kelimeyi ve açıklamaları yazın, EKLE'ye "
+                       "basın."),
+        QStringLiteral("Değiştirmek: kelimeyi listeden seçin, açıklamaları düzeltin, "
+                       "DEĞİŞTİR'e basın."),
+        QStringLiteral("Silmek: kelimeyi listeden seçin, listedeyken Delete'e basın."),
+        QString(),
+        QStringLiteral("Sözlük dosyası: ") + dictionaryPath,
+        QStringLiteral("Sürüm: ") + QStringLiteral(TEVRAN_VERSION_TEXT),
+    };
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+} // namespace
+
+void TEVRAN::showHelp()
+{
+    m_toolkit.message(helpText(m_store.absolutePath()));
+}
+
+void TEVRAN::createHints()
+{
+    // Each tip names the control's key where it has one. Qt gives most controls' tooltip to a
+    // screen reader as their description, but not the list's: so the description is set too.
+    const std::initializer_list<std::pair<QWidget *, QString>> tips{
+        {m_text1, QStringLiteral("Kelime ara (F3) — yazdıkça liste daralır; Aşağı ok ile "
+                                 "listeye geçilir")},
+        {m_text2, QStringLiteral("Seçilen kelimenin açıklamaları")},
+        {m_text3, QStringLiteral("Eklenecek ya da değiştirilecek kelime — Enter ile birinci "
+                                 "açıklamaya geçilir")},
+        {m_text4, QStringLiteral("Birinci açıklama — Enter ile ikinci açıklamaya geçilir")},
+        {m_text5, QStringLiteral("İkinci açıklama — Enter ile EKLE düğmesine geçilir")},
+        {m_text6, QStringLiteral("İçerik ara (F4) — Enter ya da BUL ile bu metni içeren "
+                                 "kelimeler listelenir; Aşağı ok ile listeye geçilir")},
+        {m_list1, QStringLiteral("Kelime listesi — seçilen kelime kutulara gelir; seçili "
+                                 "kelimeyi silmek için Delete")},
+        {m_command2, QStringLiteral("Programı kapatır (Esc)")},
+        {m_command3, QStringLiteral("Kutulardaki kelimeyi ve açıklamalarını sözlüğe ekler")},
+        {m_command4, QStringLiteral("Kelime kutusundaki kelimenin açıklamalarını değiştirir "
+                                    "(önce sorar)")},
+        {m_command5, QStringLiteral("İçerik ara kutusundaki metni içeren kelimeleri listeler "
+                                    "(kutuda Enter)")},
+        {m_command6, QStringLiteral("Bütün kelimeleri listeler")},
+        {m_label3, QStringLiteral("Sözlükteki toplam kelime sayısı")},
+    };
+    for (const auto &[control, tip] : tips) {
+        control->setToolTip(tip);
+        control->setAccessibleDescription(tip);
+    }
+
+    // Grey hints only: the boxes start empty, and their texts stay what the handlers read.
+    m_text3->setPlaceholderText(QStringLiteral("Kelime"));
+    m_text4->setPlaceholderText(QStringLiteral("Birinci açıklama"));
+    m_text5->setPlaceholderText(QStringLiteral("İkinci açıklama"));
+    m_text6->setPlaceholderText(QStringLiteral("Aranacak metin"));
+}
+
+} // namespace tevran
