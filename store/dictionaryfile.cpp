@@ -4,13 +4,16 @@
 #include "dictionaryfile.h"
 
 #include "dictionary.h"
+#include "folderlock.h"
 #include "lineformat.h"
+#include "linelengthguard.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <cerrno>
 #include <fcntl.h>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -98,18 +101,60 @@ template <typename Id> Id identityOf(const struct stat &st)
     return id;
 }
 
-int syncFolder(const QString &filePath)
+StoreStatus notRegular(const struct stat &st)
 {
-    const QByteArray folder = native(QFileInfo(filePath).absolutePath());
-    const int fd = openRetry(folder.constData(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0)
-        return errno;
-    int err = 0;
-    // Some file systems cannot sync a folder at all; the rename is then as durable as it gets.
-    if (::fsync(fd) != 0 && errno != EINVAL)
-        err = errno;
-    ::close(fd);
-    return err;
+    return {StoreError::NotRegularFile, S_ISDIR(st.st_mode) ? EISDIR : 0};
+}
+
+/// Opens a file that must be a regular file. Anything else is refused, unopened where a look
+/// at it first tells (opening a device can itself do something), and never waited on (a FIFO
+/// with no writer blocks an ordinary open for good). Returns the descriptor, or -1 and why.
+int openRegular(const QByteArray &path, int flags, StoreStatus &why)
+{
+    struct stat st;
+    if (::stat(path.constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        why = notRegular(st);
+        return -1;
+    }
+    const int fd = openRetry(path.constData(), flags | O_NONBLOCK, 0666);
+    if (fd < 0) {
+        why = fromErrno(errno);
+        return -1;
+    }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        why = S_ISREG(st.st_mode) ? fromErrno(errno) : notRegular(st);
+        ::close(fd);
+        return -1;
+    }
+    // A regular file never blocks; the flag is only dropped so that nothing downstream sees it.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+/// Takes the lock on the folder of a file for one write. A folder gone since the file was read
+/// took the file with it.
+StoreStatus lockFolder(FolderLock &lock, const QString &filePath, int waitMilliseconds,
+                       bool fileKnown)
+{
+    switch (lock.take(filePath, waitMilliseconds)) {
+    case FolderLock::Result::Locked:
+    case FolderLock::Result::Unlockable:
+        return {};
+    case FolderLock::Result::Missing:
+        return {fileKnown ? StoreError::ChangedOnDisk : StoreError::NotFound, lock.error()};
+    case FolderLock::Result::TimedOut:
+        break;
+    }
+    return {StoreError::Busy, EWOULDBLOCK};
+}
+
+/// Whether a path still names the file open on fd: a rename over the path puts another file
+/// there, and what is written to the old one is then lost with it.
+bool stillNamed(const QByteArray &path, int fd)
+{
+    struct stat byName, byFd;
+    return ::stat(path.constData(), &byName) == 0 && ::fstat(fd, &byFd) == 0 &&
+           byName.st_dev == byFd.st_dev && byName.st_ino == byFd.st_ino;
 }
 
 } // namespace
@@ -119,6 +164,11 @@ DictionaryFile::DictionaryFile(QString path) : m_path(std::move(path)) {}
 QString DictionaryFile::path() const
 {
     return m_path;
+}
+
+void DictionaryFile::setLockWait(int milliseconds)
+{
+    m_lockWait = milliseconds;
 }
 
 void DictionaryFile::remember(int fd)
@@ -148,50 +198,101 @@ StoreStatus DictionaryFile::checkUnchanged() const
 
 StoreStatus DictionaryFile::ensureExists()
 {
-    const QByteArray p = native(m_path);
     struct stat st;
-    if (::stat(p.constData(), &st) == 0)
-        return {};
+    if (::stat(native(m_path).constData(), &st) == 0)
+        return S_ISREG(st.st_mode) ? StoreStatus{} : notRegular(st);
     if (errno != ENOENT)
         return fromErrno(errno);
-    // Without O_TRUNC a file that appeared in the meantime stays untouched, and a link whose
-    // target is missing gets its target created.
-    const int fd = openRetry(p.constData(), O_WRONLY | O_CREAT, 0666);
-    if (fd < 0)
+    // A link whose target is missing gets its target created.
+    const QString target = followLinks(m_path);
+    FolderLock lock;
+    if (const StoreStatus s = lockFolder(lock, target, m_lockWait, m_identity.known); !s.ok())
+        return s;
+    const QByteArray p = native(target);
+    const int fd = openRetry(p.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NONBLOCK, 0666);
+    if (fd < 0) {
+        // A file that appeared in the meantime stays untouched.
+        if (errno == EEXIST && ::stat(p.constData(), &st) == 0)
+            return S_ISREG(st.st_mode) ? StoreStatus{} : notRegular(st);
         return fromErrno(errno);
+    }
+    // The new name must outlast a power cut, or the first entries appended to it go with it.
+    // A folder that cannot be synced is not a failure here: an empty file lost loses nothing,
+    // and the first append syncs the folder again and tells.
+    const int err = ::fsync(fd) != 0 && errno != EINVAL ? errno : 0;
     ::close(fd);
-    return {};
+    if (err == 0)
+        lock.syncFolder();
+    return err == 0 ? StoreStatus{} : fromErrno(err);
 }
 
 DictionaryFile::ReadReport DictionaryFile::readAll(Dictionary &dictionary)
 {
-    ReadReport report;
-    const int fd = openRetry(native(m_path).constData(), O_RDONLY);
-    if (fd < 0) {
-        report.status = fromErrno(errno);
+    try {
+        return read(dictionary);
+    } catch (const std::bad_alloc &) {
+        // Whatever was filed goes: a part of the file, held with no room left to work in,
+        // helps nobody.
+        dictionary.clear();
+        ReadReport report;
+        report.status = {StoreError::OutOfMemory, ENOMEM};
         return report;
     }
+}
+
+namespace {
+
+/// How much of a file of this size can be held: the whole file, or the length of the lines
+/// before the first line too long to hold. Only a file longer than the longest word can hold
+/// such a line; it is looked through with a small buffer, so that a file that cannot be held
+/// is never read into memory.
+qint64 holdableLength(int fd, qint64 size)
+{
+    if (size <= LineLengthGuard::LongestWord)
+        return size;
+    LineLengthGuard guard;
+    const auto buffer = std::make_unique_for_overwrite<char[]>(1 << 20);
+    for (qint64 offset = 0; offset < size;) {
+        const ssize_t n = ::pread(fd, buffer.get(), 1 << 20, offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break; // the read proper meets the same failure and reports it
+        if (!guard.feed(QByteArrayView(buffer.get(), n)))
+            return guard.lineStart();
+        offset += n;
+    }
+    return size;
+}
+
+} // namespace
+
+DictionaryFile::ReadReport DictionaryFile::read(Dictionary &dictionary)
+{
+    ReadReport report;
+    const int fd = openRegular(native(m_path), O_RDONLY, report.status);
+    if (fd < 0)
+        return report;
     struct stat st;
-    int statErr = 0;
-    if (::fstat(fd, &st) != 0)
-        statErr = errno ? errno : EIO;
-    else if (!S_ISREG(st.st_mode))
-        statErr = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-    if (statErr != 0) {
+    if (::fstat(fd, &st) != 0) {
+        report.status = fromErrno(errno);
         ::close(fd);
-        report.status = {StoreError::ReadFailed, statErr};
         return report;
     }
     remember(fd);
 
-    // One byte more than the file holds, so that the read that finds the end needs no growth.
-    QByteArray bytes(qsizetype(st.st_size) + 1, Qt::Uninitialized);
+    const qint64 holdable = holdableLength(fd, st.st_size);
+    const bool cut = holdable < st.st_size;
+    // One byte more than is read, so that the read that finds the end needs no growth.
+    QByteArray bytes(qsizetype(holdable) + 1, Qt::Uninitialized);
+    LineLengthGuard guard; // the file may grow while it is read
     qsizetype got = 0;
     int err = 0;
-    for (;;) {
+    while (!cut || got < holdable) {
         if (got == bytes.size())
             bytes.resize(got + got / 2 + 4096);
-        const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
+        const size_t want = size_t((cut ? holdable : bytes.size()) - got);
+        const ssize_t n = ::read(fd, bytes.data() + got, want);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -200,6 +301,10 @@ DictionaryFile::ReadReport DictionaryFile::readAll(Dictionary &dictionary)
         }
         if (n == 0)
             break;
+        if (!guard.feed(QByteArrayView(bytes.constData() + got, n))) {
+            got = qsizetype(guard.lineStart());
+            break;
+        }
         got += n;
     }
     ::close(fd);
@@ -207,6 +312,8 @@ DictionaryFile::ReadReport DictionaryFile::readAll(Dictionary &dictionary)
         // Only the lines read whole are kept; the caller learns that the rest is missing.
         got = lineformat::completeLinesLength(QByteArrayView(bytes.constData(), got));
         report.status = {StoreError::ReadFailed, err};
+    } else if (cut || guard.tripped()) {
+        report.status = {StoreError::LineTooLong, EFBIG};
     }
     bytes.truncate(got);
     report.linesRead = dictionary.fileBytes(std::move(bytes));
@@ -215,15 +322,28 @@ DictionaryFile::ReadReport DictionaryFile::readAll(Dictionary &dictionary)
 
 StoreStatus DictionaryFile::append(QByteArrayView line)
 {
-    const QByteArray p = native(m_path);
-    const int fd =
-        openRetry(p.constData(), O_RDWR | O_APPEND | (m_identity.known ? 0 : O_CREAT), 0666);
-    if (fd < 0) {
-        if (m_identity.known && errno == ENOENT)
-            return {StoreError::ChangedOnDisk, ENOENT};
-        return fromErrno(errno);
+    try {
+        return appendLine(line);
+    } catch (const std::bad_alloc &) {
+        return {StoreError::OutOfMemory, ENOMEM};
     }
+}
+
+StoreStatus DictionaryFile::appendLine(QByteArrayView line)
+{
+    FolderLock lock;
+    if (const StoreStatus s = lockFolder(lock, followLinks(m_path), m_lockWait, m_identity.known);
+        !s.ok())
+        return s;
+    const QByteArray p = native(m_path);
     struct stat st;
+    StoreStatus why;
+    const int fd = openRegular(p, O_RDWR | O_APPEND | (m_identity.known ? 0 : O_CREAT), why);
+    if (fd < 0) {
+        if (m_identity.known && why.sysError == ENOENT)
+            return {StoreError::ChangedOnDisk, ENOENT};
+        return why;
+    }
     if (::fstat(fd, &st) != 0) {
         const StoreStatus s = fromErrno(errno);
         ::close(fd);
@@ -259,7 +379,10 @@ StoreStatus DictionaryFile::append(QByteArrayView line)
     int err = writeAll(fd, QByteArrayView(out));
     if (err == 0 && ::fdatasync(fd) != 0)
         err = errno;
-    if (err != 0) {
+    // A file renamed over this one while it was written (by a program that does not take the
+    // lock) took the name, and the line went to a file nobody will see again.
+    const bool replaced = err == 0 && !stillNamed(p, fd);
+    if (err != 0 || replaced) {
         // No partial line may stay behind. Once the file is back to what was last read, its
         // new modification time is our own doing, and the next append must not take it for
         // another program's change.
@@ -267,24 +390,47 @@ StoreStatus DictionaryFile::append(QByteArrayView line)
         do
             rc = ::ftruncate(fd, oldSize);
         while (rc != 0 && errno == EINTR);
-        if (rc == 0)
+        if (rc == 0 && !replaced)
             remember(fd);
         ::close(fd);
-        return fromErrno(err);
+        return replaced ? StoreStatus{StoreError::ChangedOnDisk, 0} : fromErrno(err);
     }
     remember(fd);
     ::close(fd);
+    // The first lines of a new (or empty) file last only if its name does: the folder is synced
+    // too. The line is in the file whatever the folder's sync says.
+    if (oldSize == 0) {
+        if (const int folderErr = lock.syncFolder(); folderErr != 0)
+            return {StoreError::NotDurable, folderErr};
+    }
     return {};
 }
 
 StoreStatus DictionaryFile::TEVRAN_KAYDET(const Dictionary &dictionary)
 {
+    try {
+        return rewrite(dictionary);
+    } catch (const std::bad_alloc &) {
+        // The temporary file goes with the unwinding; the old file was never touched.
+        return {StoreError::OutOfMemory, ENOMEM};
+    }
+}
+
+StoreStatus DictionaryFile::rewrite(const Dictionary &dictionary)
+{
+    const QString target = followLinks(m_path);
+    // Held to the end, so that another TEVRAN on this folder cannot write between the checks
+    // below and the rename.
+    FolderLock lock;
+    if (const StoreStatus s = lockFolder(lock, target, m_lockWait, m_identity.known); !s.ok())
+        return s;
     if (const StoreStatus s = checkUnchanged(); !s.ok())
         return s;
-    const QString target = followLinks(m_path);
     const QByteArray targetNative = native(target);
     struct stat old;
     const bool hadFile = ::stat(targetNative.constData(), &old) == 0;
+    if (hadFile && !S_ISREG(old.st_mode))
+        return notRegular(old);
 
     QSaveFile file(target);
     errno = 0;
@@ -298,8 +444,13 @@ StoreStatus DictionaryFile::TEVRAN_KAYDET(const Dictionary &dictionary)
     }
     const int fd = file.handle();
     int err = 0;
-    // The new file keeps the old one's permissions.
-    if (hadFile && ::fchmod(fd, old.st_mode & 07777) != 0)
+    // The new file keeps the old one's owner and group where this process may set them (root
+    // rewriting a user's file must not make it root's), then its permissions, which a change
+    // of owner may have cleared.
+    if (hadFile && (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) &&
+        ::fchown(fd, old.st_uid, old.st_gid) != 0 && errno != EPERM)
+        err = errno;
+    if (err == 0 && hadFile && ::fchmod(fd, old.st_mode & 07777) != 0)
         err = errno;
     if (err == 0) {
         lineformat::serialize(dictionary, [&](QByteArrayView piece) {
@@ -315,12 +466,18 @@ StoreStatus DictionaryFile::TEVRAN_KAYDET(const Dictionary &dictionary)
         file.cancelWriting();
         return fromErrno(err);
     }
+    // Writing took a while; whatever another program did to the file in that time must not be
+    // renamed away. Only a program that ignores the lock can still slip in after this check.
+    if (const StoreStatus s = checkUnchanged(); !s.ok()) {
+        file.cancelWriting();
+        return s;
+    }
     errno = 0;
     if (!file.commit()) {
         const int e = errno;
         return fromErrno(e != 0 ? e : EIO);
     }
-    const int folderErr = syncFolder(target);
+    const int folderErr = lock.syncFolder();
 
     struct stat now;
     if (::stat(targetNative.constData(), &now) == 0) {

@@ -28,6 +28,12 @@ enum class StoreError
     NoLetter,         ///< the word begins with none of the thirty letters, so no bucket holds it
     Unwritable,       ///< a field holds a character the file cannot hold
     EntryGone,        ///< the entry to change is no longer in the dictionary
+    NotRegularFile,   ///< the name is a folder, a FIFO, a socket or a device (or a link to one);
+                      ///< nothing was read or written
+    LineTooLong,      ///< a line (or its word) is longer than a dictionary line can be; the
+                      ///< lines before it were read, the rest was not
+    OutOfMemory,      ///< there was not enough memory; nothing was changed
+    Busy,             ///< another program kept the folder locked for longer than a write waits
 };
 
 /// The outcome of a file operation: an error kind and the operating system's errno, if any.
@@ -42,6 +48,12 @@ struct StoreStatus
 /// line, and rewriting it whole safely. Remembers the identity of the file it last read or
 /// wrote, and refuses to write over a file another program has changed since.
 ///
+/// Every write holds an advisory lock (flock) on the file's folder from its identity check to
+/// its end, so that two programs using this class on one folder take turns: the second finds
+/// the first one's change and is refused as ChangedOnDisk instead of writing over it. A program
+/// that ignores the lock can still slip a write in between the last check and the rename.
+///
+/// Anything but a regular file is refused without being read or written, and never blocks.
 /// A process with a file-size limit is killed by SIGXFSZ when a write passes the limit, unless
 /// it ignores that signal. The store leaves signal dispositions alone: the program (and every
 /// test) ignores SIGXFSZ, so that such a write fails with EFBIG and is reported as FileTooLarge.
@@ -52,7 +64,8 @@ public:
 
     QString path() const;
 
-    /// Creates the file empty when it does not exist; an existing file is left untouched.
+    /// Creates the file empty when it does not exist, and syncs it and its folder; an existing
+    /// file is left untouched.
     StoreStatus ensureExists();
 
     struct ReadReport
@@ -60,16 +73,25 @@ public:
         StoreStatus status; ///< not ok when reading failed (lines before the failure stay filed)
         qsizetype linesRead = 0; ///< non-empty lines handed to the dictionary
     };
-    /// Reads every line (ended by CR LF, a lone CR or a lone LF) and files it.
+    /// Reads every line (ended by CR LF, a lone CR or a lone LF) and files it. A line too long
+    /// to be held stops the read before it (LineTooLong). When memory runs out the dictionary
+    /// is left empty (OutOfMemory).
     ReadReport readAll(Dictionary &dictionary);
 
     /// Appends one line (Windows-1254 bytes, no line end) and CR LF; first ends an unended last
-    /// line. On failure the file is truncated back to its old length.
+    /// line. On failure the file is truncated back to its old length. The first line of an
+    /// empty file syncs the folder as well; when that fails the line is in the file all the
+    /// same (NotDurable).
     StoreStatus append(QByteArrayView line);
 
     /// Rewrites the whole file: bucket lines in HARFLER order, then the kept-aside lines,
-    /// each ended by CR LF, through a synced temporary file renamed over the old one.
+    /// each ended by CR LF, through a synced temporary file renamed over the old one. The new
+    /// file keeps the old one's permissions, and its owner and group where the process may set
+    /// them. A file changed on disk up to the moment of the rename cancels the rewrite.
     StoreStatus TEVRAN_KAYDET(const Dictionary &dictionary);
+
+    /// How long a write waits for the folder's lock before it gives up as Busy.
+    void setLockWait(int milliseconds);
 
 private:
     /// What makes a file the one last read or written: device, inode, size, and modification
@@ -90,9 +112,13 @@ private:
 
     StoreStatus checkUnchanged() const;
     void remember(int fd);
+    ReadReport read(Dictionary &dictionary);
+    StoreStatus appendLine(QByteArrayView line);
+    StoreStatus rewrite(const Dictionary &dictionary);
 
     QString m_path;
     Identity m_identity;
+    int m_lockWait = 15000;
 };
 
 } // namespace tevran

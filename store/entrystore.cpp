@@ -8,6 +8,8 @@
 #include "entryline.h"
 
 #include <QFileInfo>
+#include <cerrno>
+#include <new>
 
 namespace tevran {
 
@@ -50,7 +52,17 @@ EntryStore::LoadReport EntryStore::load()
     const DictionaryFile::ReadReport read = m_file.readAll(m_dictionary);
     report.status = read.status;
     report.linesRead = read.linesRead;
-    m_readWhole = read.status.ok();
+    // The sorted views are built here, while running out of memory for them can still be told
+    // as a load that failed, and leave an empty dictionary the window can show.
+    try {
+        for (int letter = 1; letter <= Dictionary::BucketCount; ++letter)
+            m_index.sorted(letter);
+    } catch (const std::bad_alloc &) {
+        m_dictionary.clear();
+        report.status = {StoreError::OutOfMemory, ENOMEM};
+        report.linesRead = 0;
+    }
+    m_readWhole = report.status.ok();
     return report;
 }
 
@@ -110,12 +122,15 @@ WriteOutcome EntryStore::add(QStringView word, QStringView detail1, QStringView 
     QByteArray line;
     if (!entryline::compose(word, detail1, detail2, line))
         return refused(StoreError::Unwritable);
-    if (const StoreStatus status = m_file.append(line); !status.ok())
+    const StoreStatus status = m_file.append(line);
+    // A line in the file whose folder could not be synced is added all the same.
+    if (!status.ok() && status.error != StoreError::NotDurable)
         return {WriteOutcome::Result::Refused, status, 0};
     const EntryId id = m_dictionary.append(letter, line);
     m_index.entryAdded(letter, id);
     record({HistoryStep::Kind::Addition, {}, {{letter, m_dictionary.bucketSize(letter), id}}});
-    return {WriteOutcome::Result::Saved, {}, id};
+    return {status.ok() ? WriteOutcome::Result::Saved : WriteOutcome::Result::SavedNotDurable,
+            status, id};
 }
 
 void EntryStore::takeOut(const Placement &placement)

@@ -63,6 +63,8 @@ void TEVRAN::Command3_Click()
     m_text5->setText(QString());
     m_text3->setFocus();
     m_toolkit.setBusy(false);
+    if (outcome.result == WriteOutcome::Result::SavedNotDurable)
+        m_toolkit.message(notDurableMessage(outcome.status));
 }
 
 } // namespace tevran

@@ -37,6 +37,18 @@ QString reason(const StoreStatus &status)
         return QStringLiteral("Dosyaya yazılamayan bir karakter var.");
     case StoreError::EntryGone:
         return QStringLiteral("Kelime artık sözlükte yok.");
+    case StoreError::NotRegularFile:
+        if (status.sysError == EISDIR)
+            return QStringLiteral("TEVRAN.TXT bir klasör, dosya değil.");
+        return QStringLiteral(
+            "TEVRAN.TXT sıradan bir dosya değil (adlandırılmış boru, soket ya da aygıt).");
+    case StoreError::LineTooLong:
+        return QStringLiteral("Dosyada programın tutamayacağı kadar uzun bir satır var.");
+    case StoreError::OutOfMemory:
+        return QStringLiteral("Bellek yetmedi.");
+    case StoreError::Busy:
+        return QStringLiteral(
+            "Dosya başka bir program tarafından kullanılıyor; biraz sonra yeniden deneyin.");
     case StoreError::IoError:
     case StoreError::None:
         break;
@@ -78,6 +90,13 @@ QString notReadReason(const StoreStatus &status)
         return QStringLiteral("Dosyanın okunması yarıda kaldı; yalnızca okunan kelimeler "
                               "gösteriliyor. Dosya bütünüyle okunana kadar (F5) değiştirme ve "
                               "silme kaydedilmez.");
+    case StoreError::LineTooLong:
+        return QStringLiteral("Dosyada programın tutamayacağı kadar uzun bir satır var; yalnızca "
+                              "ondan önceki kelimeler gösteriliyor. Değiştirme ve silme "
+                              "kaydedilmez.");
+    case StoreError::OutOfMemory:
+        return QStringLiteral(
+            "Bellek yetmedi; hiçbir kelime gösterilmiyor. Değiştirme ve silme kaydedilmez.");
     default:
         return QStringLiteral("Dosya okunurken bir hata oluştu.");
     }
@@ -108,8 +127,16 @@ QString appendFailedMessage(const StoreStatus &status)
 
 QString loadFailedMessage(const StoreStatus &status, bool missing)
 {
-    return QStringLiteral("TEVRAN.TXT dosyası bulunamadı!\r\n") +
-           (missing ? notCreatedReason(status) : notReadReason(status));
+    QString why;
+    switch (status.error) {
+    case StoreError::NotRegularFile:
+    case StoreError::Busy:
+        why = reason(status);
+        break;
+    default:
+        why = missing ? notCreatedReason(status) : notReadReason(status);
+    }
+    return QStringLiteral("TEVRAN.TXT dosyası bulunamadı!\r\n") + why;
 }
 
 QString notDurableMessage(const StoreStatus &)

@@ -5,11 +5,13 @@
 #include "windowfixture.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListView>
 #include <QTest>
 #include <cerrno>
+#include <sys/stat.h>
 
 using namespace tevran;
 using namespace Qt::StringLiterals;
@@ -98,22 +100,35 @@ void TestStartup::readsFile()
 void TestStartup::unreadableFile_data()
 {
     QTest::addColumn<QString>("relativePath");
+    QTest::addColumn<QString>("inPlace");
     QTest::addColumn<QString>("reason");
-    // A directory in the file's place cannot be read even by root; a missing folder cannot
-    // hold a new file. The first line stays as it was; the second says why.
+    const QString notAFile =
+        u"TEVRAN.TXT sıradan bir dosya değil (adlandırılmış boru, soket ya da aygıt)."_s;
+    // A directory in the file's place cannot be read even by root, and a FIFO with no writer
+    // would block an ordinary open for good; a missing folder cannot hold a new file. The
+    // first line stays as it was; the second says why.
     QTest::addRow("directory in its place")
-        << u"TEVRAN.TXT"_s << u"TEVRAN.TXT bir klasör, dosya değil."_s;
-    QTest::addRow("folder missing") << u"yok/TEVRAN.TXT"_s << u"Dosyanın klasörü bulunamadı."_s;
+        << u"TEVRAN.TXT"_s << u"directory"_s << u"TEVRAN.TXT bir klasör, dosya değil."_s;
+    QTest::addRow("FIFO in its place") << u"TEVRAN.TXT"_s << u"fifo"_s << notAFile;
+    QTest::addRow("link to a device") << u"TEVRAN.TXT"_s << u"/dev/null"_s << notAFile;
+    QTest::addRow("folder missing")
+        << u"yok/TEVRAN.TXT"_s << QString() << u"Dosyanın klasörü bulunamadı."_s;
 }
 
 void TestStartup::unreadableFile()
 {
     QFETCH(QString, relativePath);
+    QFETCH(QString, inPlace);
     QFETCH(QString, reason);
     DictionaryFolder folder;
-    if (relativePath == u"TEVRAN.TXT")
+    const QString path = QDir(folder.folder()).filePath(relativePath);
+    if (inPlace == u"directory")
         QVERIFY(QDir(folder.folder()).mkdir(relativePath));
-    WindowFixture f(QDir(folder.folder()).filePath(relativePath));
+    else if (inPlace == u"fifo")
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+    else if (!inPlace.isEmpty())
+        QVERIFY(QFile::link(inPlace, path));
+    WindowFixture f(path);
 
     // The message comes after the total is set and the pointer is normal, before the listing.
     QString totalAtMessage, countAtMessage;
@@ -127,6 +142,9 @@ void TestStartup::unreadableFile()
 
     QCOMPARE(f.toolkit.messages(), QStringList{u"TEVRAN.TXT dosyası bulunamadı!\r\n"_s + reason});
     QCOMPARE(f.toolkit.callsOf(FakeToolkit::Kind::Message).first().title, u"TEVRAN PROGRAMI"_s);
+    struct stat st;
+    if (inPlace == u"fifo")
+        QVERIFY(::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
     QCOMPARE(totalAtMessage, u"0"_s);
     QCOMPARE(countAtMessage, u"Kelime Sayısı"_s);
     QVERIFY(!busyAtMessage);
@@ -153,6 +171,13 @@ void TestStartup::loadFailureTexts_data()
     QTest::addRow("cannot be created: no permission")
         << int(StoreError::PermissionDenied) << EACCES << true
         << u"Dosya yok ve klasöre erişme ya da yazma izni olmadığı için oluşturulamadı."_s;
+    QTest::addRow("a line too long to hold")
+        << int(StoreError::LineTooLong) << EFBIG << false
+        << u"Dosyada programın tutamayacağı kadar uzun bir satır var; yalnızca ondan önceki "
+           u"kelimeler gösteriliyor. Değiştirme ve silme kaydedilmez."_s;
+    QTest::addRow("out of memory")
+        << int(StoreError::OutOfMemory) << ENOMEM << false
+        << u"Bellek yetmedi; hiçbir kelime gösterilmiyor. Değiştirme ve silme kaydedilmez."_s;
     QTest::addRow("cannot be created: no room")
         << int(StoreError::DiskFull) << ENOSPC << true
         << u"Dosya yok ve diskte yer kalmadığı için oluşturulamadı."_s;

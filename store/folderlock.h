@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The TEVRAN developers
+
+#pragma once
+
+#include <QString>
+
+namespace tevran {
+
+/// An advisory lock (flock) on the folder that holds a file, taken for the length of one write
+/// so that programs that take it too write the file in turns. The folder's descriptor also
+/// serves to sync the folder. Released when the object goes.
+class FolderLock
+{
+public:
+    enum class Result
+    {
+        Locked,     ///< the lock is held
+        Unlockable, ///< the folder cannot be locked here (opened or locked); nothing is held
+        Missing,    ///< the folder does not exist (errno() tells why)
+        TimedOut,   ///< another holder kept it for longer than the wait
+    };
+
+    FolderLock() = default;
+    FolderLock(const FolderLock &) = delete;
+    FolderLock &operator=(const FolderLock &) = delete;
+    ~FolderLock();
+
+    /// Takes the lock on the folder of filePath, waiting up to waitMilliseconds for another
+    /// holder to let it go.
+    Result take(const QString &filePath, int waitMilliseconds);
+    /// The errno behind Missing.
+    int error() const { return m_error; }
+
+    /// Syncs the folder, so that a name made or replaced in it lasts; 0 or an errno. A file
+    /// system that cannot sync a folder at all counts as synced.
+    int syncFolder() const;
+
+private:
+    QString m_folder;
+    int m_fd = -1;
+    int m_error = 0;
+};
+
+} // namespace tevran

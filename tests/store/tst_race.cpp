@@ -1,0 +1,255 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The TEVRAN developers
+
+#include "dictionary.h"
+#include "dictionaryfile.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace tevran;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size() &&
+           f.flush();
+}
+
+bool readExactly(int fd, void *data, size_t size)
+{
+    auto *p = static_cast<char *>(data);
+    while (size > 0) {
+        const ssize_t n = ::read(fd, p, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+bool writeExactly(int fd, const void *data, size_t size)
+{
+    return ::write(fd, data, size) == ssize_t(size);
+}
+
+// How the other writer puts its line in: the shell's `echo >>`, a sync tool that writes a new
+// version beside the file and renames it into place, or a second TEVRAN adding an entry.
+enum class Writer : int
+{
+    Append,
+    Replace,
+    Tevran,
+};
+
+// The other writer's answers: what it was told about its own write.
+constexpr char Ready = 'R';
+constexpr char Done = 'D';
+constexpr char Refused = 'C';
+constexpr char Failed = 'F';
+
+struct Order
+{
+    Writer writer;
+    int trial;
+    int delayMicros;
+};
+
+QByteArray lineOf(int trial)
+{
+    return "ZYABANCI" + QByteArray::number(trial) + "\tbaşka bir yazar\t";
+}
+
+// The other writer: a process of its own that waits for an order, gets ready (a second TEVRAN
+// reads the file first, a sync tool takes its copy), and on the signal waits the given time
+// and writes its line.
+[[noreturn]] void otherWriter(const QString &path, int orders, int answers)
+{
+    const QByteArray nativePath = QFile::encodeName(path);
+    const QString copy = path + u".kopya"_s;
+    Order order;
+    while (readExactly(orders, &order, sizeof order)) {
+        const QByteArray line = lineOf(order.trial);
+        Dictionary dictionary;
+        DictionaryFile tevran(path);
+        QByteArray theirCopy;
+        if (order.writer == Writer::Tevran)
+            tevran.readAll(dictionary);
+        else if (order.writer == Writer::Replace)
+            theirCopy = readFile(path);
+        writeExactly(answers, &Ready, 1);
+        char go;
+        if (!readExactly(orders, &go, 1))
+            break;
+        ::usleep(useconds_t(order.delayMicros));
+        char answer = Done;
+        if (order.writer == Writer::Append) {
+            const int fd = ::open(nativePath.constData(), O_WRONLY | O_APPEND);
+            const QByteArray out = line + "\r\n";
+            if (fd < 0 || ::write(fd, out.constData(), size_t(out.size())) != out.size())
+                answer = Failed;
+            if (fd >= 0)
+                ::close(fd);
+        } else if (order.writer == Writer::Replace) {
+            if (!writeFile(copy, theirCopy + line + "\r\n") ||
+                ::rename(QFile::encodeName(copy).constData(), nativePath.constData()) != 0)
+                answer = Failed;
+        } else {
+            const StoreStatus s = tevran.append(line);
+            answer = s.ok() ? Done : s.error == StoreError::ChangedOnDisk ? Refused : Failed;
+        }
+        writeExactly(answers, &answer, 1);
+    }
+    ::_exit(0);
+}
+
+} // namespace
+
+class RaceTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void otherWriterDuringRewrite_data();
+    void otherWriterDuringRewrite();
+};
+
+void RaceTest::initTestCase()
+{
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+void RaceTest::otherWriterDuringRewrite_data()
+{
+    QTest::addColumn<int>("writer");
+    QTest::addRow("echo >> TEVRAN.TXT") << int(Writer::Append);
+    QTest::addRow("a new version renamed into place") << int(Writer::Replace);
+    QTest::addRow("a second TEVRAN adding an entry") << int(Writer::Tevran);
+}
+
+// Another writer puts one line in at a random moment while TEVRAN rewrites a file of a few MB,
+// again and again. Its line may end up in the file, or one of the two may be told that the
+// other changed the file first; what must not happen is a line that is gone while both
+// writers were told their write went through: never for a second TEVRAN, which waits for the
+// folder's lock, and only in the last instant before the rename for any other program.
+void RaceTest::otherWriterDuringRewrite()
+{
+    QFETCH(int, writer);
+    const int trials = qEnvironmentVariableIntValue("TEVRAN_RACE_TRIALS") > 0
+                           ? qEnvironmentVariableIntValue("TEVRAN_RACE_TRIALS")
+                           : 40;
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"TEVRAN.TXT"_s);
+    {
+        QByteArray bytes;
+        QRandomGenerator rng(14);
+        for (int i = 0; i < 30000; ++i)
+            bytes += QByteArray(1, "ABCKMST"[rng.bounded(7)]) + QByteArray::number(rng.generate()) +
+                     "\tanlam " + QByteArray::number(i) + "\t" + QByteArray(rng.bounded(120), 'x') +
+                     "\r\n";
+        QVERIFY(writeFile(path, bytes));
+    }
+
+    // How long one rewrite takes here, so that the other write falls all over it.
+    qint64 rewriteMicros = 0;
+    for (int i = 0; i < 3; ++i) {
+        Dictionary d;
+        DictionaryFile f(path);
+        QVERIFY(f.readAll(d).status.ok());
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(f.TEVRAN_KAYDET(d).ok());
+        rewriteMicros = std::max(rewriteMicros, timer.nsecsElapsed() / 1000);
+    }
+
+    int orders[2], answers[2];
+    QCOMPARE(::pipe(orders), 0);
+    QCOMPARE(::pipe(answers), 0);
+    const pid_t pid = ::fork();
+    QVERIFY(pid >= 0);
+    if (pid == 0) {
+        ::close(orders[1]);
+        ::close(answers[0]);
+        otherWriter(path, orders[0], answers[1]);
+    }
+    ::close(orders[0]);
+    ::close(answers[1]);
+    auto stopWriter = qScopeGuard([&] {
+        ::close(orders[1]);
+        ::close(answers[0]);
+        ::waitpid(pid, nullptr, 0);
+    });
+
+    QRandomGenerator rng(2026);
+    int kept = 0, refusedOurs = 0, refusedTheirs = 0, lostSilently = 0;
+    for (int trial = 0; trial < trials; ++trial) {
+        Dictionary d;
+        DictionaryFile f(path);
+        QVERIFY(f.readAll(d).status.ok());
+        const qsizetype linesBefore = readFile(path).count("\r\n");
+
+        // Mostly during the rewrite, sometimes just before it.
+        const qint64 delay = rng.bounded(qint64(rewriteMicros * 3 / 2)) - rewriteMicros / 4;
+        const Order order{Writer(writer), trial, int(std::max<qint64>(delay, 0))};
+        QVERIFY(writeExactly(orders[1], &order, sizeof order));
+        char answer = 0;
+        QVERIFY(readExactly(answers[0], &answer, 1));
+        QCOMPARE(answer, Ready);
+        QVERIFY(writeExactly(orders[1], "g", 1));
+        if (delay < 0)
+            ::usleep(useconds_t(-delay));
+        const StoreStatus ours = f.TEVRAN_KAYDET(d);
+        QVERIFY(readExactly(answers[0], &answer, 1));
+        QVERIFY2(answer != Failed, "the other writer could not write");
+        QVERIFY2(ours.ok() || ours.error == StoreError::ChangedOnDisk,
+                 qPrintable(u"rewrite failed: %1"_s.arg(int(ours.error))));
+
+        const QByteArray after = readFile(path);
+        const bool present = after.contains("\n" + lineOf(trial) + "\r\n");
+        if (answer == Refused)
+            ++refusedTheirs;
+        if (!ours.ok())
+            ++refusedOurs;
+        if (present)
+            ++kept;
+        else if (answer == Done && ours.ok())
+            ++lostSilently;
+        // Nothing of the file is ever lost: its lines, and the other line when it is there.
+        QCOMPARE(after.count("\r\n"), linesBefore + (present ? 1 : 0));
+    }
+    qInfo("%d trials during rewrites of %lld us: the other line kept %d times, our rewrite "
+          "refused %d times, the other TEVRAN refused %d times, lost without a word %d times",
+          trials, rewriteMicros, kept, refusedOurs, refusedTheirs, lostSilently);
+    if (Writer(writer) == Writer::Tevran) {
+        QCOMPARE(lostSilently, 0);
+    } else {
+        // A program that ignores the lock can still slip its write in between the last check
+        // and the rename (under a millisecond, against the whole rewrite before).
+        QVERIFY2(lostSilently * 8 <= trials, qPrintable(QString::number(lostSilently)));
+    }
+}
+
+QTEST_APPLESS_MAIN(RaceTest)
+#include "tst_race.moc"
