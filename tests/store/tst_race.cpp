@@ -9,10 +9,13 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace tevran;
@@ -133,6 +136,8 @@ private slots:
     void initTestCase();
     void otherWriterDuringRewrite_data();
     void otherWriterDuringRewrite();
+    void secondWriterWaitsItsTurn();
+    void lockHeldTooLongIsBusy();
 };
 
 void RaceTest::initTestCase()
@@ -248,7 +253,85 @@ void RaceTest::otherWriterDuringRewrite()
         // A program that ignores the lock can still slip its write in between the last check
         // and the rename (under a millisecond, against the whole rewrite before).
         QVERIFY2(lostSilently * 8 <= trials, qPrintable(QString::number(lostSilently)));
+        // The check made again before the rename is what catches most of them.
+        QVERIFY(refusedOurs > 0);
     }
+}
+
+namespace {
+
+// Holds the folder's lock the way another TEVRAN's write does.
+struct HeldLock
+{
+    explicit HeldLock(const QString &folder)
+        : fd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        locked = fd >= 0 && ::flock(fd, LOCK_EX) == 0;
+    }
+    ~HeldLock() { release(); }
+    void release()
+    {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+    int fd;
+    bool locked = false;
+};
+
+} // namespace
+
+// A second writer on the same folder waits while the first one holds the lock, then finds the
+// first one's change and is refused instead of writing over it.
+void RaceTest::secondWriterWaitsItsTurn()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"TEVRAN.TXT"_s);
+    QVERIFY(writeFile(path, "ARI\r\n"));
+    Dictionary d;
+    DictionaryFile second(path);
+    QVERIFY(second.readAll(d).status.ok());
+    d.append(2, "BAL");
+
+    HeldLock first(dir.path());
+    QVERIFY(first.locked);
+    std::atomic<int> outcome{-1};
+    std::thread rewrite([&] { outcome = int(second.TEVRAN_KAYDET(d).error); });
+    QTest::qSleep(150);
+    QCOMPARE(outcome.load(), -1); // still waiting
+    // The first writer adds its line while it holds the lock, then lets go.
+    QFile other(path);
+    QVERIFY(other.open(QIODevice::Append));
+    QCOMPARE(other.write("CAM\r\n"), 5);
+    other.close();
+    first.release();
+    rewrite.join();
+    QCOMPARE(StoreError(outcome.load()), StoreError::ChangedOnDisk);
+    QCOMPARE(readFile(path), QByteArray("ARI\r\nCAM\r\n"));
+    QCOMPARE(second.append("BAL").error, StoreError::ChangedOnDisk);
+}
+
+// A holder that never lets go (a stopped program) makes a write give up, not freeze.
+void RaceTest::lockHeldTooLongIsBusy()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"TEVRAN.TXT"_s);
+    QVERIFY(writeFile(path, "ARI\r\n"));
+    Dictionary d;
+    DictionaryFile f(path);
+    QVERIFY(f.readAll(d).status.ok());
+    f.setLockWait(100);
+    {
+        HeldLock stopped(dir.path());
+        QVERIFY(stopped.locked);
+        QCOMPARE(f.append("BAL").error, StoreError::Busy);
+        QCOMPARE(f.TEVRAN_KAYDET(d).error, StoreError::Busy);
+        QCOMPARE(readFile(path), QByteArray("ARI\r\n"));
+    }
+    QVERIFY(f.append("BAL").ok());
+    QCOMPARE(readFile(path), QByteArray("ARI\r\nBAL\r\n"));
 }
 
 QTEST_APPLESS_MAIN(RaceTest)
