@@ -14,9 +14,12 @@
 #include <QTest>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 using namespace tevran;
@@ -46,6 +49,11 @@ private slots:
     void ownWritesKeepTheIdentity();
     void changedOnDisk_data();
     void changedOnDisk();
+    void notRegularFile_data();
+    void notRegularFile();
+    void ownerKeptForRoot();
+    void lineTooLong_data();
+    void lineTooLong();
 
 private:
     QString file() const { return m_dir->filePath(u"TEVRAN.TXT"_s); }
@@ -378,6 +386,131 @@ void DictionaryFileTest::changedOnDisk()
     if (how != u"delete")
         QVERIFY(g.readAll(fresh).status.ok());
     QVERIFY(g.append("CAM").ok());
+}
+
+void DictionaryFileTest::notRegularFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addRow("directory") << u"directory"_s;
+    QTest::addRow("FIFO") << u"fifo"_s;
+    QTest::addRow("socket") << u"socket"_s;
+    QTest::addRow("link to a device") << u"device"_s;
+    QTest::addRow("link to a FIFO") << u"link to fifo"_s;
+}
+
+// Nothing but a regular file is read or written, and nothing waits on it: a FIFO with no
+// writer blocks an ordinary open, so a hang here is the fault (the alarm ends it).
+void DictionaryFileTest::notRegularFile()
+{
+    QFETCH(QString, kind);
+    const QByteArray p = QFile::encodeName(file());
+    const QByteArray fifo = QFile::encodeName(m_dir->filePath(u"boru"_s));
+    int sock = -1;
+    if (kind == u"directory") {
+        QCOMPARE(::mkdir(p.constData(), 0755), 0);
+    } else if (kind == u"fifo") {
+        QCOMPARE(::mkfifo(p.constData(), 0644), 0);
+    } else if (kind == u"socket") {
+        sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        struct sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        QVERIFY(size_t(p.size()) < sizeof address.sun_path);
+        std::memcpy(address.sun_path, p.constData(), size_t(p.size()));
+        QCOMPARE(::bind(sock, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    } else if (kind == u"device") {
+        QCOMPARE(::symlink("/dev/null", p.constData()), 0);
+    } else {
+        QCOMPARE(::mkfifo(fifo.constData(), 0644), 0);
+        QCOMPARE(::symlink("boru", p.constData()), 0);
+    }
+    struct stat before;
+    QCOMPARE(::stat(p.constData(), &before), 0);
+
+    ::alarm(20);
+    Dictionary d;
+    DictionaryFile f(file());
+    QCOMPARE(f.ensureExists().error, StoreError::NotRegularFile);
+    const auto report = f.readAll(d);
+    QCOMPARE(report.status.error, StoreError::NotRegularFile);
+    QCOMPARE(report.linesRead, 0);
+    QCOMPARE(f.append("ARI").error, StoreError::NotRegularFile);
+    d.fileLine("ARI");
+    QCOMPARE(f.TEVRAN_KAYDET(d).error, StoreError::NotRegularFile);
+    ::alarm(0);
+
+    struct stat after;
+    QCOMPARE(::stat(p.constData(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(after.st_size, before.st_size);
+    QVERIFY(!entries(m_dir->path()).join(u' ').contains(u"TEVRAN.TXT."_s));
+    if (sock >= 0)
+        ::close(sock);
+}
+
+// Root rewriting a user's file (an administrator's script, a program started with sudo) must
+// not make the file root's.
+void DictionaryFileTest::ownerKeptForRoot()
+{
+    if (::geteuid() != 0)
+        QSKIP("only root can give a file to another user");
+    QVERIFY(writeFile(file(), "ARI\r\n"));
+    const QByteArray p = QFile::encodeName(file());
+    QCOMPARE(::chown(p.constData(), 65534, 65534), 0);
+    QCOMPARE(::chmod(p.constData(), 0640), 0);
+    Dictionary d;
+    DictionaryFile f(file());
+    QVERIFY(f.readAll(d).status.ok());
+    d.append(2, "BAL");
+    QVERIFY(f.TEVRAN_KAYDET(d).ok());
+    struct stat st;
+    QCOMPARE(::stat(p.constData(), &st), 0);
+    QCOMPARE(st.st_uid, uid_t(65534));
+    QCOMPARE(st.st_gid, gid_t(65534));
+    QCOMPARE(int(st.st_mode & 07777), 0640);
+    QCOMPARE(readFile(file()), QByteArray("ARI\r\nBAL\r\n"));
+    // The file is still the user's to write to after the rewrite.
+    QVERIFY(f.append("CAM").ok());
+}
+
+void DictionaryFileTest::lineTooLong_data()
+{
+    // A sparse file: after ARI, a hole (read as NUL bytes, no disk used) of the given length,
+    // then the rest. Each is just over what a line, or a line's word, can hold.
+    QTest::addColumn<qint64>("hole");
+    QTest::addColumn<QByteArray>("rest");
+    QTest::addRow("line over 4 GiB") << (qint64(1) << 32) << QByteArray("\r\nZEBRA\r\n");
+    QTest::addRow("word over 2 GiB, line under 4 GiB")
+        << (qint64(1) << 31) << QByteArray("\tkısa\r\nZEBRA\r\n");
+}
+
+// The line cannot be held, so the file is one that cannot be read whole: the lines before it
+// are read and reported as such, and the file is never read into memory (it would take
+// gigabytes).
+void DictionaryFileTest::lineTooLong()
+{
+    QFETCH(qint64, hole);
+    QFETCH(QByteArray, rest);
+    QVERIFY(writeFile(file(), "ARI\r\nB"));
+    QFile big(file());
+    QVERIFY(big.open(QIODevice::ReadWrite));
+    QVERIFY(big.resize(6 + hole));
+    QVERIFY(big.seek(6 + hole));
+    QCOMPARE(big.write(rest), rest.size());
+    big.close();
+    struct stat st;
+    QCOMPARE(::stat(QFile::encodeName(file()).constData(), &st), 0);
+    if (qint64(st.st_blocks) * 512 > qint64(1) << 24)
+        QSKIP("this file system has no holes; the test would write gigabytes");
+
+    Dictionary d;
+    DictionaryFile f(file());
+    const auto report = f.readAll(d);
+    QCOMPARE(report.status.error, StoreError::LineTooLong);
+    QCOMPARE(report.linesRead, 1);
+    QCOMPARE(d.TOPLAM(), 1);
+    QCOMPARE(d.lineBytes(d.entryAt(1, 1)), QByteArrayView("ARI"));
+    QCOMPARE(QFileInfo(file()).size(), 6 + hole + rest.size());
 }
 
 int main(int argc, char **argv)
