@@ -6,6 +6,7 @@
 #include "faultsupport.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cerrno>
@@ -54,6 +55,27 @@ QByteArray grownContent(int lines)
     return bytes + oldContent() + "\r\n";
 }
 
+// Runs the low-memory helper; its output, one outcome per line.
+QStringList underLowMemory(const QString &mode, const QString &file, qint64 extra)
+{
+    QProcess helper;
+    helper.start(QStringLiteral(TEVRAN_LOWMEMORY), {mode, file, QString::number(extra)});
+    if (!helper.waitForFinished(60000) || helper.exitStatus() != QProcess::NormalExit)
+        return {u"crashed"_s};
+    if (helper.exitCode() != 0)
+        return {u"exit %1"_s.arg(helper.exitCode())};
+    return QString::fromLatin1(helper.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+// A file of about 16 MB.
+QByteArray largeContent()
+{
+    QByteArray bytes;
+    for (int i = 0; i < 200000; ++i)
+        bytes += "KALEM" + QByteArray::number(i) + "\t" + QByteArray(60, 'y') + "\t\r\n";
+    return bytes;
+}
+
 } // namespace
 
 class FaultsTest : public QObject
@@ -70,6 +92,9 @@ private slots:
     void syncFault();
     void unwritableFolder();
     void unreadableFile();
+    void readOutOfMemory_data();
+    void readOutOfMemory();
+    void rewriteOutOfMemory();
 
 private:
     QString file() const { return m_dir->filePath(u"TEVRAN.TXT"_s); }
@@ -322,6 +347,41 @@ void FaultsTest::unreadableFile()
     if (rc == faults::ChildUnprepared)
         SKIP_UNPREPARED(u"neither root nor a mode can keep this user out of a file"_s);
     QCOMPARE(rc, 0);
+}
+
+void FaultsTest::readOutOfMemory_data()
+{
+    // How much more address space the reader may take than it has before reading.
+    QTest::addColumn<qint64>("extra");
+    QTest::addColumn<bool>("fits");
+    QTest::addRow("not even the file's bytes") << qint64(4 << 20) << false;
+    QTest::addRow("the bytes, hardly the records") << qint64(18 << 20) << false;
+    QTest::addRow("plenty") << qint64(512 << 20) << true;
+}
+
+// Reading with too little memory is reported, leaves nothing filed, and does not abort.
+void FaultsTest::readOutOfMemory()
+{
+    QFETCH(qint64, extra);
+    QFETCH(bool, fits);
+    const QByteArray content = largeContent();
+    QVERIFY(writeFile(file(), content));
+    const QString outcome =
+        fits ? u"0 200000 200000"_s : u"%1 0 0"_s.arg(int(StoreError::OutOfMemory));
+    QCOMPARE(underLowMemory(u"read"_s, file(), extra), QStringList{outcome});
+    QCOMPARE(readFile(file()), content);
+}
+
+// A rewrite that cannot get the memory it needs fails, changes nothing and leaves nothing
+// behind; with memory again it goes through.
+void FaultsTest::rewriteOutOfMemory()
+{
+    const QByteArray content = largeContent();
+    QVERIFY(writeFile(file(), content));
+    QCOMPARE(underLowMemory(u"rewrite"_s, file(), 0),
+             QStringList({QString::number(int(StoreError::OutOfMemory)), u"0"_s}));
+    QCOMPARE(entries(m_dir->path()), QStringList{u"TEVRAN.TXT"_s});
+    QCOMPARE(readFile(file()), "ARI\r\n" + content);
 }
 
 // Puts back what withoutRights took, so that the folder can be cleaned up.
