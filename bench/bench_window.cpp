@@ -14,8 +14,10 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <benchmark/benchmark.h>
 #include <csignal>
@@ -151,6 +153,73 @@ void kelimeGoster(benchmark::State &state)
         state.SkipWithError("the entry was not shown");
 }
 
+// A copy of the dictionary with one more, very long, line at its end.
+struct LongLineDir
+{
+    LongLineDir(const QString &dictPath, const QByteArray &line) : work(dictPath)
+    {
+        QFile file(work.file());
+        ok = work.isValid() && file.open(QIODevice::Append) && file.write(line) == line.size() &&
+             file.write("\r\n", 2) == 2;
+    }
+    bench::WorkDir work;
+    bool ok = false;
+};
+
+// Choosing, in the list, an entry whose first detail is 1 MB long: shown cut in the details
+// box, refused by the editor boxes.
+void longEntry(benchmark::State &state)
+{
+    const QString word = QStringLiteral("KAĞİTUZUN");
+    const QByteArray detail = QByteArray(1 << 20, 'k');
+    QByteArray wordBytes;
+    cp1254::encode(word, wordBytes);
+    LongLineDir dir(g_setup.dictPath, wordBytes + '\t' + detail + "\tiki");
+    if (!dir.ok) {
+        state.SkipWithError("could not write the long line");
+        return;
+    }
+    Window w(dir.work.file());
+    auto *text1 = w.control<QLineEdit>("Text1");
+    auto *list = w.control<QAbstractItemView>("List1");
+    for (auto _ : state) {
+        state.PauseTiming();
+        text1->setText(word);
+        w.window.Text1_KeyUp(0);
+        list->setCurrentIndex(QModelIndex());
+        w.control<QLineEdit>("Text3")->clear();
+        settle();
+        state.ResumeTiming();
+        // As an arrow key or a click does: the new current item shows its entry.
+        list->setCurrentIndex(list->model()->index(0, 0));
+        settle();
+    }
+    // The details box shows it (cut); the editor boxes refuse it with a message.
+    auto *text2 = w.control<QPlainTextEdit>("Text2");
+    if (!text2->toPlainText().startsWith(word + u':') || w.toolkit.messages == 0)
+        state.SkipWithError("the entry was not shown");
+}
+
+// Start-up on a dictionary that also holds a 50 MB line with no TAB: a word of 50 MB, listed
+// first, so that it is drawn.
+void longLineStartup(benchmark::State &state)
+{
+    LongLineDir dir(g_setup.dictPath, "A" + QByteArray(50 << 20, 'k'));
+    if (!dir.ok) {
+        state.SkipWithError("could not write the long line");
+        return;
+    }
+    for (auto _ : state) {
+        auto w = std::make_unique<Window>(dir.work.file());
+        state.PauseTiming();
+        if (w->window.wordList().count() != w->window.store().TOPLAM())
+            state.SkipWithError("not every word is listed");
+        failed(state, *w, "start-up");
+        w.reset();
+        state.ResumeTiming();
+    }
+}
+
 // Drawing the list once, as every operation that changes it ends with.
 void listPaint(benchmark::State &state)
 {
@@ -271,6 +340,8 @@ int main(int argc, char **argv)
                                     QString::fromLatin1(gendict::CommonNeedle)));
     ms(benchmark::RegisterBenchmark("window/kelime_goster", kelimeGoster));
     ms(benchmark::RegisterBenchmark("window/list_paint", listPaint));
+    ms(benchmark::RegisterBenchmark("window/long_entry_1mb", longEntry));
+    ms(benchmark::RegisterBenchmark("window/startup_50mb_line", longLineStartup));
     ms(benchmark::RegisterBenchmark("window/add", add));
     ms(benchmark::RegisterBenchmark("window/change", change));
     ms(benchmark::RegisterBenchmark("window/delete", remove));

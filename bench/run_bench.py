@@ -128,6 +128,8 @@ ROWS = [
     ("change (rewrite, syncs)", "window/change", "cp+sync", 2.0),
     ("deletion (rewrite, syncs)", "window/delete", "cp+sync", 2.0),
     ("drawing the list once (part of each above)", "window/list_paint", None, None),
+    ("choose a 1 MB entry", "window/long_entry_1mb", None, 100.0),
+    ("start-up with a 50 MB line", "window/startup_50mb_line", None, 1000.0),
     ("store: read and file", "store/read_and_file", "sort", None),
     ("store: prefix K", "store/prefix/K", None, None),
     ("store: prefix KA", "store/prefix/KA", None, None),

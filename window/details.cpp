@@ -13,6 +13,14 @@
 
 namespace tevran {
 
+namespace {
+
+// The most characters the three editor boxes take from one entry. A single-line box lays its
+// whole text out again at every key: about 40 ms for this much, half a second for a megabyte.
+constexpr qsizetype LongestEditedEntry = 100000;
+
+} // namespace
+
 void TEVRAN::List1_Click()
 {
     m_text1->setText(selectedText());
@@ -33,6 +41,7 @@ void TEVRAN::KELIME_GOSTER()
 
     // The bucket is chosen by the list item, the entries in it by the search box.
     bool found = false;
+    bool tooLongToEdit = false;
     run.step(Failure::NoBucket, [&] {
         found = m_store.hasBucket(selectedText());
         return found;
@@ -57,6 +66,13 @@ void TEVRAN::KELIME_GOSTER()
                     second = fields[2];
             }
             m_text2->setText(details);
+            const qsizetype editorLength = (word ? word->size() : 0) + (first ? first->size() : 0) +
+                                           (second ? second->size() : 0);
+            // The editor boxes hold a field whole or not at all: a cut one could be saved back.
+            if (editorLength > LongestEditedEntry) {
+                tooLongToEdit = true;
+                return;
+            }
             if (word)
                 m_text3->setText(*word);
             if (first)
@@ -67,6 +83,11 @@ void TEVRAN::KELIME_GOSTER()
     }
     run.step(Failure::Unexpected, [&] { showTotal(); });
     run.step(Failure::Unexpected, [&] { m_toolkit.setBusy(false); });
+    if (tooLongToEdit)
+        m_toolkit.message(
+            QStringLiteral("Bu kayıt düzenleme kutularına alınamayacak kadar uzun (%1 karakterden "
+                           "uzun); yalnızca ayrıntılar kutusunda gösterildi.")
+                .arg(LongestEditedEntry));
     if (run.failed())
         m_toolkit.message(QStringLiteral("HATAKODU=") + QString::number(run.lastFailureNumber()));
 }

@@ -17,11 +17,45 @@ DetailsBox::DetailsBox(QWidget *parent) : QPlainTextEdit(parent)
     setTabChangesFocus(true);
 }
 
+namespace {
+
+// Longer lines are shown cut: wrapping a paragraph of a megabyte keeps the window busy for
+// minutes, and no more than this fits in the box anyway. The box only shows; the editor boxes
+// hold the whole fields.
+constexpr qsizetype LongestShownLine = 4000;
+
+QString cutLongLines(const QString &text)
+{
+    QString out;
+    qsizetype start = 0;
+    while (start <= text.size()) {
+        qsizetype end = text.indexOf(u'\n', start);
+        if (end < 0)
+            end = text.size();
+        if (end - start > LongestShownLine) {
+            out += QStringView(text).mid(start, LongestShownLine);
+            out += u'…';
+        } else {
+            out += QStringView(text).mid(start, end - start);
+        }
+        if (end < text.size())
+            out += u'\n';
+        start = end + 1;
+    }
+    return out;
+}
+
+} // namespace
+
 void DetailsBox::setText(const QString &text)
 {
-    if (text == this->text())
+    if (text == m_text && !document()->isModified())
         return;
-    setPlainText(QtToolkit::displayLineBreaks(text));
+    QString shown = QtToolkit::displayLineBreaks(text);
+    if (shown.size() > LongestShownLine)
+        shown = cutLongLines(shown);
+    setPlainText(shown);
+    m_text = text;
 }
 
 QString DetailsBox::text() const

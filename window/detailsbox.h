@@ -16,10 +16,13 @@ class DetailsBox : public QPlainTextEdit
 public:
     explicit DetailsBox(QWidget *parent = nullptr);
 
-    /// Replaces the whole text.
+    /// Replaces the whole text. A line too long to wrap quickly is shown cut, ended by "…".
     void setText(const QString &text);
-    /// The whole text, lines joined by CR LF (also what the user typed since).
+    /// The whole text shown, lines joined by CR LF (also what the user typed since).
     QString text() const;
+
+private:
+    QString m_text; // the text last set, before its long lines were cut
 };
 
 } // namespace tevran

@@ -78,13 +78,22 @@ void WordListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
                           option.palette.brush(group, QPalette::Highlight));
 
     const QString word = index.data(Qt::DisplayRole).toString();
+    QString shown;
     if (!word.isEmpty()) {
         const QRect area = textRect.adjusted(m.textMargin, 0, -m.textMargin, 0);
         const QFontMetrics &fm = option.fontMetrics;
-        // Most words fit; only those that do not are measured again for the ellipsis.
-        const QString shown = fm.horizontalAdvance(word) > area.width()
-                                  ? fm.elidedText(word, option.textElideMode, area.width())
-                                  : word;
+        // Measuring a word lays all of it out, which takes seconds for one of megabytes; the
+        // part a column can show is far shorter than this, and the ellipsis says the rest.
+        const qsizetype measured = 4 * qsizetype(area.width()) + 64;
+        shown = word;
+        if (word.size() > measured && option.textElideMode == Qt::ElideRight) {
+            shown = fm.elidedText(word.left(measured), Qt::ElideRight, area.width());
+            if (shown.size() == measured) // marks that draw nothing: still, the word goes on
+                shown = fm.elidedText(shown + u'…', Qt::ElideRight, area.width());
+        } else if (fm.horizontalAdvance(word) > area.width()) {
+            // Most words fit; only those that do not are measured again for the ellipsis.
+            shown = fm.elidedText(word, option.textElideMode, area.width());
+        }
         if (painter->font() != option.font)
             painter->setFont(option.font);
         painter->setPen(
@@ -95,10 +104,10 @@ void WordListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     if (option.state & QStyle::State_HasFocus) {
         const QWidget *widget = option.widget;
         const QStyle *style = widget ? widget->style() : QApplication::style();
-        // The style fits the frame to the word.
+        // The style fits the frame to the word as drawn.
         QStyleOptionViewItem item = option;
         item.features |= QStyleOptionViewItem::HasDisplay;
-        item.text = word;
+        item.text = shown;
         QStyleOptionFocusRect focus;
         focus.QStyleOption::operator=(option);
         focus.rect = style->subElementRect(QStyle::SE_ItemViewItemFocusRect, &item, widget);
@@ -128,8 +137,15 @@ bool WordListDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,
 {
     if (event->type() != QEvent::ToolTip || !index.isValid())
         return QStyledItemDelegate::helpEvent(event, view, option, index);
-    const QString word = index.data(Qt::DisplayRole).toString();
-    if (option.fontMetrics.horizontalAdvance(word) > textArea(option).width())
+    QString word = index.data(Qt::DisplayRole).toString();
+    // A tip of megabytes would take as long to lay out as to read; its start says enough.
+    constexpr qsizetype LongestTip = 2000;
+    if (word.size() > LongestTip) {
+        word.truncate(LongestTip);
+        word += u'…';
+    }
+    if (word.size() > LongestTip ||
+        option.fontMetrics.horizontalAdvance(word) > textArea(option).width())
         QToolTip::showText(event->globalPos(), word, view->viewport(), option.rect);
     else
         QToolTip::hideText();

@@ -23,6 +23,8 @@ private slots:
     void itemWithoutBucket_data();
     void itemWithoutBucket();
     void displayedLineBreaks();
+    void longEntry_data();
+    void longEntry();
 
 private:
     static void clickRow(WindowFixture &f, int row);
@@ -166,6 +168,50 @@ void TestDetails::displayedLineBreaks()
     QCOMPARE(box.text(), u"a\r\nb\r\nc\r\nd\r\n"_s);
     box.setText(u"no\u00A0break"_s);
     QCOMPARE(box.text(), u"no\u00A0break"_s);
+}
+
+void TestDetails::longEntry_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("edited");
+    QTest::addRow("50 000 characters: shown cut, held whole for editing") << 50000 << true;
+    QTest::addRow("1 MB: shown cut, refused for editing") << (1 << 20) << false;
+}
+
+// A long field is shown cut in the details box, which only shows; the editor boxes hold it
+// whole, or, when it is too long to edit quickly, refuse the entry and say so, so that no cut
+// field can ever be saved back.
+void TestDetails::longEntry()
+{
+    QFETCH(int, length);
+    QFETCH(bool, edited);
+    const QString detail(length, u'k');
+    DictionaryFolder folder;
+    QVERIFY(folder.writeLines({u"KALEM	"_s + detail + u"	kısa"_s, u"KAPI"_s}));
+    WindowFixture f(folder.path());
+    QVERIFY(f.show());
+    for (const char *name : {"Text3", "Text4", "Text5"})
+        f.control<QLineEdit>(name)->setText(u"eski"_s);
+    f.toolkit.reset();
+    clickRow(f, 0);
+
+    const QString shown = text(f, "Text2");
+    QVERIFY(shown.startsWith(u"KALEM:\r\nkkkk"_s));
+    QVERIFY(shown.size() < 10000);
+    QVERIFY(shown.contains(u"k…\r\nkısa\r\n"_s));
+    const QStringList editor{text(f, "Text3"), text(f, "Text4"), text(f, "Text5")};
+    if (edited) {
+        QCOMPARE(editor, (QStringList{u"KALEM"_s, detail, u"kısa"_s}));
+        QCOMPARE(f.toolkit.messages(), QStringList{});
+    } else {
+        QCOMPARE(editor, (QStringList{{}, {}, {}}));
+        QCOMPARE(f.toolkit.messages(),
+                 QStringList{u"Bu kayıt düzenleme kutularına alınamayacak kadar uzun (100000 "
+                             u"karakterden uzun); yalnızca ayrıntılar kutusunda gösterildi."_s});
+    }
+    QVERIFY(!f.toolkit.busy());
+    // Nothing of it was written.
+    QCOMPARE(folder.bytes(), "KALEM\t" + QByteArray(length, 'k') + "\tk\xFDsa\r\nKAPI\r\n");
 }
 
 QTEST_MAIN(TestDetails)
