@@ -161,9 +161,12 @@ void RaceTest::otherWriterDuringRewrite_data()
 void RaceTest::otherWriterDuringRewrite()
 {
     QFETCH(int, writer);
+    // Enough trials that the few a program ignoring the lock can still spoil stay well under
+    // the bound below, while the figures before the last check was added (a fifth to a half
+    // of the trials) stay well over it.
     const int trials = qEnvironmentVariableIntValue("TEVRAN_RACE_TRIALS") > 0
                            ? qEnvironmentVariableIntValue("TEVRAN_RACE_TRIALS")
-                           : 40;
+                           : 80;
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(u"TEVRAN.TXT"_s);
