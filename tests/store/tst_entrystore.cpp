@@ -88,6 +88,7 @@ private slots:
     void failedSaveChangesNothing();
     void refusals();
     void folderNotSynced();
+    void firstAdditionFolderNotSynced();
     void undoRedo_data();
     void undoRedo();
     void historyEnds();
@@ -248,6 +249,35 @@ void EntryStoreTest::folderNotSynced()
         CHILD_CHECK(store.replace(kar, u"KAR", u"kar", u"").result == WriteOutcome::Result::Saved);
         CHILD_CHECK(readFile(file()) == "ARI\r\n\xC7"
                                         "AM\r\nKUM\r\nKAR\tkar\t\r\n");
+        return 0;
+    });
+    QCOMPARE(rc, 0);
+}
+
+// The first line of an empty file lasts only if the file's name does, so its addition syncs
+// the folder too. When only that fails, the line is in the file: memory keeps it and the
+// outcome says it may not be durable. Later additions need no folder sync.
+void EntryStoreTest::firstAdditionFolderNotSynced()
+{
+    QVERIFY(writeFile(file(), QByteArray()));
+    const QByteArray folder = QFile::encodeName(m_dir->path());
+    if (::geteuid() == 0) {
+        QCOMPARE(::chown(folder.constData(), 65534, 65534), 0);
+        QCOMPARE(::chown(QFile::encodeName(file()).constData(), 65534, 65534), 0);
+    }
+    const int rc = faults::inChild([&]() -> int {
+        CHILD_CHECK(::geteuid() != 0 || faults::becomeNobody());
+        EntryStore store(file());
+        CHILD_CHECK(store.load().status.ok());
+        CHILD_CHECK(::chmod(folder.constData(), 0333) == 0);
+        const WriteOutcome first = store.add(u"ARI", u"", u"");
+        const WriteOutcome second = store.add(u"BAL", u"", u"");
+        CHILD_CHECK(::chmod(folder.constData(), 0755) == 0);
+        CHILD_CHECK(first.result == WriteOutcome::Result::SavedNotDurable);
+        CHILD_CHECK(first.status.error == StoreError::NotDurable);
+        CHILD_CHECK(second.result == WriteOutcome::Result::Saved);
+        CHILD_CHECK(store.TOPLAM() == 2);
+        CHILD_CHECK(readFile(file()) == "ARI\t\t\r\nBAL\t\t\r\n");
         return 0;
     });
     QCOMPARE(rc, 0);
