@@ -6,6 +6,7 @@
 #include <QSaveFile>
 #include <array>
 #include <iterator>
+#include <vector>
 
 namespace tevran::gendict {
 
@@ -77,6 +78,19 @@ constexpr const char *Vocabulary[] = {"bir",
                                       "uzun",
                                       "eski"};
 
+// Vowels and consonants for details "with Turkish letters throughout": ı, ö, ü, ç, ş, ğ win.
+constexpr std::array<Letter, 8> HeavyVowels = {I, Oo, Uu, Id, A, E, O, U};
+constexpr int HeavyVowelWeights[8] = {30, 20, 25, 10, 5, 5, 3, 2};
+constexpr std::array<Letter, 8> HeavyOnsets = {Cc, Ss, Gg, K, L, M, R, T};
+constexpr int HeavyOnsetWeights[8] = {25, 25, 12, 8, 8, 8, 8, 6};
+
+// Letters of a head word, from 2 to 35 (index 0 is 2 letters): a Turkish dictionary's spread,
+// most words 6 to 14 letters, a mean near 9.5, and a thin tail of long compounds and
+// derivations.
+constexpr int LengthWeights[34] = {5,  18, 42, 66, 86, 100, 100, 92, 80, 66, 53, 42,
+                                   32, 24, 18, 14, 10, 8,   6,   5,  4,  3,  3,  2,
+                                   2,  2,  1,  1,  1,  1,   1,   1,  1,  1};
+
 template <std::size_t N> constexpr int sum(const int (&weights)[N])
 {
     int total = 0;
@@ -85,9 +99,66 @@ template <std::size_t N> constexpr int sum(const int (&weights)[N])
     return total;
 }
 
-constexpr int Hundredth = 100; // odd lines per ten thousand
+constexpr int OddPerTenThousand = 100;
+
+bool isVowel(unsigned char upper)
+{
+    for (const Letter &v : Vowels)
+        if (v.upper == upper)
+            return true;
+    return false;
+}
+
+// The place of a line in a rewritten file: its letter's position from 0, or 30 for no letter.
+int letterGroup(unsigned char first)
+{
+    for (int i = 0; i < 30; ++i)
+        if (FirstLetters[size_t(i)].upper == first)
+            return i;
+    return 30;
+}
+
+// The words seen so far, as 64-bit hashes in an open-addressed table: enough to keep the head
+// words distinct without holding them twice.
+class SeenWords
+{
+public:
+    explicit SeenWords(qsizetype expected)
+    {
+        std::size_t size = 1024;
+        while (size < std::size_t(expected) * 2)
+            size *= 2;
+        m_slots.assign(size, 0);
+    }
+
+    /// Adds the word; false when it was there already.
+    bool insert(QByteArrayView word)
+    {
+        std::uint64_t h = 1469598103934665603ULL;
+        for (char c : word)
+            h = (h ^ uchar(c)) * 1099511628211ULL;
+        h |= 1; // 0 marks a free slot
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t i = std::size_t(h) & mask;; i = (i + 1) & mask) {
+            if (m_slots[i] == h)
+                return false;
+            if (m_slots[i] == 0) {
+                m_slots[i] = h;
+                return true;
+            }
+        }
+    }
+
+private:
+    std::vector<std::uint64_t> m_slots;
+};
 
 } // namespace
+
+qsizetype namedEntries(qsizetype n, int full)
+{
+    return std::min<qsizetype>(full, n / (100LL * TenThousandEntries / full));
+}
 
 Generator::Generator(std::uint64_t seed) : m_state(seed) {}
 
@@ -117,43 +188,58 @@ unsigned char Generator::firstLetter()
     return FirstLetters[pick(FirstWeights, 30, total)].upper;
 }
 
-void Generator::appendSyllables(QByteArray &out, int count, bool upper, bool startWithVowel)
+// Syllables (onset, vowel, maybe a closing consonant) until exactly `letters` more letters are
+// written; the last syllable is cut where the length says. Without onset (after a word's first
+// consonant, or for a word that begins with a vowel) the first syllable starts at its vowel.
+void Generator::appendSyllables(QByteArray &out, int letters, bool upper, bool heavy, bool onset)
 {
     static constexpr int vowelTotal = sum(VowelWeights);
     static constexpr int onsetTotal = sum(OnsetWeights);
     static constexpr int codaTotal = sum(CodaWeights);
-    for (int i = 0; i < count; ++i) {
-        if (i > 0 || !startWithVowel) {
-            const Letter &c = Onsets[pick(OnsetWeights, 21, onsetTotal)];
-            out.append(char(upper ? c.upper : c.lower));
-        }
-        const Letter &v = Vowels[pick(VowelWeights, 8, vowelTotal)];
-        out.append(char(upper ? v.upper : v.lower));
+    static constexpr int heavyVowelTotal = sum(HeavyVowelWeights);
+    static constexpr int heavyOnsetTotal = sum(HeavyOnsetWeights);
+    const qsizetype end = out.size() + letters;
+    const auto put = [&](const Letter &l) {
+        if (out.size() < end)
+            out.append(char(upper ? l.upper : l.lower));
+    };
+    bool first = true;
+    while (out.size() < end) {
+        // now and then two vowels meet, as in "saat" or "şiir"
+        if (first ? onset : next() % 8 != 0)
+            put(heavy ? HeavyOnsets[pick(HeavyOnsetWeights, 8, heavyOnsetTotal)]
+                      : Onsets[pick(OnsetWeights, 21, onsetTotal)]);
+        put(heavy ? HeavyVowels[pick(HeavyVowelWeights, 8, heavyVowelTotal)]
+                  : Vowels[pick(VowelWeights, 8, vowelTotal)]);
+        first = false;
         const int coda = pick(CodaWeights, 13, codaTotal);
         if (coda > 0)
-            out.append(char(upper ? Codas[coda].upper : Codas[coda].lower));
+            put(Codas[coda]);
     }
 }
 
-void Generator::appendWord(QByteArray &out, unsigned char first, bool upper)
+void Generator::appendWord(QByteArray &out)
 {
-    static constexpr int extraWeights[4] = {10, 40, 35, 15};
-    bool vowel = false;
-    for (const Letter &v : Vowels)
-        vowel = vowel || v.upper == first;
+    static constexpr int lengthTotal = sum(LengthWeights);
+    const int letters = 2 + pick(LengthWeights, 34, lengthTotal);
+    const unsigned char first = firstLetter();
     out.append(char(first));
-    if (!vowel) {
-        static constexpr int vowelTotal = sum(VowelWeights);
-        const Letter &v = Vowels[pick(VowelWeights, 8, vowelTotal)];
-        out.append(char(upper ? v.upper : v.lower));
-    }
-    appendSyllables(out, pick(extraWeights, 4, 100), upper, false);
+    appendSyllables(out, letters - 1, true, false, isVowel(first));
+}
+
+int Generator::entriesOfWord()
+{
+    // one word in about seventy has two to five entries: well over 95 % of the words distinct
+    return next() % 1000 < 14 ? 2 + int(next() % 4) : 1;
 }
 
 void Generator::appendDetail(QByteArray &out)
 {
-    static constexpr int countWeights[5] = {8, 22, 30, 22, 18};
-    const int words = 1 + pick(countWeights, 5, 100);
+    // a few words to a sentence
+    static constexpr int countWeights[12] = {6, 12, 16, 16, 13, 10, 8, 6, 5, 4, 2, 2};
+    static constexpr int lengthWeights[9] = {8, 14, 18, 18, 15, 12, 8, 5, 2};
+    const int words = 1 + pick(countWeights, 12, sum(countWeights));
+    const bool heavy = next() % 100 < 12;
     for (int i = 0; i < words; ++i) {
         if (i > 0)
             out.append(' ');
@@ -161,12 +247,11 @@ void Generator::appendDetail(QByteArray &out)
             out.append(CommonNeedle);
             continue;
         }
-        if (next() % 100 < 35) {
+        if (!heavy && next() % 100 < 35)
             out.append(Vocabulary[next() % std::size(Vocabulary)]);
-        } else {
-            static constexpr int lengthWeights[3] = {30, 50, 20};
-            appendSyllables(out, 1 + pick(lengthWeights, 3, 100), false, next() % 100 < 20);
-        }
+        else
+            appendSyllables(out, 2 + pick(lengthWeights, 9, sum(lengthWeights)), false, heavy,
+                            next() % 100 >= 20);
     }
     if (next() % 20000 == 0) {
         out.append(' ');
@@ -174,30 +259,29 @@ void Generator::appendDetail(QByteArray &out)
     }
 }
 
-LineKind Generator::appendLine(QByteArray &out)
+LineKind Generator::appendLine(QByteArray &out, QByteArrayView word, bool keepWord)
 {
     LineKind kind = LineKind::Entry;
-    if (next() % 10000 < Hundredth)
+    if (next() % 10000 < OddPerTenThousand)
         kind = LineKind(1 + next() % 5);
+    if (keepWord && kind > LineKind::FourFields)
+        kind = LineKind::Entry;
 
+    const qsizetype start = out.size();
+    out.append(word);
     switch (kind) {
-    case LineKind::LowerFirst: {
-        const qsizetype start = out.size();
-        appendWord(out, firstLetter(), false);
-        // the first letter was written in upper case; lower it
+    case LineKind::LowerFirst:
         for (const Letter &l : FirstLetters)
             if (uchar(out[start]) == l.upper)
                 out[start] = char(l.lower);
         break;
-    }
     case LineKind::GhFirst:
-        appendWord(out, Gg.upper, true);
+        out[start] = char(Gg.upper);
         break;
     case LineKind::XFirst:
-        appendWord(out, X.upper, true);
+        out[start] = char(X.upper);
         break;
     default:
-        appendWord(out, firstLetter(), true);
         break;
     }
     if (kind == LineKind::NoTab)
@@ -215,48 +299,79 @@ LineKind Generator::appendLine(QByteArray &out)
     return kind;
 }
 
-// The place of a line in a rewritten file: its letter's position from 0, or 30 for no letter.
-static int letterGroup(unsigned char first)
+LineKind Generator::appendLine(QByteArray &out)
 {
-    for (int i = 0; i < 30; ++i)
-        if (FirstLetters[size_t(i)].upper == first)
-            return i;
-    return 30;
+    QByteArray word;
+    appendWord(word);
+    return appendLine(out, word);
 }
 
-QByteArray generate(qsizetype n, std::uint64_t seed)
+QByteArray generate(qsizetype n, std::uint64_t seed, Layout layout)
 {
-    // Laid out as the program leaves its file: every line of a letter together, in alphabet
-    // order, then the lines no letter takes, as the last rewrite wrote them; then the entries
-    // added since, in the order they were added.
     Generator generator(seed);
-    const qsizetype added = n / RecentShare;
-    std::array<QByteArray, 31> groups;
-    QByteArray line;
-    for (qsizetype i = 0; i < n - added; ++i) {
-        line.clear();
-        generator.appendLine(line);
-        QByteArray &group = groups[size_t(letterGroup(uchar(line[0])))];
-        group.append(line);
-        group.append("\r\n", 2);
+    QByteArray text;
+    text.reserve(n * 80);
+    std::vector<std::uint32_t> starts; // where each line begins in text, and text's end
+    starts.reserve(std::size_t(n) + 1);
+    SeenWords seen(n);
+    const auto addLines = [&](QByteArrayView word, qsizetype count, bool named) {
+        for (qsizetype i = 0; i < count && qsizetype(starts.size()) < n; ++i) {
+            starts.push_back(std::uint32_t(text.size()));
+            generator.appendLine(text, word, named);
+        }
+    };
+    seen.insert(TenThousandWord);
+    seen.insert(ThousandWord);
+    addLines(TenThousandWord, namedEntries(n, TenThousandEntries), true);
+    addLines(ThousandWord, namedEntries(n, ThousandEntries), true);
+    QByteArray word;
+    while (qsizetype(starts.size()) < n) {
+        do {
+            word.clear();
+            generator.appendWord(word);
+        } while (!seen.insert(word));
+        addLines(word, generator.entriesOfWord(), false);
     }
+    starts.push_back(std::uint32_t(text.size()));
+
+    // Every line in a random place; the bucket layout then groups all but the last ones by
+    // letter, keeping their random order inside a letter, as the buckets of a program that
+    // added them in that order would.
+    std::vector<std::uint32_t> order(static_cast<std::size_t>(n));
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = std::uint32_t(i);
+    for (std::size_t i = order.size(); i > 1; --i)
+        std::swap(order[i - 1], order[generator.next() % i]);
+    if (layout == Layout::Buckets) {
+        const std::size_t filed = order.size() - std::size_t(n / RecentShare);
+        std::array<std::size_t, 32> first{};
+        for (std::size_t i = 0; i < filed; ++i)
+            ++first[std::size_t(letterGroup(uchar(text[starts[order[i]]]))) + 1];
+        for (std::size_t g = 1; g < first.size(); ++g)
+            first[g] += first[g - 1];
+        std::vector<std::uint32_t> grouped(order.size());
+        for (std::size_t i = 0; i < filed; ++i)
+            grouped[first[std::size_t(letterGroup(uchar(text[starts[order[i]]])))]++] = order[i];
+        std::copy(order.begin() + std::ptrdiff_t(filed), order.end(),
+                  grouped.begin() + std::ptrdiff_t(filed));
+        order.swap(grouped);
+    }
+
     QByteArray out;
-    out.reserve(n * 48);
-    for (const QByteArray &group : groups)
-        out.append(group);
-    for (qsizetype i = 0; i < added; ++i) {
-        generator.appendLine(out);
+    out.reserve(text.size() + 2 * n);
+    for (std::uint32_t line : order) {
+        out.append(text.constData() + starts[line], starts[line + 1] - starts[line]);
         out.append("\r\n", 2);
     }
     return out;
 }
 
-QString writeFile(qsizetype n, const QString &path, std::uint64_t seed)
+QString writeFile(qsizetype n, const QString &path, std::uint64_t seed, Layout layout)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return file.errorString();
-    const QByteArray bytes = generate(n, seed);
+    const QByteArray bytes = generate(n, seed, layout);
     if (file.write(bytes) != bytes.size()) {
         const QString reason = file.errorString();
         file.cancelWriting();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <cstdint>
 
@@ -13,6 +14,19 @@ namespace tevran::gendict {
 inline constexpr char RareNeedle[] = "kehribar";
 /// A text that a large share of the entries carry in a detail (Windows-1254, lower case).
 inline constexpr char CommonNeedle[] = "olan";
+
+/// A word with TenThousandEntries entries in a large file, for the details box (ASCII only, so
+/// that a test types it on any keymap).
+inline constexpr char TenThousandWord[] = "KALABALIK";
+inline constexpr int TenThousandEntries = 10000;
+/// A word with ThousandEntries entries in a large file.
+inline constexpr char ThousandWord[] = "BOLLUK";
+inline constexpr int ThousandEntries = 1000;
+
+/// How many entries a file of n lines gives the word that has full entries in a large file:
+/// full, or fewer in a small file so that the named words never take more than one line in a
+/// hundred.
+qsizetype namedEntries(qsizetype n, int full);
 
 /// The kinds of line a generated file holds; all but Entry are the odd lines a reader must
 /// tolerate.
@@ -26,20 +40,39 @@ enum class LineKind
     XFirst,     ///< an entry whose word begins with X
 };
 
-/// A deterministic source of dictionary lines: the same seed always gives the same lines.
+/// The order of the lines in a generated file.
+enum class Layout
+{
+    /// As the program leaves its file: the lines grouped by first letter in alphabet order,
+    /// then the lines with no letter, then the last N / RecentShare lines as entries added
+    /// since, in any order.
+    Buckets,
+    /// Every line anywhere: a file made by another tool, merged or edited by hand.
+    Shuffled,
+};
+
+/// A deterministic source of dictionary words and lines: the same seed always gives the same
+/// ones.
 class Generator
 {
 public:
     explicit Generator(std::uint64_t seed = 1254);
 
-    /// Appends the next line (Windows-1254 bytes, no line end) to out and returns its kind.
+    /// Appends a head word (Windows-1254 upper case, 2 to 35 letters, most of them 6 to 14).
+    void appendWord(QByteArray &out);
+    /// How many entries the next word gets: mostly one, now and then two to five.
+    int entriesOfWord();
+    /// Appends one line for word (no line end); the line may be odd, which can change the
+    /// word's first letter unless keepWord. Returns the kind of line.
+    LineKind appendLine(QByteArray &out, QByteArrayView word, bool keepWord = false);
+    /// A word of its own and one line for it, for tests that want lines alone.
     LineKind appendLine(QByteArray &out);
 
-private:
     std::uint64_t next();
+
+private:
     int pick(const int *weights, int count, int total);
-    void appendWord(QByteArray &out, unsigned char first, bool upper);
-    void appendSyllables(QByteArray &out, int count, bool upper, bool startWithVowel);
+    void appendSyllables(QByteArray &out, int letters, bool upper, bool heavy, bool onset);
     void appendDetail(QByteArray &out);
     unsigned char firstLetter();
 
@@ -49,13 +82,14 @@ private:
 /// One line in this many is an entry added since the file was last rewritten.
 inline constexpr int RecentShare = 100;
 
-/// N lines from a generator with the given seed, each ended by CR LF, laid out as the program
-/// leaves its file: the lines grouped by first letter in alphabet order, then the lines with no
-/// letter, then the last N / RecentShare lines as entries added since, in any order.
-QByteArray generate(qsizetype n, std::uint64_t seed = 1254);
+/// N lines from a generator with the given seed, each ended by CR LF, in the given layout. The
+/// head words are distinct but for the entries a word is given on purpose (Generator's
+/// entriesOfWord and the two named words).
+QByteArray generate(qsizetype n, std::uint64_t seed = 1254, Layout layout = Layout::Buckets);
 
 /// Writes N generated lines to a file, replacing it only once it is complete. Returns an empty
 /// text on success, else the reason.
-QString writeFile(qsizetype n, const QString &path, std::uint64_t seed = 1254);
+QString writeFile(qsizetype n, const QString &path, std::uint64_t seed = 1254,
+                  Layout layout = Layout::Buckets);
 
 } // namespace tevran::gendict

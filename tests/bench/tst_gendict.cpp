@@ -7,6 +7,7 @@
 
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <map>
 
 using namespace tevran::gendict;
@@ -19,6 +20,8 @@ private slots:
     void sameSeedSameBytes();
     void linesAreWellFormed();
     void laidOutAsARewriteLeavesIt();
+    void shuffledHoldsTheSameLinesAnywhere();
+    void wordsLikeARealDictionary();
     void letterSpreadAndOddShare();
     void writeFileWritesOrSaysWhy();
 };
@@ -28,6 +31,8 @@ void TestGendict::sameSeedSameBytes()
     const QByteArray a = generate(2000);
     QCOMPARE(generate(2000), a);
     QVERIFY(generate(2000, 7) != a);
+    const QByteArray shuffled = generate(2000, 1254, Layout::Shuffled);
+    QCOMPARE(generate(2000, 1254, Layout::Shuffled), shuffled);
 }
 
 void TestGendict::linesAreWellFormed()
@@ -73,6 +78,68 @@ void TestGendict::laidOutAsARewriteLeavesIt()
     for (int i = n - n / RecentShare + 1; i < n; ++i)
         unordered = unordered || order.indexOf(lines[i][0]) < order.indexOf(lines[i - 1][0]);
     QVERIFY(unordered);
+}
+
+void TestGendict::shuffledHoldsTheSameLinesAnywhere()
+{
+    const int n = 20000;
+    QList<QByteArray> buckets = generate(n).split('\n');
+    QList<QByteArray> shuffled = generate(n, 1254, Layout::Shuffled).split('\n');
+    QVERIFY(buckets != shuffled);
+    // the letters take turns all through the file, not one stretch each
+    int changes = 0;
+    for (int i = 1; i < n; ++i)
+        changes += shuffled[i][0] != shuffled[i - 1][0];
+    QVERIFY2(changes > n / 2, QByteArray::number(changes).constData());
+    std::sort(buckets.begin(), buckets.end());
+    std::sort(shuffled.begin(), shuffled.end());
+    QCOMPARE(shuffled, buckets);
+}
+
+void TestGendict::wordsLikeARealDictionary()
+{
+    const int n = 200000;
+    QList<QByteArray> lines = generate(n).split('\n');
+    lines.removeLast();
+    std::map<QByteArray, int> entries;
+    qint64 letters = 0;
+    qsizetype longest = 0;
+    int long30 = 0;
+    int turkishDetails = 0;
+    for (const QByteArray &line : lines) {
+        const qsizetype tab = line.indexOf('\t');
+        const QByteArray word = tab < 0 ? line.chopped(1) : line.left(tab);
+        ++entries[word];
+        letters += word.size();
+        longest = std::max(longest, word.size());
+        long30 += word.size() >= 30;
+        // ı ö ü ç ş ğ, three or more of them in the details
+        int turkish = 0;
+        for (qsizetype i = std::max<qsizetype>(tab, 0); i < line.size(); ++i)
+            turkish += QByteArrayView("\xFD\xF6\xFC\xE7\xFE\xF0").contains(line[i]);
+        turkishDetails += tab > 0 && turkish >= 3;
+    }
+    // Turkish head words: a mean near nine or ten letters and a thin tail up to 35
+    const double mean = double(letters) / n;
+    QVERIFY2(mean >= 9.0 && mean <= 10.5, QByteArray::number(mean).constData());
+    QCOMPARE(longest, 35);
+    QVERIFY(long30 > n / 1000 && long30 < n / 50);
+    QVERIFY2(entries.size() >= n * 95 / 100, QByteArray::number(entries.size()).constData());
+
+    // most words have one entry, some two to five, and the two named words their share
+    std::map<int, int> words;
+    for (const auto &[word, count] : entries)
+        ++words[std::min(count, 6)];
+    QVERIFY(words[1] > int(entries.size()) * 95 / 100);
+    for (int count = 2; count <= 5; ++count)
+        QVERIFY(words[count] > 0);
+    QCOMPARE(entries[TenThousandWord], namedEntries(n, TenThousandEntries));
+    QCOMPARE(entries[ThousandWord], namedEntries(n, ThousandEntries));
+    QCOMPARE(namedEntries(1000000, TenThousandEntries), 10000);
+    QCOMPARE(namedEntries(5000000, TenThousandEntries), 10000);
+    QCOMPARE(namedEntries(1000000, ThousandEntries), 1000);
+    QCOMPARE(words[6], 2);
+    QVERIFY2(turkishDetails > n / 20, QByteArray::number(turkishDetails).constData());
 }
 
 void TestGendict::letterSpreadAndOddShare()
