@@ -7,7 +7,7 @@ DIR     ?= $(CURDIR)
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all setup configure build run test bench fuzz package clean
+.PHONY: all setup configure build run test bench bench-large bench-build fuzz package clean
 
 all: build
 
@@ -29,10 +29,15 @@ run: build
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-bench: setup
+bench-build: setup
 	@cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTEVRAN_BUILD_BENCH=ON -DBUILD_TESTING=OFF >/dev/null
 	@cmake --build build-bench -j $(JOBS)
+
+bench: bench-build
 	@cmake --build build-bench --target bench-run
+
+bench-large: bench-build
+	@cmake --build build-bench --target bench-large-run
 
 fuzz:
 	@sh scripts/setup.sh --fuzz

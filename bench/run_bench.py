@@ -16,6 +16,8 @@ import subprocess
 import sys
 import time
 
+import realprogram
+
 # Content-search texts, as the generator plants them (Windows-1254, lower case).
 RARE = "kehribar"
 COMMON = "olan"
@@ -27,8 +29,14 @@ def parse_args():
     p.add_argument("--bench", action="append", default=[], help="a benchmark executable")
     p.add_argument("--peakmem", help="the peak-memory probe")
     p.add_argument("--data", required=True, help="folder for the dictionaries (on the disk to measure)")
-    p.add_argument("--sizes", default="10000,100000,1000000")
+    p.add_argument("--sizes", default="10000,100000,1000000",
+                   help="entries of the in-process benchmarks' dictionaries")
     p.add_argument("--repetitions", type=int, default=3)
+    p.add_argument("--program", help="the built program, timed from outside under Xvfb")
+    p.add_argument("--xbench", help="the driver that times it (tevran_xbench)")
+    p.add_argument("--real-sizes", default="100000,1000000",
+                   help="entries of the dictionaries the real program is timed on")
+    p.add_argument("--runs", type=int, default=5, help="runs of the real program per file")
     p.add_argument("--out", help="also write the table to this file")
     return p.parse_args()
 
@@ -67,6 +75,7 @@ def reference_tools(path, repeat):
         figures["grep/" + name] = statistics.median(times)
         figures["grep/" + name + "/count"] = int(done.stdout)
     figures["sort"] = timed("cut -f1 '%s' | LC_ALL=C sort >/dev/null" % path, repeat, shell=True)
+    figures["iconv"] = timed("iconv -f CP1254 -t UTF-8 '%s' >/dev/null" % path, repeat, shell=True)
 
     def remove_copy():
         if os.path.exists(copy):
@@ -140,6 +149,7 @@ ROWS = [
     ("store: append", "store/append", None, None),
     ("store: rewrite TEVRAN_KAYDET", "store/rewrite", "cp+sync", None),
     ("ref: cut -f1 \\| LC_ALL=C sort", "sort", None, None),
+    ("ref: iconv -f CP1254 -t UTF-8", "iconv", None, None),
     ("ref: grep -F -i -c rare", "grep/rare", None, None),
     ("ref: grep -F -i -c common", "grep/common", None, None),
     ("ref: cp + sync", "cp+sync", None, None),
@@ -249,6 +259,13 @@ def main():
         open(path, "wb").close()
         memory[0] = peak_memory(args.peakmem, path)
 
+    real_text, real_misses, real_notes = "", [], []
+    if args.program and args.xbench:
+        real_sizes = [int(s) for s in args.real_sizes.split(",")]
+        real_text, real_misses, real_notes = realprogram.run_all(
+            args.gendict, args.program, args.xbench, args.data, real_sizes, args.runs,
+            reference_tools)
+
     text, misses = table(sizes, figures, memory, file_sizes)
     big = sizes[-1]
     cpu = "?"
@@ -266,10 +283,19 @@ def main():
         if found:
             counts.append("%s text: grep counted %d lines, the content search listed %d" % (
                 kind, figures[big]["grep/" + kind + "/count"], found[0]))
-    report = "%s\n\n%s\n" % (text, machine)
+    report = ""
+    if real_text:
+        report += "The real program, timed from outside under Xvfb (medians of %d runs):\n\n%s\n\n" % (
+            args.runs, real_text)
+        report += "".join(n + "\n" for n in real_notes)
+        report += ("\nReal-program targets missed: " + ", ".join(real_misses) + "\n") if real_misses \
+            else "\nEvery real-program target holds.\n"
+        report += "\nIn-process breakdown (Google Benchmark, offscreen):\n\n"
+    report += "%s\n\n%s\n" % (text, machine)
     if counts:
         report += "\nAt %d entries, %s.\n" % (big, "; ".join(counts))
-    report += ("\nTargets missed: " + ", ".join(misses) + "\n") if misses else "\nEvery target holds.\n"
+    report += ("\nIn-process targets missed: " + ", ".join(misses) + "\n") if misses \
+        else "\nEvery in-process target holds.\n"
     print(report)
     if args.out:
         with open(args.out, "w") as f:

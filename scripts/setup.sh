@@ -12,7 +12,7 @@ PACKAGES="
     g++ make cmake ninja-build pkg-config clang-format
     qt6-base-dev libgl-dev qt6-translations-l10n
     fonts-liberation
-    libbenchmark-dev python3
+    libbenchmark-dev python3 libx11-dev libxtst-dev libxdamage-dev libxext-dev
     xvfb xauth xdotool xclip x11-utils imagemagick librsvg2-bin groff-base
     desktop-file-utils appstream
     dbus-daemon at-spi2-core python3-pyatspi

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <cstdio>
 #include <limits>
 
 namespace tevran {
@@ -285,6 +286,11 @@ void TEVRAN::setWordCount(qsizetype count)
 {
     m_label4->setText(QStringLiteral("Kelime Sayısı: ") + QString::number(count));
     m_label4->adjustSize();
+    // The benchmark of the real program checks from outside that the list it timed holds the
+    // words it should; nothing else reads this.
+    static const bool sayCounts = qEnvironmentVariableIntValue("TEVRAN_BENCH_COUNTS") == 1;
+    if (sayCounts)
+        std::fprintf(stderr, "Kelime Sayısı: %lld\n", static_cast<long long>(count));
 }
 
 void TEVRAN::showTotal(bool repaintNow)

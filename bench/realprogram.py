@@ -1,0 +1,271 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: The TEVRAN developers
+
+"""The real program timed from outside: starts an X server (Xvfb) of its own, runs the driver
+(tevran_xbench) on generated dictionaries in both layouts, checks that every timed list held the
+words it should and that the file holds the changes afterwards, and builds the table with the
+reference tools and the targets."""
+
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+
+RARE = "kehribar"
+COMMON = "olan"
+ADDED = ("ZEYBEKBENCHA", "ZEYBEKBENCHB", "ZEYBEKBENCHC")
+KEYS = ["key/K", "key/KA", "key/KAR", "key/back_KA", "key/back_K", "key/back_empty"]
+KEY_TEXT = {"key/K": "K", "key/KA": "KA", "key/KAR": "KAR", "key/back_KA": "KA",
+            "key/back_K": "K", "key/back_empty": ""}
+LAYOUTS = ("buckets", "shuffled")
+
+# ALFABE as Windows-1254 bytes: a line is filed (and listed) when its first byte is one of them
+ALFABE = set(b"ABC\xc7DEFGHI\xddJKLMNO\xd6PQRS\xdeTU\xdcVWYZ")
+
+
+def uucase(text):
+    return text.replace("i", "\u0130").replace("\u0131", "I").upper()
+
+
+def expected_counts(path):
+    """What Label4 must read after each step, worked out from the file alone."""
+    with open(path, "rb") as f:
+        lines = f.read().split(b"\r\n")
+    if lines and lines[-1] == b"":
+        lines.pop()
+    filed = [l for l in lines if l and l[0] in ALFABE]
+    words = [l.split(b"\t", 1)[0] for l in filed]
+    counts = {"startup": len(filed)}
+    for step, prefix in KEY_TEXT.items():
+        p = prefix.encode("cp1254")
+        counts[step] = len(filed) if not p else sum(1 for w in words if w.startswith(p))
+    for step, needle in (("content/rare", RARE), ("content/common", COMMON)):
+        u = uucase(needle)
+        counts[step] = sum(1 for l in filed if u in uucase(l.decode("cp1254")))
+    return counts
+
+
+def start_xvfb():
+    """An X server on a display number it chooses itself; returns (process, display)."""
+    read, write = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24",
+                               "-dpi", "96", "-nolisten", "tcp"], pass_fds=(write,),
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write)
+    number = b""
+    while not number.endswith(b"\n"):
+        chunk = os.read(read, 16)
+        if not chunk:
+            raise RuntimeError("Xvfb did not start")
+        number += chunk
+    os.close(read)
+    return server, ":" + number.decode().strip()
+
+
+def program_env(display, work):
+    env = {k: v for k, v in os.environ.items() if not k.startswith("QT_")}
+    home, runtime = os.path.join(work, "home"), os.path.join(work, "runtime")
+    os.makedirs(home, exist_ok=True)
+    os.makedirs(runtime, exist_ok=True)
+    os.chmod(runtime, 0o700)
+    env.update(DISPLAY=display, HOME=home, XDG_RUNTIME_DIR=runtime, LC_ALL="C.UTF-8")
+    return env
+
+
+def check_file(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    lines = {l.split(b"\t", 1)[0]: l for l in data.split(b"\r\n")}
+    a, b, c = (w.encode() for w in ADDED)
+    if a not in lines or b in lines or c not in lines or not lines[c].startswith(c + b"\tyeni\t"):
+        return "the file does not hold the additions, the change and the deletion"
+    return None
+
+
+def one_run(xbench, program, original, folder, env):
+    os.makedirs(folder, exist_ok=True)
+    dict_path = os.path.join(folder, "TEVRAN.TXT")
+    shutil.copyfile(original, dict_path)
+    done = subprocess.run([xbench, program, folder], env=env, capture_output=True, text=True,
+                          timeout=900)
+    if done.returncode != 0:
+        raise RuntimeError("tevran_xbench failed:\n" + done.stderr)
+    figures, counts = {}, {}
+    for line in done.stdout.splitlines():
+        name, value, count = line.split()
+        figures[name] = float(value)
+        counts[name] = int(count)
+    problem = check_file(dict_path)
+    if problem:
+        raise RuntimeError(problem)
+    return figures, counts
+
+
+def run_file(xbench, program, path, runs, env, work):
+    """Median figures of the runs on one file, with the per-run derived figures."""
+    expected = expected_counts(path)
+    per_run = []
+    for i in range(runs):
+        figures, counts = one_run(xbench, program, path, os.path.join(work, "run"), env)
+        for step, want in expected.items():
+            if counts.get(step) != want:
+                raise RuntimeError("%s: %s listed %s words, the file says %d" % (
+                    path, step, counts.get(step), want))
+        keys = [figures[k] for k in KEYS]
+        adds = [figures[k] for k in figures if k.startswith("add/")]
+        figures["keys/median"] = statistics.median(keys)
+        figures["keys/worst"] = max(keys)
+        figures["add/worst"] = max(adds)
+        per_run.append(figures)
+    return {k: statistics.median(r[k] for r in per_run) for k in per_run[0]}
+
+
+# label, figure, reference, limit (ratio to the reference, or milliseconds without one)
+TARGETS = [
+    ("start-up until every word is listed", "startup", "iconv", 1.0),
+    ("", "startup", "sort", 0.5),
+    ("key K (first after start-up)", "key/K", None, None),
+    ("key KA", "key/KA", None, None),
+    ("key KAR", "key/KAR", None, None),
+    ("Backspace to KA", "key/back_KA", None, None),
+    ("Backspace to K", "key/back_K", None, None),
+    ("Backspace to empty (every word)", "key/back_empty", None, None),
+    ("every key, median", "keys/median", None, 4.0),
+    ("every key, worst", "keys/worst", None, 8.0),
+    ("content search, rare text", "content/rare", "grep/rare", 0.3),
+    ("content search, common text", "content/common", "grep/common", 0.3),
+    ("details of a word with 10 000 entries", "details", None, 16.0),
+    ("addition, the first of the run", "add/1", None, 2.0),
+    ("addition, worst of three", "add/worst", None, 2.0),
+    ("change (DEĞİŞTİR + Evet)", "change", "cp+sync", 1.2),
+    ("deletion (Delete + Evet)", "delete", "cp+sync", 1.2),
+]
+GROWTH_LIMIT = 5.5
+MEMORY_LIMIT = 2.0
+
+
+def fmt(v):
+    if v is None:
+        return "–"
+    return "%.0f ms" % v if v >= 100 else ("%.1f ms" % v if v >= 10 else "%.2f ms" % v)
+
+
+def build_table(sizes, results, refs, memory, file_sizes):
+    """results[(n, layout)] = figures; refs[(n, layout)] = reference figures."""
+    judged = [n for n in sizes if n >= 1000000] or sizes[-1:]
+    grow = (1000000, 5000000) if 1000000 in sizes and 5000000 in sizes else None
+    head = ["operation", "layout"] + ["{:,}".format(n).replace(",", " ") for n in sizes]
+    head += ["reference", "ratio", "target"]
+    if grow:
+        head.append("growth 1M→5M")
+    head.append("holds")
+    lines = ["| " + " | ".join(head) + " |", "|" + "---|" * len(head)]
+    misses = []
+    for label, name, ref, limit in TARGETS:
+        for layout in LAYOUTS:
+            values = [results[(n, layout)].get(name) for n in sizes]
+            cells = [label if layout == LAYOUTS[0] else "", layout]
+            cells += [fmt(v) for v in values]
+            holds = []
+            big = judged[-1]
+            ref_value = refs[(big, layout)].get(ref) if ref else None
+            ratios = []
+            for n in judged:
+                value = results[(n, layout)].get(name)
+                if limit is None or value is None:
+                    continue
+                if ref:
+                    r = value / refs[(n, layout)][ref]
+                    ratios.append(r)
+                    holds.append(r <= limit)
+                else:
+                    holds.append(value <= limit)
+            cells.append(fmt(ref_value) + " " + ref if ref else "–")
+            cells.append(" / ".join("%.2f×" % r for r in ratios) if ratios else "–")
+            if limit is None:
+                cells.append("–")
+            elif ref:
+                cells.append("≤ %g× %s" % (limit, ref))
+            else:
+                cells.append("≤ %g ms" % limit)
+            if grow:
+                a = results[(grow[0], layout)].get(name)
+                b = results[(grow[1], layout)].get(name)
+                g = b / a if a and b is not None else None
+                cells.append("%.1f×" % g if g is not None else "–")
+                if g is not None and ref != "sort":
+                    holds.append(g <= GROWTH_LIMIT)
+            ok = all(holds) if holds else None
+            cells.append("–" if ok is None else ("yes" if ok else "**no**"))
+            if ok is False:
+                misses.append("%s (%s)" % (label or "start-up vs sort", layout))
+            lines.append("| " + " | ".join(cells) + " |")
+    # peak memory above an empty run, as a share of the file
+    for layout in LAYOUTS:
+        cells = ["peak memory above an empty run" if layout == LAYOUTS[0] else "", layout]
+        cells += ["%.0f MiB" % ((memory[(n, layout)] - memory["empty"]) / 1024) for n in sizes]
+        ratios = [(memory[(n, layout)] - memory["empty"]) * 1024.0 / file_sizes[n] for n in judged]
+        cells += ["empty: %.0f MiB" % (memory["empty"] / 1024),
+                  " / ".join("%.2f× file" % r for r in ratios), "≤ %g× file" % MEMORY_LIMIT]
+        holds = [r <= MEMORY_LIMIT for r in ratios]
+        if grow:
+            g = (memory[(grow[1], layout)] - memory["empty"]) / (memory[(grow[0], layout)] -
+                                                                 memory["empty"])
+            cells.append("%.1f×" % g)
+            holds.append(g <= GROWTH_LIMIT)
+        ok = all(holds)
+        cells.append("yes" if ok else "**no**")
+        if not ok:
+            misses.append("peak memory (%s)" % layout)
+        lines.append("| " + " | ".join(cells) + " |")
+    # the references themselves
+    for label, ref in (("ref: iconv -f CP1254 -t UTF-8", "iconv"),
+                       ("ref: cut -f1 \\| LC_ALL=C sort", "sort"),
+                       ("ref: LC_ALL=C grep -F -i -c rare", "grep/rare"),
+                       ("ref: LC_ALL=C grep -F -i -c common", "grep/common"),
+                       ("ref: cp + sync", "cp+sync")):
+        for layout in LAYOUTS:
+            cells = [label if layout == LAYOUTS[0] else "", layout]
+            cells += [fmt(refs[(n, layout)].get(ref)) for n in sizes]
+            cells += ["–"] * (len(head) - len(cells))
+            lines.append("| " + " | ".join(cells) + " |")
+    return "\n".join(lines), misses
+
+
+def run_all(gendict, program, xbench, data, sizes, runs, reference_tools):
+    program, xbench = os.path.abspath(program), os.path.abspath(xbench)
+    work = os.path.abspath(os.path.join(data, "real"))
+    os.makedirs(work, exist_ok=True)
+    server, display = start_xvfb()
+    try:
+        env = program_env(display, work)
+        results, refs, memory, file_sizes = {}, {}, {}, {}
+        empty = os.path.join(work, "empty.TXT")
+        open(empty, "wb").close()
+        empty_runs = [one_run(xbench, program, empty, os.path.join(work, "run"), env)[0]
+                      for _ in range(3)]
+        memory["empty"] = statistics.median(r["maxrss"] for r in empty_runs)
+        for n in sizes:
+            for layout in LAYOUTS:
+                path = os.path.join(work, "%d-%s.TXT" % (n, layout))
+                print("== real program, %d entries, %s" % (n, layout), file=sys.stderr, flush=True)
+                cmd = [gendict] + (["--shuffled"] if layout == "shuffled" else []) + [str(n), path]
+                subprocess.run(cmd, check=True)
+                file_sizes[n] = os.path.getsize(path)
+                results[(n, layout)] = run_file(xbench, program, path, runs, env, work)
+                memory[(n, layout)] = results[(n, layout)]["maxrss"]
+                refs[(n, layout)] = reference_tools(path, 5)
+                os.remove(path)
+        text, misses = build_table(sizes, results, refs, memory, file_sizes)
+        notes = ["Files: %s; every timed list held the number of words the file gives, and the "
+                 "file held the additions, the change and the deletion after each run." % (
+                     ", ".join("%d entries %.1f MiB" % (n, file_sizes[n] / 2**20) for n in sizes))]
+        notes.append("A key or an action lasts from the moment it reaches the X server to the last "
+                     "repaint of the window before %s ms without one; \"worst\" is the slowest of "
+                     "the six keys (or three additions) in a run, the median of the runs." % (
+                         os.environ.get("XBENCH_REST_MS", "300")))
+        return text, misses, notes
+    finally:
+        server.terminate()
+        server.wait()

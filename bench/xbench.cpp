@@ -1,0 +1,412 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The TEVRAN developers
+
+// tevran_xbench: times the real program from outside, in an X server of its own (Xvfb).
+//
+//   tevran_xbench PROGRAM FOLDER
+//
+// Starts PROGRAM in FOLDER (which holds TEVRAN.TXT), drives it with keys sent through XTest and
+// watches its window with the DAMAGE extension: a step lasts from the moment its key reaches
+// the server until the last repaint of the window before it rests again (no repaint for a
+// while). Prints one line per step, "name milliseconds count", the count being the last
+// "Kelime Sayısı" the program reported for that step (or -1), then "maxrss KiB" of the ended
+// program from wait4. Exits 1 with a reason on stderr when a step cannot be done.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/extensions/Xdamage.h>
+#include <X11/keysym.h>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// A repaint counts when it is wider than the text caret (8 pixels with its margin at 96 DPI):
+// the caret blinks in the focused box twice a second and would otherwise end every rest.
+constexpr int CaretWidth = 10;
+int g_restMs = 300;         // no repaint for this long: the program rests
+int g_stepLimitMs = 120000; // the longest a step may take before the run gives up
+bool g_trace = false;       // every repaint on stderr (XBENCH_TRACE=1)
+
+Display *g_dpy = nullptr;
+Window g_main = 0;
+Window g_box = 0; // the message box open now, if any
+int g_damageEvent = 0;
+pid_t g_child = -1;
+int g_errFd = -1;
+std::string g_errBuffer;
+long long g_lastCount = -1;
+
+double nowMs()
+{
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+[[noreturn]] void fail(const char *what)
+{
+    std::fprintf(stderr, "xbench: %s\n", what);
+    if (g_child > 0)
+        kill(g_child, SIGKILL);
+    std::exit(1);
+}
+
+// Reads what the program wrote to stderr and keeps the last count it reported.
+void readProgramOutput()
+{
+    char buf[4096];
+    for (;;) {
+        const ssize_t got = read(g_errFd, buf, sizeof buf);
+        if (got <= 0)
+            break;
+        g_errBuffer.append(buf, std::size_t(got));
+    }
+    std::size_t end;
+    while ((end = g_errBuffer.find('\n')) != std::string::npos) {
+        const std::string line = g_errBuffer.substr(0, end);
+        g_errBuffer.erase(0, end + 1);
+        const std::string prefix = "Kelime Say\xc4\xb1s\xc4\xb1: ";
+        if (line.compare(0, prefix.size(), prefix) == 0)
+            g_lastCount = std::atoll(line.c_str() + prefix.size());
+        else
+            std::fprintf(stderr, "program: %s\n", line.c_str());
+    }
+}
+
+bool titleStarts(Window w, const char *prefix)
+{
+    char *name = nullptr;
+    bool match = false;
+    if (XFetchName(g_dpy, w, &name) && name) {
+        match = std::strncmp(name, prefix, std::strlen(prefix)) == 0;
+        XFree(name);
+    } else {
+        // Qt sets the title as UTF-8 _NET_WM_NAME too; WM_NAME is enough for these ASCII titles
+        XTextProperty prop;
+        if (XGetWMName(g_dpy, w, &prop) && prop.value) {
+            match = std::strncmp(reinterpret_cast<char *>(prop.value), prefix,
+                                 std::strlen(prefix)) == 0;
+            XFree(prop.value);
+        }
+    }
+    return match;
+}
+
+void watch(Window w)
+{
+    XDamageCreate(g_dpy, w, XDamageReportRawRectangles);
+}
+
+// Handles the events waiting; returns the time of the last repaint that counts among them, or
+// a negative value.
+double handleEvents()
+{
+    double last = -1;
+    while (XPending(g_dpy)) {
+        XEvent ev;
+        XNextEvent(g_dpy, &ev);
+        if (ev.type == g_damageEvent + XDamageNotify) {
+            const auto &d = reinterpret_cast<XDamageNotifyEvent &>(ev);
+            if (g_trace)
+                std::fprintf(stderr, "damage %.1f %d,%d %dx%d\n", nowMs(), d.area.x, d.area.y,
+                             d.area.width, d.area.height);
+            if (d.drawable == g_main && d.area.width > CaretWidth)
+                last = nowMs();
+        } else if (ev.type == MapNotify) {
+            const Window w = ev.xmap.window;
+            if (ev.xmap.override_redirect)
+                continue;
+            if (!g_main && titleStarts(w, "TEVRAN PROGRAMI (YAZAN")) {
+                g_main = w;
+                watch(w);
+                last = nowMs();
+            } else if (g_main && w != g_main) {
+                g_box = w;
+            }
+        } else if (ev.type == UnmapNotify || ev.type == DestroyNotify) {
+            const Window w = ev.type == UnmapNotify ? ev.xunmap.window : ev.xdestroywindow.window;
+            if (w == g_box)
+                g_box = 0;
+        }
+    }
+    return last;
+}
+
+// Waits until the program rests: no repaint that counts for g_restMs. Returns the time of the
+// last repaint after `since`, or `since` when there was none.
+double waitRest(double since, const char *step)
+{
+    double last = since;
+    double quietFrom = nowMs();
+    const int xfd = ConnectionNumber(g_dpy);
+    for (;;) {
+        const double t = handleEvents();
+        if (t >= 0) {
+            last = t;
+            quietFrom = t;
+        }
+        readProgramOutput();
+        const double now = nowMs();
+        if (now - quietFrom >= g_restMs && g_main)
+            return last;
+        if (now - since > g_stepLimitMs) {
+            std::fprintf(stderr, "xbench: step %s\n", step);
+            fail("the program did not rest within the step's limit");
+        }
+        int status;
+        if (waitpid(g_child, &status, WNOHANG) == g_child) {
+            g_child = -1;
+            std::fprintf(stderr, "xbench: step %s\n", step);
+            fail("the program ended");
+        }
+        pollfd fds[2] = {{xfd, POLLIN, 0}, {g_errFd, POLLIN, 0}};
+        const int timeout = int(g_restMs - (now - quietFrom)) + 1;
+        poll(fds, 2, timeout > 0 ? timeout : 1);
+    }
+}
+
+void key(KeySym sym, bool shift = false, bool control = false)
+{
+    const KeyCode code = XKeysymToKeycode(g_dpy, sym);
+    if (!code)
+        fail("a key the keyboard map lacks");
+    const KeyCode shiftCode = XKeysymToKeycode(g_dpy, XK_Shift_L);
+    const KeyCode controlCode = XKeysymToKeycode(g_dpy, XK_Control_L);
+    if (shift)
+        XTestFakeKeyEvent(g_dpy, shiftCode, True, CurrentTime);
+    if (control)
+        XTestFakeKeyEvent(g_dpy, controlCode, True, CurrentTime);
+    XTestFakeKeyEvent(g_dpy, code, True, CurrentTime);
+    XTestFakeKeyEvent(g_dpy, code, False, CurrentTime);
+    if (control)
+        XTestFakeKeyEvent(g_dpy, controlCode, False, CurrentTime);
+    if (shift)
+        XTestFakeKeyEvent(g_dpy, shiftCode, False, CurrentTime);
+    XSync(g_dpy, False);
+}
+
+// Types ASCII text and waits until the program rests; letters in upper case go with Shift, so
+// that I stays I.
+void type(const char *text)
+{
+    for (const char *p = text; *p; ++p) {
+        const char c = *p;
+        if (c >= 'A' && c <= 'Z')
+            key(XK_a + KeySym(c - 'A'), true);
+        else
+            key(KeySym(c)); // Latin-1 keysyms are the characters themselves
+    }
+    waitRest(nowMs(), "typing");
+}
+
+// Sends a key and prints how long the program took to show its answer.
+void timedKey(const char *name, KeySym sym, bool shift = false)
+{
+    g_lastCount = -1;
+    const double start = nowMs();
+    key(sym, shift);
+    const double last = waitRest(start, name);
+    std::printf("%s %.3f %lld\n", name, last - start, g_lastCount);
+    std::fflush(stdout);
+    if (g_trace)
+        std::fprintf(stderr, "step %s from %.1f\n", name, start);
+}
+
+void waitBox(bool open)
+{
+    const double start = nowMs();
+    while ((g_box != 0) != open) {
+        handleEvents();
+        readProgramOutput();
+        if (nowMs() - start > 10000)
+            fail(open ? "no message box" : "the message box does not close");
+        usleep(1000);
+    }
+}
+
+void focus(Window w)
+{
+    XSetInputFocus(g_dpy, w, RevertToParent, CurrentTime);
+    XSync(g_dpy, False);
+    waitRest(nowMs(), "focus");
+}
+
+// Answers the "UYARI" box that the last key opened with Enter (Evet) and times it up to the
+// last repaint of the main window.
+void timedYes(const char *name)
+{
+    waitBox(true);
+    focus(g_box);
+    g_lastCount = -1;
+    const double start = nowMs();
+    key(XK_Return);
+    const double last = waitRest(start, name);
+    std::printf("%s %.3f %lld\n", name, last - start, g_lastCount);
+    std::fflush(stdout);
+    waitBox(false);
+    focus(g_main);
+}
+
+void chooseWord(const char *word)
+{
+    key(XK_F3);
+    waitRest(nowMs(), "F3");
+    type(word);
+}
+
+void addEntry(const char *name, const char *word)
+{
+    // the word box, its details, Enter to EKLE, Space on EKLE
+    chooseWord("");
+    key(XK_Tab); // Text1 -> Tümünü göster -> Text2 -> List1 -> Text3
+    key(XK_Tab);
+    key(XK_Tab);
+    key(XK_Tab);
+    waitRest(nowMs(), "tab");
+    // each box emptied first: choosing a word earlier filled them
+    key(XK_a, false, true);
+    type(word);
+    key(XK_Return);
+    key(XK_a, false, true);
+    type("deneme kaydi");
+    key(XK_Return);
+    key(XK_a, false, true);
+    key(XK_BackSpace);
+    key(XK_Return);
+    waitRest(nowMs(), "to EKLE");
+    timedKey(name, XK_space);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: tevran_xbench PROGRAM FOLDER\n");
+        return 2;
+    }
+    if (const char *rest = std::getenv("XBENCH_REST_MS"))
+        g_restMs = std::atoi(rest);
+    g_trace = std::getenv("XBENCH_TRACE") && std::atoi(std::getenv("XBENCH_TRACE")) == 1;
+    g_dpy = XOpenDisplay(nullptr);
+    if (!g_dpy)
+        fail("no X server ($DISPLAY)");
+    int damageError, xtestEvent, xtestError, major, minor;
+    if (!XDamageQueryExtension(g_dpy, &g_damageEvent, &damageError))
+        fail("the X server has no DAMAGE extension");
+    if (!XTestQueryExtension(g_dpy, &xtestEvent, &xtestError, &major, &minor))
+        fail("the X server has no XTEST extension");
+    XSelectInput(g_dpy, DefaultRootWindow(g_dpy), SubstructureNotifyMask);
+    XSync(g_dpy, False);
+
+    // the program's path as given, from the folder it runs in
+    char *program = realpath(argv[1], nullptr);
+    if (!program)
+        fail("no program at the path given");
+    int errPipe[2];
+    if (pipe(errPipe) != 0)
+        fail("no pipe");
+    const double start = nowMs();
+    g_child = fork();
+    if (g_child == 0) {
+        if (chdir(argv[2]) != 0)
+            _exit(127);
+        dup2(errPipe[1], 2);
+        close(errPipe[0]);
+        close(errPipe[1]);
+        setenv("TEVRAN_BENCH_COUNTS", "1", 1);
+        execl(program, program, static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    close(errPipe[1]);
+    g_errFd = errPipe[0];
+    fcntl(g_errFd, F_SETFL, O_NONBLOCK);
+
+    // start-up: until the window rests with every word listed
+    const double shown = waitRest(start, "start-up");
+    std::printf("startup %.3f %lld\n", shown - start, g_lastCount);
+    std::fflush(stdout);
+    focus(g_main);
+
+    // the prefix search, from the first key after start-up on
+    key(XK_F3);
+    waitRest(nowMs(), "F3");
+    timedKey("key/K", XK_k, true);
+    timedKey("key/KA", XK_a, true);
+    timedKey("key/KAR", XK_r, true);
+    timedKey("key/back_KA", XK_BackSpace);
+    timedKey("key/back_K", XK_BackSpace);
+    timedKey("key/back_empty", XK_BackSpace);
+
+    // the details of the word with the most entries: Down from the search box chooses it
+    const char *many = std::getenv("XBENCH_MANY_WORD");
+    chooseWord(many ? many : "KALABALIK");
+    timedKey("details", XK_Down);
+
+    // additions, the first of the run and two more; then a change and a deletion of the last
+    addEntry("add/1", "ZEYBEKBENCHA");
+    addEntry("add/2", "ZEYBEKBENCHB");
+    addEntry("add/3", "ZEYBEKBENCHC");
+
+    chooseWord("ZEYBEKBENCHC");
+    key(XK_Down);
+    waitRest(nowMs(), "choose");
+    key(XK_Tab); // List1 -> Text3 -> Text4
+    key(XK_Tab);
+    key(XK_a, false, true);
+    type("yeni");
+    key(XK_Tab); // Text4 -> Text5 -> EKLE -> DEĞİŞTİR
+    key(XK_Tab);
+    key(XK_Tab);
+    waitRest(nowMs(), "to DEĞİŞTİR");
+    key(XK_space);
+    timedYes("change");
+
+    chooseWord("ZEYBEKBENCHB");
+    key(XK_Down);
+    waitRest(nowMs(), "choose");
+    key(XK_Delete);
+    timedYes("delete");
+
+    // the content search: the find box, a text, Enter
+    const char *rare = std::getenv("XBENCH_RARE");
+    const char *common = std::getenv("XBENCH_COMMON");
+    key(XK_F4);
+    waitRest(nowMs(), "F4");
+    type(rare ? rare : "kehribar");
+    timedKey("content/rare", XK_Return);
+    key(XK_F4);
+    waitRest(nowMs(), "F4");
+    type(common ? common : "olan");
+    timedKey("content/common", XK_Return);
+
+    key(XK_Escape);
+    int status = 0;
+    rusage usage{};
+    const double endStart = nowMs();
+    for (;;) {
+        const pid_t got = wait4(g_child, &status, WNOHANG, &usage);
+        if (got == g_child)
+            break;
+        if (nowMs() - endStart > 10000)
+            fail("Esc did not end the program");
+        readProgramOutput();
+        usleep(2000);
+    }
+    g_child = -1;
+    std::printf("maxrss %ld -1\n", usage.ru_maxrss);
+    XCloseDisplay(g_dpy);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
+}
