@@ -44,6 +44,8 @@ const WordListDelegate::Metrics &WordListDelegate::metrics(const QStyleOptionVie
     layout.endLayout();
     m_metrics.font = option.font;
     m_metrics.baseline = (text.height() - line.height()) / 2 + line.ascent();
+    m_metrics.ascent = QFontMetricsF(option.font).ascent();
+    m_laidOut.clear();
     m_metrics.highlightWhole =
         style->styleHint(QStyle::SH_ItemView_ShowDecorationSelected, &item, widget) != 0;
     return m_metrics;
@@ -53,6 +55,42 @@ QRect WordListDelegate::textArea(const QStyleOptionViewItem &option) const
 {
     const Metrics &m = metrics(option);
     return option.rect.marginsRemoved(m.text).adjusted(m.textMargin, 0, -m.textMargin, 0);
+}
+
+QStaticText WordListDelegate::laidOut(const QString &word, int width,
+                                      const QStyleOptionViewItem &option) const
+{
+    const auto layOut = [&](const QString &shown) {
+        QStaticText text(shown);
+        text.setTextFormat(Qt::PlainText);
+        text.prepare(QTransform(), option.font);
+        return text;
+    };
+    const QFontMetrics &fm = option.fontMetrics;
+    // Measuring a word lays all of it out, which takes seconds for one of megabytes; the
+    // part a column can show is far shorter than this, and the ellipsis says the rest. Such a
+    // word is not kept either.
+    const qsizetype measured = 4 * qsizetype(width) + 64;
+    if (word.size() > measured && option.textElideMode == Qt::ElideRight) {
+        QString shown = fm.elidedText(word.left(measured), Qt::ElideRight, width);
+        if (shown.size() == measured) // marks that draw nothing: still, the word goes on
+            shown = fm.elidedText(shown + u'…', Qt::ElideRight, width);
+        return layOut(shown);
+    }
+    // The words of a few screens: enough for the keys typed and taken back, small enough that
+    // a fresh layout of a screen is never held up by the cache itself.
+    constexpr qsizetype Kept = 4096;
+    auto found = m_laidOut.constFind(word);
+    if (found != m_laidOut.cend())
+        return *found;
+    if (m_laidOut.size() >= Kept)
+        m_laidOut.clear();
+    // Most words fit; only those that do not are measured again for the ellipsis.
+    const QStaticText text =
+        layOut(fm.horizontalAdvance(word) > width ? fm.elidedText(word, option.textElideMode, width)
+                                                  : word);
+    m_laidOut.insert(word, text);
+    return text;
 }
 
 void WordListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
@@ -81,24 +119,13 @@ void WordListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     QString shown;
     if (!word.isEmpty()) {
         const QRect area = textRect.adjusted(m.textMargin, 0, -m.textMargin, 0);
-        const QFontMetrics &fm = option.fontMetrics;
-        // Measuring a word lays all of it out, which takes seconds for one of megabytes; the
-        // part a column can show is far shorter than this, and the ellipsis says the rest.
-        const qsizetype measured = 4 * qsizetype(area.width()) + 64;
-        shown = word;
-        if (word.size() > measured && option.textElideMode == Qt::ElideRight) {
-            shown = fm.elidedText(word.left(measured), Qt::ElideRight, area.width());
-            if (shown.size() == measured) // marks that draw nothing: still, the word goes on
-                shown = fm.elidedText(shown + u'…', Qt::ElideRight, area.width());
-        } else if (fm.horizontalAdvance(word) > area.width()) {
-            // Most words fit; only those that do not are measured again for the ellipsis.
-            shown = fm.elidedText(word, option.textElideMode, area.width());
-        }
+        const QStaticText laid = laidOut(word, area.width(), option);
+        shown = laid.text();
         if (painter->font() != option.font)
             painter->setFont(option.font);
         painter->setPen(
             option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
-        painter->drawText(QPointF(area.left(), area.top() + m.baseline), shown);
+        painter->drawStaticText(QPointF(area.left(), area.top() + m.baseline - m.ascent), laid);
     }
 
     if (option.state & QStyle::State_HasFocus) {

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <QFont>
+#include <QHash>
+#include <QStaticText>
 #include <QStyledItemDelegate>
 
 namespace tevran {
@@ -13,7 +15,8 @@ class WordListView;
 // Draws a list row as a plain line of text: the word, cut short with an ellipsis when it does
 // not fit its column, the selection's highlight and the focus frame. Every row of the list looks
 // the same apart from its word, so the style is asked for the text's margins once, not for every
-// row; a screen of words then costs one drawText each.
+// row. A word is laid out once (measured, cut short if need be, its glyphs placed) and kept: the
+// next keys mostly show words that were on the screen a moment ago.
 class WordListDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -36,15 +39,19 @@ private:
         QMargins text;      // the style's text area inside the item's rectangle
         int textMargin = 0; // the padding the style leaves on each side of the text
         qreal baseline = 0; // from the top of the text area
+        qreal ascent = 0;   // from the top of a laid-out word to its baseline
         bool highlightWhole = false;
     };
 
     const Metrics &metrics(const QStyleOptionViewItem &option) const;
     // Where the word is written: the item's rectangle less the text margins.
     QRect textArea(const QStyleOptionViewItem &option) const;
+    // The word as drawn in a text area of the given width, laid out once.
+    QStaticText laidOut(const QString &word, int width, const QStyleOptionViewItem &option) const;
 
     WordListView *m_view;
     mutable Metrics m_metrics;
+    mutable QHash<QString, QStaticText> m_laidOut; // for m_metrics; a few screens' worth
 };
 
 } // namespace tevran
