@@ -10,7 +10,10 @@
 #include "turkishorder.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <exception>
+#include <thread>
 #include <utility>
 
 namespace tevran {
@@ -264,8 +267,59 @@ const std::vector<EntryId> &DictionaryIndex::sorted(int letter)
     return view(letter).ids;
 }
 
+void DictionaryIndex::buildStale()
+{
+    std::vector<int> stale;
+    qsizetype entries = 0;
+    for (int letter = 1; letter <= Dictionary::BucketCount; ++letter) {
+        const View &v = m_views[size_t(letter - 1)];
+        if (!v.built || v.seenChanges != m_dictionary.changeCount(letter)) {
+            stale.push_back(letter);
+            entries += m_dictionary.bucketSize(letter);
+        }
+    }
+    // Below this many entries a thread costs more than it saves.
+    constexpr qsizetype SideBySideFrom = 50000;
+    const unsigned workers = std::min({std::max(1U, std::thread::hardware_concurrency()),
+                                       MaxSortThreads, unsigned(stale.size())});
+    if (workers < 2 || entries < SideBySideFrom) {
+        for (int letter : stale)
+            build(letter);
+        return;
+    }
+    // The largest first, so that no thread is left with a large bucket at the end.
+    std::sort(stale.begin(), stale.end(), [this](int a, int b) {
+        return m_dictionary.bucketSize(a) > m_dictionary.bucketSize(b);
+    });
+    std::atomic<size_t> next{0};
+    std::vector<std::exception_ptr> failures(workers);
+    const auto work = [&](unsigned worker) {
+        try {
+            for (size_t i; (i = next.fetch_add(1)) < stale.size();)
+                build(stale[i]);
+        } catch (...) {
+            failures[worker] = std::current_exception();
+            next = stale.size();
+        }
+    };
+    std::vector<std::thread> threads;
+    threads.reserve(workers - 1);
+    for (unsigned w = 1; w < workers; ++w)
+        threads.emplace_back(work, w);
+    work(0);
+    for (std::thread &t : threads)
+        t.join();
+    // A bucket whose build failed stays unbuilt and is sorted again when next asked for.
+    for (const std::exception_ptr &failure : failures)
+        if (failure)
+            std::rethrow_exception(failure);
+}
+
 std::vector<EntryId> DictionaryIndex::all()
 {
+    // Sorting the buckets is most of the work of listing every word, and each bucket is
+    // sorted on its own: those not sorted yet are sorted side by side first.
+    buildStale();
     // The buckets' sorted views follow one another in the list's order: every word of a bucket
     // begins with its letter, and the letters come in alphabetical order.
     std::vector<EntryId> ids;

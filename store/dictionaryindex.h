@@ -58,7 +58,12 @@ private:
     };
 
     View &view(int letter);
+    // Sorts one bucket's view; touches that view alone, so several may run side by side.
     void build(int letter);
+    // Builds every view that is not built or behind its bucket, on a few threads at once; the
+    // call returns when all are done.
+    void buildStale();
+    static constexpr unsigned MaxSortThreads = 4;
     void place(View &v, EntryId id);
     bool take(View &v, EntryId id);
     // Runs of records whose lines are held side by side with only line ends between them,

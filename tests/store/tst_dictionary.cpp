@@ -97,6 +97,7 @@ private slots:
     void rewriteOrder();
     void removedEntryKeepsItsWord();
     void sortedKeepsInStep();
+    void allSortsSideBySide();
     void removedEntryGoesBack();
     void prefixSearch_data();
     void prefixSearch();
@@ -309,6 +310,27 @@ void DictionaryTest::sortedKeepsInStep()
     d.removeAt(13, 1);
     d.append(13, "KZ");
     verifySortedInStep(d, index);
+}
+
+// Listing every word of a large dictionary sorts its buckets on several threads at once; the
+// list is the one the buckets sorted one by one give.
+void DictionaryTest::allSortsSideBySide()
+{
+    QRandomGenerator rng(13);
+    QByteArray file;
+    for (const QByteArray &line : randomLines(rng, 80000))
+        file += line + "\r\n";
+    Dictionary d;
+    d.fileBytes(file);
+    DictionaryIndex oneByOne(d);
+    std::vector<EntryId> expected;
+    for (int letter = 1; letter <= Dictionary::BucketCount; ++letter) {
+        const std::vector<EntryId> &s = oneByOne.sorted(letter);
+        expected.insert(expected.end(), s.begin(), s.end());
+    }
+    DictionaryIndex sideBySide(d);
+    QVERIFY(sideBySide.all() == expected);
+    verifySortedInStep(d, sideBySide);
 }
 
 // An entry taken out goes back to its very position, and the views follow.
