@@ -453,8 +453,20 @@ StoreStatus DictionaryFile::rewrite(const Dictionary &dictionary)
     if (err == 0 && hadFile && ::fchmod(fd, old.st_mode & 07777) != 0)
         err = errno;
     if (err == 0) {
+        // The disk starts on what is written while the rest is still being put together, so
+        // that the sync at the end waits for the last stretch only, not for the whole file.
+        constexpr off_t WritebackStretch = 4 << 20;
+        off_t written = 0;
+        off_t handedOver = 0;
         lineformat::serialize(dictionary, [&](QByteArrayView piece) {
             err = writeAll(fd, piece);
+            written += off_t(piece.size());
+            if (err == 0 && written - handedOver >= WritebackStretch) {
+                // Only a hint: the fsync below checks the outcome of every byte.
+                (void)::sync_file_range(fd, handedOver, written - handedOver,
+                                        SYNC_FILE_RANGE_WRITE);
+                handedOver = written;
+            }
             return err == 0;
         });
     }
