@@ -10,12 +10,15 @@
 #include "wordlistview.h"
 
 #include <QGroupBox>
+#include <QImage>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
+#include <QTimer>
 #include <cstdio>
 #include <limits>
 
@@ -125,6 +128,8 @@ void TEVRAN::connectControls()
              m_text1, m_text2, m_text3, m_text4, m_text5, m_text6, m_list1, m_command2, m_command3,
              m_command4, m_command5, m_command6, m_label3})
         w->installEventFilter(this);
+    // The list's first paint is the first frame: the warm-up comes right after it.
+    m_list1->viewport()->installEventFilter(this);
 }
 
 int TEVRAN::keyCodeOf(int qtKey)
@@ -171,6 +176,14 @@ bool TEVRAN::isWindowKey(int keyCode, int shift)
 
 bool TEVRAN::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_list1->viewport()) {
+        if (event->type() == QEvent::Paint && !m_warmed) {
+            m_warmed = true;
+            m_list1->viewport()->removeEventFilter(this);
+            QTimer::singleShot(0, this, &TEVRAN::warmUp);
+        }
+        return QWidget::eventFilter(watched, event);
+    }
     if (watched == m_label3) {
         if (event->type() == QEvent::MouseButtonRelease) {
             auto *mouse = static_cast<QMouseEvent *>(event);
@@ -244,6 +257,25 @@ void TEVRAN::keyPressEvent(QKeyEvent *event)
     if (!isWindowKey(code, shift) || !event->isAutoRepeat())
         Form_KeyDown(code, shift);
     QWidget::keyPressEvent(event);
+}
+
+// The first key after start-up would render the glyphs that no frame has needed yet (the
+// search box is empty at start, the list shows A words only): drawn once now, in every font of
+// the window, they are in the glyph caches before the user types.
+void TEVRAN::warmUp()
+{
+    const QString letters = QStringLiteral(
+        "ABCÇDEFGĞHIİJKLMNOÖPQRSŞTUÜVWXYZabcçdefgğhıijklmnoöpqrsştuüvwxyz0123456789:.,;-()");
+    QImage image(512, 64, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    for (const QWidget *w : std::initializer_list<const QWidget *>{
+             m_text1, m_text2, m_text3, m_text4, m_text5, m_text6, m_list1, m_label3, m_label4,
+             m_command3, m_command4, m_command5, m_command6})
+        if (w) {
+            painter.setFont(w->font());
+            painter.drawText(QPointF(0, 32), letters);
+        }
 }
 
 void TEVRAN::showEvent(QShowEvent *event)

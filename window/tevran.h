@@ -152,10 +152,13 @@ private:
     /// Undoes (back) or redoes the next step after asking; then the search box holds the step's
     /// word and the list its prefix search.
     void takeStep(bool back);
+    /// Draws every letter once in each control's font, out of sight, after the first frame.
+    void warmUp();
 
     Toolkit &m_toolkit;
     EntryStore m_store;
     bool m_loaded = false;
+    bool m_warmed = false;
 
     QGroupBox *m_frame1 = nullptr;
     QGroupBox *m_frame2 = nullptr;
