@@ -227,12 +227,10 @@ void DictionaryIndex::build(int letter)
     // One walk of the bucket in its order (for a file, the order of its bytes) reads every
     // word; the sort then moves small items only.
     std::vector<Keyed> keyed(b.size());
-    std::vector<std::uint64_t> headOf(b.size());
     for (size_t k = 0; k < b.size(); ++k) {
         const QByteArrayView word = m_dictionary.wordBytes(b[k]);
         const WordKey wk = wordKey(word);
         keyed[k] = {wk.key, std::uint32_t(k), wk.marks, word.size() > 9};
-        headOf[k] = wordHead(word);
     }
     radixSort(keyed);
     // Equal words keep their bucket order.
@@ -256,7 +254,9 @@ void DictionaryIndex::build(int letter)
     for (size_t i = 0; i < keyed.size(); ++i) {
         s[i] = b[keyed[i].pos];
         keys[i] = keyed[i].key;
-        heads[i] = headOf[keyed[i].pos];
+        // read again rather than kept through the sort: several buckets are sorted at once,
+        // and memory at start-up is what the file takes and little more
+        heads[i] = wordHead(m_dictionary.wordBytes(s[i]));
     }
     v.built = true;
     v.seenChanges = m_dictionary.changeCount(letter);
