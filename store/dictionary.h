@@ -92,6 +92,10 @@ public:
     /// Lines that no bucket holds, in file order; a rewrite writes them after the buckets.
     const std::vector<EntryId> &keptAside() const;
 
+    /// Asks for an entry's record to be brought into the cache, for a walk that reads the
+    /// entry a little later; nothing else changes.
+    void prefetch(EntryId id) const { __builtin_prefetch(m_records.data() + id); }
+
     /// Number of entries held in memory so far, in or out of a bucket; ids run below it.
     EntryId recordCount() const { return EntryId(m_records.size()); }
 
