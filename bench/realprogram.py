@@ -87,6 +87,10 @@ def one_run(xbench, program, original, folder, env):
     os.makedirs(folder, exist_ok=True)
     dict_path = os.path.join(folder, "TEVRAN.TXT")
     shutil.copyfile(original, dict_path)
+    # On the disk before the program starts: else its first synced write waits for the copy
+    fd = os.open(dict_path, os.O_RDONLY)
+    os.fsync(fd)
+    os.close(fd)
     done = subprocess.run([xbench, program, folder], env=env, capture_output=True, text=True,
                           timeout=900)
     if done.returncode != 0:

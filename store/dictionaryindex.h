@@ -38,6 +38,10 @@ public:
     /// Forgets every view and stretch; called after the dictionary was cleared.
     void clear();
 
+    /// Finds now the stretches of lines held side by side that the content search walks,
+    /// which it would otherwise do first; the search finds the ones added later itself.
+    void prepareSearches() { extendStretches(); }
+
     /// Tells the index that an entry was put into a bucket (appended or inserted).
     void entryAdded(int letter, EntryId id);
     /// Tells the index that an entry was taken out of a bucket.

@@ -85,6 +85,11 @@ std::vector<EntryId> EntryStore::contentSearch(QStringView needle)
     return ids;
 }
 
+void EntryStore::prepareSearches()
+{
+    m_index.prepareSearches();
+}
+
 bool EntryStore::hasBucket(QStringView text) const
 {
     return m_dictionary.findBucket(text) != 0;

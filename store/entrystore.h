@@ -92,6 +92,9 @@ public:
     std::vector<EntryId> prefixSearch(QStringView prefix);
     /// Entries whose UUCASE'd line holds UUCASE(needle), in the list's order.
     std::vector<EntryId> contentSearch(QStringView needle);
+    /// Does now, while the user has not asked for anything yet, the work the first content
+    /// search would otherwise do before it can start; the answers stay the same.
+    void prepareSearches();
 
     /// True when a non-empty bucket's entries begin with the text's first character.
     bool hasBucket(QStringView text) const;
