@@ -97,6 +97,36 @@ std::pair<size_t, size_t> keyRange(const std::vector<std::uint64_t> &keys, std::
     return {size_t(first - keys.begin()), size_t(last - keys.begin())};
 }
 
+// Runs task(0) ... task(count - 1) on up to `threads` threads, this one among them, and
+// returns when every task is done; a task's exception comes out here once all have stopped.
+template <typename Task> void sideBySide(size_t count, unsigned threads, const Task &task)
+{
+    std::atomic<size_t> next{0};
+    std::vector<std::exception_ptr> failures(threads);
+    const auto work = [&](unsigned worker) {
+        try {
+            for (size_t i; (i = next.fetch_add(1)) < count;)
+                task(i);
+        } catch (...) {
+            failures[worker] = std::current_exception();
+            next = count;
+        }
+    };
+    std::vector<std::thread> others;
+    others.reserve(threads - 1);
+    for (unsigned w = 1; w < threads; ++w)
+        others.emplace_back(work, w);
+    work(0);
+    for (std::thread &t : others)
+        t.join();
+    for (const std::exception_ptr &failure : failures)
+        if (failure)
+            std::rethrow_exception(failure);
+}
+
+// Below this many entries a thread costs more than it saves.
+constexpr qsizetype SideBySideFrom = 50000;
+
 } // namespace
 
 DictionaryIndex::DictionaryIndex(const Dictionary &dictionary) : m_dictionary(dictionary) {}
@@ -292,8 +322,6 @@ void DictionaryIndex::buildStale()
             entries += m_dictionary.bucketSize(letter);
         }
     }
-    // Below this many entries a thread costs more than it saves.
-    constexpr qsizetype SideBySideFrom = 50000;
     const unsigned workers = std::min({std::max(1U, std::thread::hardware_concurrency()),
                                        MaxSortThreads, unsigned(stale.size())});
     if (workers < 2 || entries < SideBySideFrom) {
@@ -301,32 +329,12 @@ void DictionaryIndex::buildStale()
             build(letter);
         return;
     }
-    // The largest first, so that no thread is left with a large bucket at the end.
+    // The largest first, so that no thread is left with a large bucket at the end. A bucket
+    // whose build failed stays unbuilt and is sorted again when next asked for.
     std::sort(stale.begin(), stale.end(), [this](int a, int b) {
         return m_dictionary.bucketSize(a) > m_dictionary.bucketSize(b);
     });
-    std::atomic<size_t> next{0};
-    std::vector<std::exception_ptr> failures(workers);
-    const auto work = [&](unsigned worker) {
-        try {
-            for (size_t i; (i = next.fetch_add(1)) < stale.size();)
-                build(stale[i]);
-        } catch (...) {
-            failures[worker] = std::current_exception();
-            next = stale.size();
-        }
-    };
-    std::vector<std::thread> threads;
-    threads.reserve(workers - 1);
-    for (unsigned w = 1; w < workers; ++w)
-        threads.emplace_back(work, w);
-    work(0);
-    for (std::thread &t : threads)
-        t.join();
-    // A bucket whose build failed stays unbuilt and is sorted again when next asked for.
-    for (const std::exception_ptr &failure : failures)
-        if (failure)
-            std::rethrow_exception(failure);
+    sideBySide(stale.size(), workers, [&](size_t i) { build(stale[i]); });
 }
 
 std::vector<EntryId> DictionaryIndex::all()
@@ -453,23 +461,40 @@ void DictionaryIndex::contentSearch(QStringView needle, std::vector<EntryId> &ou
     // to the line it lies in. Only lines of the buckets count: the walk of the sorted views
     // at the end leaves out lines kept aside and lines removed.
     extendStretches();
-    std::vector<EntryId> matched;
+    // The stretches cut into pieces of whole lines, searched side by side when there are many.
+    struct Piece
+    {
+        EntryId first;
+        EntryId last;
+    };
+    constexpr EntryId PieceLines = 16384;
+    std::vector<Piece> pieces;
+    for (const Stretch &stretch : m_stretches)
+        for (EntryId a = stretch.first;; a += PieceLines) {
+            const EntryId b = stretch.last - a < PieceLines ? stretch.last : a + PieceLines - 1;
+            pieces.push_back({a, b});
+            if (b == stretch.last)
+                break;
+        }
     auto lineEnd = [this](EntryId id) {
         const QByteArrayView line = m_dictionary.lineBytes(id);
         return reinterpret_cast<const unsigned char *>(line.data()) + line.size();
     };
-    for (const Stretch &stretch : m_stretches) {
+    std::vector<std::vector<EntryId>> found(pieces.size());
+    const auto searchPiece = [&](size_t i) {
+        const Piece &piece = pieces[i];
+        std::vector<EntryId> &matched = found[i];
         const unsigned char *from =
-            reinterpret_cast<const unsigned char *>(m_dictionary.lineBytes(stretch.first).data());
-        const unsigned char *const end = lineEnd(stretch.last);
-        EntryId id = stretch.first;
+            reinterpret_cast<const unsigned char *>(m_dictionary.lineBytes(piece.first).data());
+        const unsigned char *const end = lineEnd(piece.last);
+        EntryId id = piece.first;
         while (from < end) {
             const unsigned char *hit = search.find(from, end);
             if (!hit)
                 break;
-            // The first line of the stretch that ends at or after the match's end.
+            // The first line of the piece that ends at or after the match's end.
             const unsigned char *const hitEnd = hit + search.size();
-            EntryId low = id, high = stretch.last;
+            EntryId low = id, high = piece.last;
             while (low < high) {
                 const EntryId mid = low + (high - low) / 2;
                 if (lineEnd(mid) < hitEnd)
@@ -481,7 +506,22 @@ void DictionaryIndex::contentSearch(QStringView needle, std::vector<EntryId> &ou
             matched.push_back(id);
             from = lineEnd(id); // the rest of this line adds nothing
         }
+    };
+    const unsigned workers = std::min({std::max(1U, std::thread::hardware_concurrency()),
+                                       MaxSortThreads, unsigned(pieces.size())});
+    if (workers < 2 || qsizetype(m_dictionary.recordCount()) < SideBySideFrom) {
+        for (size_t i = 0; i < pieces.size(); ++i)
+            searchPiece(i);
+    } else {
+        sideBySide(pieces.size(), workers, searchPiece);
     }
+    std::vector<EntryId> matched;
+    size_t total = 0;
+    for (const std::vector<EntryId> &f : found)
+        total += f.size();
+    matched.reserve(total);
+    for (const std::vector<EntryId> &f : found)
+        matched.insert(matched.end(), f.begin(), f.end());
     listInOrder(matched, out);
 }
 

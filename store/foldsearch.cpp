@@ -107,7 +107,7 @@ FoldedNeedle::FoldedNeedle(QStringView needle)
         return;
     const auto *n = reinterpret_cast<const unsigned char *>(m_bytes.constData());
     m_firstCount = preimage(n[0], m_first);
-    m_secondCount = preimage(m_bytes.size() > 1 ? n[1] : n[0], m_second);
+    m_secondCount = preimage(n[m_bytes.size() - 1], m_second);
 }
 
 const unsigned char *FoldedNeedle::find(const unsigned char *from, const unsigned char *end) const
@@ -126,7 +126,9 @@ const unsigned char *FoldedNeedle::find(const unsigned char *from, const unsigne
     const unsigned char *const last = end - length; // the last place the needle can start
     const unsigned char *p = from;
 #if defined(__SSE2__)
-    // Candidate places fold right in their first two bytes; sixteen are tested at a time.
+    // Candidate places fold right in their first and last bytes, sixteen tested at a time:
+    // two letters the needle's length apart go together far less often in a text than two
+    // neighbours do ("ke" is everywhere, k seven letters before r much less so).
     if (m_firstCount <= 3 && m_secondCount <= 3) {
         const __m128i a0 = _mm_set1_epi8(char(m_first[0])), a1 = _mm_set1_epi8(char(m_first[1])),
                       a2 = _mm_set1_epi8(char(m_first[2]));
@@ -136,14 +138,13 @@ const unsigned char *FoldedNeedle::find(const unsigned char *from, const unsigne
             return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, x), _mm_cmpeq_epi8(v, y)),
                                 _mm_cmpeq_epi8(v, z));
         };
-        // The loads stay inside: p <= last - 15, and p + 1 is read only for a needle of at
-        // least two bytes.
+        // The loads stay inside: p <= last - 15, so p + length - 1 + 15 < end.
         for (; last - p >= 15; p += 16) {
             __m128i hits = any(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)), a0, a1, a2);
             if (length > 1)
                 hits = _mm_and_si128(
-                    hits,
-                    any(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 1)), b0, b1, b2));
+                    hits, any(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + length - 1)),
+                              b0, b1, b2));
             unsigned mask = unsigned(_mm_movemask_epi8(hits));
             while (mask) {
                 const unsigned char *at = p + __builtin_ctz(mask);

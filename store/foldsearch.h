@@ -36,7 +36,7 @@ public:
 private:
     QByteArray m_bytes;
     bool m_canMatch = true;
-    // The raw bytes that fold to the needle's first and second byte (up to three each).
+    // The raw bytes that fold to the needle's first and last byte (up to three each).
     std::array<unsigned char, 3> m_first{};
     std::array<unsigned char, 3> m_second{};
     int m_firstCount = 0;

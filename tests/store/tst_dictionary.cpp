@@ -470,7 +470,8 @@ void DictionaryTest::contentSearch()
     QRandomGenerator rng(5);
     QByteArray file;
     const char *ends[] = {"\r\n", "\r\n", "\n", "\r", "\r\n\r\n\n"};
-    for (const QByteArray &line : randomLines(rng, 4000))
+    // enough lines for the search to be cut into pieces searched side by side
+    for (const QByteArray &line : randomLines(rng, 60000))
         file += line + ends[rng.bounded(5)];
     file += "arı\telma\r\n"; // kept aside: never searched
     file += w1254(u"KEHRİBAR\tamber\r\nÇAM\tkehribar rengi\r\nkehribar\r\n");
