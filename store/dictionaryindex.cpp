@@ -7,13 +7,11 @@
 #include "alfabe.h"
 #include "cp1254.h"
 #include "foldsearch.h"
+#include "sidebyside.h"
 #include "turkishorder.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
-#include <exception>
-#include <thread>
 #include <utility>
 
 namespace tevran {
@@ -96,36 +94,6 @@ std::pair<size_t, size_t> keyRange(const std::vector<std::uint64_t> &keys, std::
     const auto last = std::upper_bound(first, keys.end(), high);
     return {size_t(first - keys.begin()), size_t(last - keys.begin())};
 }
-
-// Runs task(0) ... task(count - 1) on up to `threads` threads, this one among them, and
-// returns when every task is done; a task's exception comes out here once all have stopped.
-template <typename Task> void sideBySide(size_t count, unsigned threads, const Task &task)
-{
-    std::atomic<size_t> next{0};
-    std::vector<std::exception_ptr> failures(threads);
-    const auto work = [&](unsigned worker) {
-        try {
-            for (size_t i; (i = next.fetch_add(1)) < count;)
-                task(i);
-        } catch (...) {
-            failures[worker] = std::current_exception();
-            next = count;
-        }
-    };
-    std::vector<std::thread> others;
-    others.reserve(threads - 1);
-    for (unsigned w = 1; w < threads; ++w)
-        others.emplace_back(work, w);
-    work(0);
-    for (std::thread &t : others)
-        t.join();
-    for (const std::exception_ptr &failure : failures)
-        if (failure)
-            std::rethrow_exception(failure);
-}
-
-// Below this many entries a thread costs more than it saves.
-constexpr qsizetype SideBySideFrom = 50000;
 
 } // namespace
 
@@ -322,9 +290,8 @@ void DictionaryIndex::buildStale()
             entries += m_dictionary.bucketSize(letter);
         }
     }
-    const unsigned workers = std::min({std::max(1U, std::thread::hardware_concurrency()),
-                                       MaxSortThreads, unsigned(stale.size())});
-    if (workers < 2 || entries < SideBySideFrom) {
+    const unsigned workers = sideBySideThreads(stale.size(), entries);
+    if (workers < 2) {
         for (int letter : stale)
             build(letter);
         return;
@@ -507,14 +474,8 @@ void DictionaryIndex::contentSearch(QStringView needle, std::vector<EntryId> &ou
             from = lineEnd(id); // the rest of this line adds nothing
         }
     };
-    const unsigned workers = std::min({std::max(1U, std::thread::hardware_concurrency()),
-                                       MaxSortThreads, unsigned(pieces.size())});
-    if (workers < 2 || qsizetype(m_dictionary.recordCount()) < SideBySideFrom) {
-        for (size_t i = 0; i < pieces.size(); ++i)
-            searchPiece(i);
-    } else {
-        sideBySide(pieces.size(), workers, searchPiece);
-    }
+    sideBySide(pieces.size(), sideBySideThreads(pieces.size(), m_dictionary.recordCount()),
+               searchPiece);
     std::vector<EntryId> matched;
     size_t total = 0;
     for (const std::vector<EntryId> &f : found)

@@ -67,8 +67,6 @@ private:
     // Builds every view that is not built or behind its bucket, on a few threads at once; the
     // call returns when all are done.
     void buildStale();
-    // Threads for the sorts of start-up and for the content search.
-    static constexpr unsigned MaxSortThreads = 4;
     void place(View &v, EntryId id);
     bool take(View &v, EntryId id);
     // Runs of records whose lines are held side by side with only line ends between them,
