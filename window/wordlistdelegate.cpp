@@ -85,10 +85,11 @@ QStaticText WordListDelegate::laidOut(const QString &word, int width,
         return *found;
     if (m_laidOut.size() >= Kept)
         m_laidOut.clear();
-    // Most words fit; only those that do not are measured again for the ellipsis.
-    const QStaticText text =
-        layOut(fm.horizontalAdvance(word) > width ? fm.elidedText(word, option.textElideMode, width)
-                                                  : word);
+    // Laid out once for the drawing and the width test alike (the layout's width, rounded, is
+    // what the font metrics give); only a word that does not fit is laid out again, cut short.
+    QStaticText text = layOut(word);
+    if (qRound(text.size().width()) > width)
+        text = layOut(fm.elidedText(word, option.textElideMode, width));
     m_laidOut.insert(word, text);
     return text;
 }
