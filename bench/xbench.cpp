@@ -43,6 +43,7 @@ bool g_trace = false;       // every repaint on stderr (XBENCH_TRACE=1)
 Display *g_dpy = nullptr;
 Window g_main = 0;
 Window g_box = 0; // the message box open now, if any
+double g_boxGoneAt = 0; // when the last message box closed
 int g_damageEvent = 0;
 pid_t g_child = -1;
 int g_errFd = -1;
@@ -137,16 +138,21 @@ double handleEvents()
             }
         } else if (ev.type == UnmapNotify || ev.type == DestroyNotify) {
             const Window w = ev.type == UnmapNotify ? ev.xunmap.window : ev.xdestroywindow.window;
-            if (w == g_box)
+            if (w == g_box) {
                 g_box = 0;
+                g_boxGoneAt = nowMs();
+            }
         }
     }
     return last;
 }
 
-// Waits until the program rests: no repaint that counts for g_restMs. Returns the time of the
-// last repaint after `since`, or `since` when there was none.
-double waitRest(double since, const char *step)
+// Waits until the program rests: no repaint that counts for g_restMs. With boxGone, also until
+// the message box has closed and the window has repainted what it covered: a rewrite after Evet
+// may keep the window from repainting for longer than the rest, and the box's closing reaches
+// the server before the rewrite, its repaint only after. Returns the time of the last repaint
+// after `since`, or `since` when there was none.
+double waitRest(double since, const char *step, bool boxGone = false)
 {
     double last = since;
     double quietFrom = nowMs();
@@ -159,7 +165,8 @@ double waitRest(double since, const char *step)
         }
         readProgramOutput();
         const double now = nowMs();
-        if (now - quietFrom >= g_restMs && g_main)
+        if (now - quietFrom >= g_restMs && g_main &&
+            !(boxGone && (g_box || last < g_boxGoneAt)))
             return last;
         if (now - since > g_stepLimitMs) {
             std::fprintf(stderr, "xbench: step %s\n", step);
@@ -252,7 +259,7 @@ void timedYes(const char *name)
     g_lastCount = -1;
     const double start = nowMs();
     key(XK_Return);
-    const double last = waitRest(start, name);
+    const double last = waitRest(start, name, true);
     std::printf("%s %.3f %lld\n", name, last - start, g_lastCount);
     std::fflush(stdout);
     waitBox(false);
