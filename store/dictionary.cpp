@@ -176,15 +176,6 @@ qsizetype Dictionary::positionOf(int letter, EntryId id) const
     return at == b.end() ? 0 : qsizetype(at - b.begin()) + 1;
 }
 
-std::vector<EntryId> Dictionary::entriesOfWord(int letter, QByteArrayView word) const
-{
-    std::vector<EntryId> found;
-    for (EntryId id : bucket(letter))
-        if (wordBytes(id) == word)
-            found.push_back(id);
-    return found;
-}
-
 EntryId Dictionary::append(int letter, QByteArrayView line)
 {
     const EntryId id = addRecord(storeBytes(line), line.size(), true);

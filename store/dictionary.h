@@ -79,9 +79,6 @@ public:
     /// The position (1..size) of an entry in a bucket; 0 when it is not there.
     qsizetype positionOf(int letter, EntryId id) const;
 
-    /// The entries of a bucket whose word (field 0) is exactly these bytes, in bucket order.
-    std::vector<EntryId> entriesOfWord(int letter, QByteArrayView word) const;
-
     /// The first non-empty bucket, in HARFLER order, whose first line begins with the text's
     /// first character (compared exactly); 0 when there is none.
     int findBucket(QStringView text) const;

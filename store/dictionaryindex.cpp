@@ -320,6 +320,35 @@ std::vector<EntryId> DictionaryIndex::all()
     return ids;
 }
 
+void DictionaryIndex::entriesOfWord(int letter, QByteArrayView word, std::vector<EntryId> &out)
+{
+    out.clear();
+    // Equal words share a key: the sorted view gives them without reading every word of the
+    // bucket, which at a million entries means a hundred thousand reads all over memory.
+    const View &v = view(letter);
+    const std::uint64_t key = wordKey(word).key;
+    const auto [first, last] = keyRange(v.keys, key, key);
+    EntryId highest = 0;
+    for (size_t i = first; i < last; ++i) {
+        if (m_dictionary.wordBytes(v.ids[i]) == word) {
+            out.push_back(v.ids[i]);
+            highest = std::max(highest, v.ids[i]);
+        }
+    }
+    if (out.size() < 2)
+        return;
+    // The view keeps equal words in bucket order only until an entry is put back in the
+    // middle of its bucket (an undo): the bucket's own order is taken from the bucket, whose
+    // ids alone are read, one after another.
+    std::vector<bool> wanted(size_t(highest) + 1);
+    for (EntryId id : out)
+        wanted[id] = true;
+    out.clear();
+    for (EntryId id : m_dictionary.bucket(letter))
+        if (id <= highest && wanted[id])
+            out.push_back(id);
+}
+
 void DictionaryIndex::prefixSearch(QStringView prefix, std::vector<EntryId> &out)
 {
     out.clear();

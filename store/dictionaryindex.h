@@ -31,6 +31,9 @@ public:
     /// order; looks at one bucket only. Empty when the prefix has no letter position.
     void prefixSearch(QStringView prefix, std::vector<EntryId> &out);
 
+    /// Entries of a bucket whose word is exactly word (bytes), in the bucket's order.
+    void entriesOfWord(int letter, QByteArrayView word, std::vector<EntryId> &out);
+
     /// Entries whose UUCASE'd line contains UUCASE(needle), in Turkish alphabetical order
     /// of their words. An empty needle matches every entry.
     void contentSearch(QStringView needle, std::vector<EntryId> &out);

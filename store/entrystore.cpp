@@ -95,14 +95,17 @@ bool EntryStore::hasBucket(QStringView text) const
     return m_dictionary.findBucket(text) != 0;
 }
 
-std::vector<Entry> EntryStore::entriesOf(QStringView bucketText, QStringView word) const
+std::vector<Entry> EntryStore::entriesOf(QStringView bucketText, QStringView word)
 {
     std::vector<Entry> entries;
     const int letter = m_dictionary.findBucket(bucketText);
     QByteArray bytes;
     if (letter == 0 || !cp1254::encode(word, bytes))
         return entries;
-    for (EntryId id : m_dictionary.entriesOfWord(letter, bytes))
+    std::vector<EntryId> ids;
+    m_index.entriesOfWord(letter, bytes, ids);
+    entries.reserve(ids.size());
+    for (EntryId id : ids)
         entries.push_back(entry(id));
     return entries;
 }

@@ -100,9 +100,9 @@ public:
     bool hasBucket(QStringView text) const;
     /// The entries whose word is exactly word, in bucket order, taken from the bucket that
     /// bucketText's first character finds; none when it finds no bucket.
-    std::vector<Entry> entriesOf(QStringView bucketText, QStringView word) const;
+    std::vector<Entry> entriesOf(QStringView bucketText, QStringView word);
     /// The same, with the bucket found by the word itself.
-    std::vector<Entry> entriesOf(QStringView word) const { return entriesOf(word, word); }
+    std::vector<Entry> entriesOf(QStringView word) { return entriesOf(word, word); }
     /// One entry with its fields.
     Entry entry(EntryId id) const;
 

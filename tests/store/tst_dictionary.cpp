@@ -233,12 +233,15 @@ void DictionaryTest::findBucket()
     QCOMPARE(d.findBucket(text), letter);
 }
 
-// Equal words only, in bucket order; an entry leaves its bucket wherever it stands.
+// Equal words only, in bucket order, also once an entry was put back in the middle of its
+// bucket (as an undo does); an entry leaves its bucket wherever it stands.
 void DictionaryTest::entriesOfWord()
 {
     Dictionary d;
     d.fileBytes(w1254(u"KALEM\tbir\nKAPI\nKALEMLİK\nKALEM\nKalem\nKALEM\tüç\tx\tfazla\n"));
-    const std::vector<EntryId> found = d.entriesOfWord(13, "KALEM");
+    DictionaryIndex index(d);
+    std::vector<EntryId> found;
+    index.entriesOfWord(13, "KALEM", found);
     QStringList lines;
     for (EntryId id : found)
         lines.append(d.line(id));
@@ -246,10 +249,21 @@ void DictionaryTest::entriesOfWord()
 
     QCOMPARE(d.positionOf(13, found[1]), 4);
     d.removeAt(13, d.positionOf(13, found[1]));
+    index.entryRemoved(13, found[1]);
     QCOMPARE(d.positionOf(13, found[1]), 0);
     QCOMPARE(d.bucketSize(13), 5);
     QCOMPARE(d.TOPLAM(), 5);
-    QCOMPARE(d.entriesOfWord(13, "KALEM"), (std::vector<EntryId>{found[0], found[2]}));
+    std::vector<EntryId> left;
+    index.entriesOfWord(13, "KALEM", left);
+    QCOMPARE(left, (std::vector<EntryId>{found[0], found[2]}));
+
+    d.insertAt(13, 4, found[1]);
+    index.entryAdded(13, found[1]);
+    std::vector<EntryId> back;
+    index.entriesOfWord(13, "KALEM", back);
+    QCOMPARE(back, found);
+    index.entriesOfWord(13, "KALEML", back);
+    QVERIFY(back.empty());
 }
 
 void DictionaryTest::rewriteOrder()
