@@ -153,6 +153,26 @@ void kelimeGoster(benchmark::State &state)
         state.SkipWithError("the entry was not shown");
 }
 
+// Choosing the generated word with ten thousand entries: the details box gets all of them.
+void detailsOfMany(benchmark::State &state)
+{
+    Window &w = readOnlyWindow();
+    const QString word = QString::fromLatin1(gendict::TenThousandWord);
+    auto *text1 = w.control<QLineEdit>("Text1");
+    text1->setText(word);
+    w.window.Text1_KeyUp(0);
+    auto *list = w.control<QAbstractItemView>("List1");
+    list->setCurrentIndex(list->model()->index(0, 0));
+    settle();
+    for (auto _ : state) {
+        w.window.KELIME_GOSTER();
+        settle();
+    }
+    failed(state, w, "KELIME_GOSTER");
+    if (w.control<QLineEdit>("Text3")->text() != word)
+        state.SkipWithError("the entry was not shown");
+}
+
 // A copy of the dictionary with one more, very long, line at its end.
 struct LongLineDir
 {
@@ -339,6 +359,7 @@ int main(int argc, char **argv)
     ms(benchmark::RegisterBenchmark("window/content/common", content,
                                     QString::fromLatin1(gendict::CommonNeedle)));
     ms(benchmark::RegisterBenchmark("window/kelime_goster", kelimeGoster));
+    ms(benchmark::RegisterBenchmark("window/details_10000", detailsOfMany));
     ms(benchmark::RegisterBenchmark("window/list_paint", listPaint));
     ms(benchmark::RegisterBenchmark("window/long_entry_1mb", longEntry));
     ms(benchmark::RegisterBenchmark("window/startup_50mb_line", longLineStartup));

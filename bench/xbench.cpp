@@ -42,7 +42,7 @@ bool g_trace = false;       // every repaint on stderr (XBENCH_TRACE=1)
 
 Display *g_dpy = nullptr;
 Window g_main = 0;
-Window g_box = 0; // the message box open now, if any
+Window g_box = 0;       // the message box open now, if any
 double g_boxGoneAt = 0; // when the last message box closed
 int g_damageEvent = 0;
 pid_t g_child = -1;
@@ -165,8 +165,7 @@ double waitRest(double since, const char *step, bool boxGone = false)
         }
         readProgramOutput();
         const double now = nowMs();
-        if (now - quietFrom >= g_restMs && g_main &&
-            !(boxGone && (g_box || last < g_boxGoneAt)))
+        if (now - quietFrom >= g_restMs && g_main && !(boxGone && (g_box || last < g_boxGoneAt)))
             return last;
         if (now - since > g_stepLimitMs) {
             std::fprintf(stderr, "xbench: step %s\n", step);

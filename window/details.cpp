@@ -54,11 +54,16 @@ void TEVRAN::KELIME_GOSTER()
             std::optional<QString> word, first, second;
             for (const Entry &entry : m_store.entriesOf(selectedText(), m_text1->text())) {
                 const QStringList &fields = entry.fields;
-                details += fields[0] + QStringLiteral(":\r\n");
-                if (fields.size() > 1)
-                    details += fields[1] + QStringLiteral("\r\n");
-                if (fields.size() > 2)
-                    details += fields[2] + QStringLiteral("\r\n");
+                details += fields[0];
+                details += u":\r\n";
+                if (fields.size() > 1) {
+                    details += fields[1];
+                    details += u"\r\n";
+                }
+                if (fields.size() > 2) {
+                    details += fields[2];
+                    details += u"\r\n";
+                }
                 word = fields[0];
                 if (fields.size() > 1)
                     first = fields[1];

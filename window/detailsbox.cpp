@@ -45,6 +45,27 @@ QString cutLongLines(const QString &text)
     return out;
 }
 
+// Lines held in one paragraph of the box. Each paragraph costs the document a block of its
+// own: for the ten thousand entries of a much-used word, a block per line made filling the box
+// take over 100 ms, while laying out a paragraph of this many short lines, done only for those
+// in sight, takes well under a millisecond. A line break inside a paragraph looks the same.
+constexpr int LinesPerParagraph = 32;
+
+// Turns all but every LinesPerParagraph-th line end into a line break inside the paragraph.
+void groupLines(QString &text)
+{
+    int inParagraph = 0;
+    for (QChar &ch : text) {
+        if (ch != u'\n')
+            continue;
+        if (++inParagraph < LinesPerParagraph) {
+            ch = QChar::LineSeparator;
+        } else {
+            inParagraph = 0;
+        }
+    }
+}
+
 } // namespace
 
 void DetailsBox::setText(const QString &text)
@@ -54,6 +75,7 @@ void DetailsBox::setText(const QString &text)
     QString shown = QtToolkit::displayLineBreaks(text);
     if (shown.size() > LongestShownLine)
         shown = cutLongLines(shown);
+    groupLines(shown);
     setPlainText(shown);
     m_text = text;
 }

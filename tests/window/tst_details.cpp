@@ -160,12 +160,27 @@ void TestDetails::itemWithoutBucket()
 
 void TestDetails::displayedLineBreaks()
 {
-    // Each CR LF, lone CR and lone LF shows as one line break; the text reads back with CR LF.
+    // Each CR LF, lone CR and lone LF shows as one line break (between paragraphs or inside
+    // one); the text reads back with CR LF.
+    const auto lineBreaks = [](const DetailsBox &box) {
+        return box.document()->toRawText().count(QChar::ParagraphSeparator) +
+               box.document()->toRawText().count(QChar::LineSeparator);
+    };
     DetailsBox box;
     box.setText(u"a\r\nb\rc\nd\r\n"_s);
     QCOMPARE(box.toPlainText(), u"a\nb\nc\nd\n"_s);
-    QCOMPARE(box.document()->blockCount(), 5);
+    QCOMPARE(lineBreaks(box), 4);
     QCOMPARE(box.text(), u"a\r\nb\r\nc\r\nd\r\n"_s);
+
+    // The thousands of lines of a much-used word go into few paragraphs and read back whole.
+    QString many;
+    for (int i = 0; i < 3000; ++i)
+        many += QString::number(i) + u"\r\n"_s;
+    box.setText(many);
+    QCOMPARE(lineBreaks(box), 3000);
+    QVERIFY(box.document()->blockCount() < 200);
+    QCOMPARE(box.text(), many);
+    QVERIFY(box.toPlainText().startsWith(u"0\n1\n2\n"_s));
     box.setText(u"no\u00A0break"_s);
     QCOMPARE(box.text(), u"no\u00A0break"_s);
 }
