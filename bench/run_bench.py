@@ -133,6 +133,8 @@ ROWS = [
     ("content search, rare text", "window/content/rare", "grep/rare", 5.0),
     ("content search, common text", "window/content/common", "grep/common", 5.0),
     ("KELIME_GOSTER, word in the K bucket", "window/kelime_goster", None, None),
+    ("KELIME_GOSTER, the most-used word (10 000 entries at 1M)", "window/details_10000", None,
+     None),
     ("addition (append)", "window/add", None, 5.0),
     ("change (rewrite, syncs)", "window/change", "cp+sync", 2.0),
     ("deletion (rewrite, syncs)", "window/delete", "cp+sync", 2.0),
