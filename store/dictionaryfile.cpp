@@ -7,10 +7,10 @@
 #include "folderlock.h"
 #include "lineformat.h"
 #include "linelengthguard.h"
+#include "newversion.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cerrno>
 #include <fcntl.h>
 #include <new>
@@ -432,16 +432,9 @@ StoreStatus DictionaryFile::rewrite(const Dictionary &dictionary)
     if (hadFile && !S_ISREG(old.st_mode))
         return notRegular(old);
 
-    QSaveFile file(target);
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly)) {
-        const int e = errno;
-        if (e != 0)
-            return fromErrno(e);
-        return {file.error() == QFileDevice::PermissionsError ? StoreError::PermissionDenied
-                                                              : StoreError::IoError,
-                0};
-    }
+    NewVersion file(target);
+    if (const int e = file.open(); e != 0)
+        return fromErrno(e);
     const int fd = file.handle();
     int err = 0;
     // The new file keeps the old one's owner and group where this process may set them (root
@@ -470,24 +463,21 @@ StoreStatus DictionaryFile::rewrite(const Dictionary &dictionary)
             return err == 0;
         });
     }
-    if (err == 0 && !file.flush())
-        err = EIO;
     if (err == 0 && ::fsync(fd) != 0)
         err = errno;
-    if (err != 0) {
-        file.cancelWriting();
+    if (err != 0)
         return fromErrno(err);
-    }
     // Writing took a while; whatever another program did to the file in that time must not be
-    // renamed away. Only a program that ignores the lock can still slip in after this check.
-    if (const StoreStatus s = checkUnchanged(); !s.ok()) {
-        file.cancelWriting();
+    // renamed away. What it does after this check the exchange below finds.
+    if (const StoreStatus s = checkUnchanged(); !s.ok())
         return s;
-    }
-    errno = 0;
-    if (!file.commit()) {
-        const int e = errno;
-        return fromErrno(e != 0 ? e : EIO);
+    switch (file.replace(hadFile ? &old : nullptr)) {
+    case NewVersion::Placed::Done:
+        break;
+    case NewVersion::Placed::Changed:
+        return {StoreError::ChangedOnDisk, file.error()};
+    case NewVersion::Placed::Failed:
+        return fromErrno(file.error());
     }
     const int folderErr = lock.syncFolder();
 

@@ -85,9 +85,9 @@ public:
     StoreStatus append(QByteArrayView line);
 
     /// Rewrites the whole file: bucket lines in HARFLER order, then the kept-aside lines,
-    /// each ended by CR LF, through a synced temporary file renamed over the old one. The new
+    /// each ended by CR LF, through a synced temporary file exchanged with the old one. The new
     /// file keeps the old one's permissions, and its owner and group where the process may set
-    /// them. A file changed on disk up to the moment of the rename cancels the rewrite.
+    /// them. A file changed on disk up to the moment of the exchange cancels the rewrite.
     StoreStatus TEVRAN_KAYDET(const Dictionary &dictionary);
 
     /// How long a write waits for the folder's lock before it gives up as Busy.

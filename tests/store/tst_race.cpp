@@ -157,7 +157,7 @@ void RaceTest::otherWriterDuringRewrite_data()
 // again and again. Its line may end up in the file, or one of the two may be told that the
 // other changed the file first; what must not happen is a line that is gone while both
 // writers were told their write went through: never for a second TEVRAN, which waits for the
-// folder's lock, and only in the last instant before the rename for any other program.
+// folder's lock, nor for a new version renamed into place, which the exchange finds.
 void RaceTest::otherWriterDuringRewrite()
 {
     QFETCH(int, writer);
@@ -250,13 +250,18 @@ void RaceTest::otherWriterDuringRewrite()
     qInfo("%d trials during rewrites of %lld us: the other line kept %d times, our rewrite "
           "refused %d times, the other TEVRAN refused %d times, lost without a word %d times",
           trials, rewriteMicros, kept, refusedOurs, refusedTheirs, lostSilently);
-    if (Writer(writer) == Writer::Tevran) {
-        QCOMPARE(lostSilently, 0);
-    } else {
-        // A program that ignores the lock can still slip its write in between the last check
-        // and the rename (under a millisecond, against the whole rewrite before).
+    if (Writer(writer) == Writer::Append) {
+        // Only an append whose file was opened before the exchange and written after it can
+        // still go to the old file (the few microseconds between the other program's open and
+        // write), against the whole rewrite before.
         QVERIFY2(lostSilently * 8 <= trials, qPrintable(QString::number(lostSilently)));
-        // The check made again before the rename is what catches most of them.
+    } else {
+        // A second TEVRAN waits for the folder's lock; a file renamed into place at any moment
+        // is found by the exchange and put back.
+        QCOMPARE(lostSilently, 0);
+    }
+    if (Writer(writer) != Writer::Tevran) {
+        // The checks made again at the end of the rewrite are what catch the other program.
         QVERIFY(refusedOurs > 0);
     }
 }
