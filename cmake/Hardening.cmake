@@ -3,9 +3,11 @@
 
 # The hardening Debian builds its packages with (dpkg-buildflags gives the reference): PIE,
 # the stack protector, read-only relocations bound at start-up, the format warnings, and
-# fortified libc calls. Every build type gets them, except _FORTIFY_SOURCE, which needs the
-# optimiser and so comes with Release (the benchmarks) and RelWithDebInfo (`make`, the tests,
-# the package) only. The fuzz build goes without: its sanitizers check more, and fortified
+# fortified libc calls; and the stack-clash probes that newer Debian releases add, where the
+# compiler has them. (Control-flow protection would be lost at the link: Debian 12's C
+# start-up files carry no marks for it.) Every build type gets them, except _FORTIFY_SOURCE,
+# which needs the optimiser and so comes with Release (the benchmarks) and RelWithDebInfo
+# (`make`, the tests, the package) only. The fuzz build goes without: its sanitizers check more, and fortified
 # calls would hide accesses from them.
 if(TEVRAN_FUZZ)
     return()
@@ -20,5 +22,10 @@ add_compile_options(
     -fstack-protector-strong
     -Wdate-time -Wformat -Werror=format-security
     "$<$<CONFIG:Release,RelWithDebInfo>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
+include(CheckCXXCompilerFlag)
+check_cxx_compiler_flag(-fstack-clash-protection TEVRAN_HAS_STACK_CLASH_PROTECTION)
+if(TEVRAN_HAS_STACK_CLASH_PROTECTION)
+    add_compile_options(-fstack-clash-protection)
+endif()
 # The relocations are made read-only once the loader has bound every symbol, at start-up.
 add_link_options(LINKER:-z,relro,-z,now)
