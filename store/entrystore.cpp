@@ -6,9 +6,11 @@
 #include "alfabe.h"
 #include "cp1254.h"
 #include "entryline.h"
+#include "turkishorder.h"
 
 #include <QFileInfo>
 #include <cerrno>
+#include <limits>
 #include <new>
 
 namespace tevran {
@@ -83,6 +85,36 @@ std::vector<EntryId> EntryStore::contentSearch(QStringView needle)
     std::vector<EntryId> ids;
     m_index.contentSearch(needle, ids);
     return ids;
+}
+
+std::vector<std::pair<int, int>> EntryStore::nextLetterRuns(const std::vector<EntryId> &sorted,
+                                                            qsizetype at) const
+{
+    const TurkishWeights &weights = turkishWeights();
+    // 0 for a word that ends before the letter, else one more than the letter's weight.
+    const auto rank = [&](size_t row) {
+        const QByteArrayView word = m_dictionary.wordBytes(sorted[row]);
+        return word.size() > at ? int(weights.primary[static_cast<unsigned char>(word[at])]) + 1
+                                : 0;
+    };
+    // Each run is found by halving, so a list of a million rows costs a few hundred looks.
+    constexpr size_t MostRuns = 64;
+    std::vector<std::pair<int, int>> runs;
+    const size_t rows = std::min(sorted.size(), size_t(std::numeric_limits<int>::max()));
+    for (size_t first = 0; first < rows && runs.size() < MostRuns;) {
+        const int r = rank(first);
+        size_t low = first + 1, high = rows;
+        while (low < high) {
+            const size_t middle = low + (high - low) / 2;
+            if (rank(middle) == r)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        runs.emplace_back(int(first), int(low - first));
+        first = low;
+    }
+    return runs;
 }
 
 void EntryStore::prepareSearches()

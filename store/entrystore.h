@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QStringView>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace tevran {
@@ -92,6 +93,12 @@ public:
     std::vector<EntryId> prefixSearch(QStringView prefix);
     /// Entries whose UUCASE'd line holds UUCASE(needle), in the list's order.
     std::vector<EntryId> contentSearch(QStringView needle);
+    /// How a list in the list's order whose words share their first `at` characters goes on:
+    /// the runs of rows (first row, number of rows) whose next letter sorts the same, the words
+    /// that end there first. After the next key of a prefix search the list is one of these
+    /// runs. A list out of order only gives more, shorter runs.
+    std::vector<std::pair<int, int>> nextLetterRuns(const std::vector<EntryId> &sorted,
+                                                    qsizetype at) const;
     /// Does now, while the user has not asked for anything yet, the work the first content
     /// search would otherwise do before it can start; the answers stay the same.
     void prepareSearches();

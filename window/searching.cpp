@@ -6,8 +6,10 @@
 #include "tevran.h"
 #include "tolerant.h"
 #include "wordlistmodel.h"
+#include "wordlistview.h"
 
 #include <QLineEdit>
+#include <algorithm>
 
 namespace tevran {
 
@@ -31,6 +33,21 @@ void TEVRAN::Text1_KeyUp(int /*keyCode*/)
     m_words->setEntries(std::move(ids));
     m_toolkit.setBusy(false);
     setWordCount(count);
+    prepareNextKeys(s.size());
+}
+
+void TEVRAN::prepareNextKeys(qsizetype typed)
+{
+    // The continuations with the most words in this dictionary first: they are the likeliest
+    // next letters, and each one's list starts where its run does.
+    std::vector<std::pair<int, int>> runs = m_store.nextLetterRuns(m_words->entries(), typed);
+    std::stable_sort(runs.begin(), runs.end(),
+                     [](const auto &a, const auto &b) { return a.second > b.second; });
+    // Fewer than the words the list keeps laid out, so that those on the screen stay.
+    constexpr size_t Likeliest = 5;
+    if (runs.size() > Likeliest)
+        runs.resize(Likeliest);
+    m_list1->prepareRuns(std::move(runs));
 }
 
 void TEVRAN::Text1_KeyDown(int keyCode)

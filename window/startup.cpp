@@ -62,6 +62,7 @@ void TEVRAN::showAll()
     m_toolkit.setBusy(true);
     showListing(m_store.allWords());
     m_toolkit.setBusy(false);
+    prepareNextKeys(0);
 }
 
 void TEVRAN::Command2_Click()

@@ -152,6 +152,9 @@ private:
     /// Undoes (back) or redoes the next step after asking; then the search box holds the step's
     /// word and the list its prefix search.
     void takeStep(bool back);
+    /// Has the list lay out ahead, while the user is between keys, the words the next letter
+    /// typed after the first `typed` characters would show.
+    void prepareNextKeys(qsizetype typed);
     /// Draws every letter once in each control's font, out of sight, after the first frame.
     void warmUp();
 

@@ -46,6 +46,7 @@ const WordListDelegate::Metrics &WordListDelegate::metrics(const QStyleOptionVie
     m_metrics.baseline = (text.height() - line.height()) / 2 + line.ascent();
     m_metrics.ascent = QFontMetricsF(option.font).ascent();
     m_laidOut.clear();
+    m_older.clear();
     m_metrics.highlightWhole =
         style->styleHint(QStyle::SH_ItemView_ShowDecorationSelected, &item, widget) != 0;
     return m_metrics;
@@ -77,14 +78,18 @@ QStaticText WordListDelegate::laidOut(const QString &word, int width,
             shown = fm.elidedText(shown + u'…', Qt::ElideRight, width);
         return layOut(shown);
     }
-    // The words of a few screens: enough for the keys typed and taken back, small enough that
-    // a fresh layout of a screen is never held up by the cache itself.
-    constexpr qsizetype Kept = 4096;
     auto found = m_laidOut.constFind(word);
     if (found != m_laidOut.cend())
         return *found;
-    if (m_laidOut.size() >= Kept)
+    // The words of the last screens are in one of two generations: a word drawn from the older
+    // one moves to the newer, and a full newer one becomes the older, so that what was drawn
+    // or laid out ahead a moment ago stays while words not drawn for long go.
+    if (m_laidOut.size() >= Generation) {
+        m_older = std::move(m_laidOut);
         m_laidOut.clear();
+    }
+    if (auto older = m_older.constFind(word); older != m_older.cend())
+        return *m_laidOut.insert(word, *older);
     // Laid out once for the drawing and the width test alike (the layout's width, rounded, is
     // what the font metrics give); only a word that does not fit is laid out again, cut short.
     QStaticText text = layOut(word);
@@ -92,6 +97,11 @@ QStaticText WordListDelegate::laidOut(const QString &word, int width,
         text = layOut(fm.elidedText(word, option.textElideMode, width));
     m_laidOut.insert(word, text);
     return text;
+}
+
+void WordListDelegate::prepare(const QString &word, const QStyleOptionViewItem &option) const
+{
+    laidOut(word, textArea(option).width(), option);
 }
 
 void WordListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,

@@ -16,7 +16,8 @@ class WordListView;
 // not fit its column, the selection's highlight and the focus frame. Every row of the list looks
 // the same apart from its word, so the style is asked for the text's margins once, not for every
 // row. A word is laid out once (measured, cut short if need be, its glyphs placed) and kept: the
-// next keys mostly show words that were on the screen a moment ago.
+// next keys mostly show words that were on the screen a moment ago, or that the list laid out
+// ahead while the user was between keys.
 class WordListDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -29,6 +30,10 @@ public:
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
                    const QModelIndex &index) override;
+
+    // Lays a word out now, as a row of this option would draw it, so that its first drawing
+    // finds it ready.
+    void prepare(const QString &word, const QStyleOptionViewItem &option) const;
 
 private:
     struct Metrics
@@ -49,9 +54,14 @@ private:
     // The word as drawn in a text area of the given width, laid out once.
     QStaticText laidOut(const QString &word, int width, const QStyleOptionViewItem &option) const;
 
+    // Each of the two generations of laid-out words holds a few screens: those of the keys
+    // typed and taken back, and those laid out ahead for the next key.
+    static constexpr qsizetype Generation = 3072;
+
     WordListView *m_view;
     mutable Metrics m_metrics;
-    mutable QHash<QString, QStaticText> m_laidOut; // for m_metrics; a few screens' worth
+    mutable QHash<QString, QStaticText> m_laidOut; // for m_metrics: the newer generation
+    mutable QHash<QString, QStaticText> m_older;
 };
 
 } // namespace tevran

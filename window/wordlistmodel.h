@@ -28,6 +28,8 @@ public:
     // The word shown at a row; empty for a row outside the list.
     QString text(int row) const;
     int count() const;
+    // Every row's entry, in the list's order.
+    const std::vector<EntryId> &entries() const { return m_ids; }
     // The entry shown at a row (the row must be inside the list).
     EntryId entryId(int row) const;
     // The first row at or after `from`, going round past the end, whose word begins with

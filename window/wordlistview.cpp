@@ -36,6 +36,55 @@ WordListView::WordListView(QWidget *parent) : QListView(parent)
     setHorizontalScrollMode(ScrollPerItem);
     setItemDelegate(new WordListDelegate(this));
     updateGrid();
+    m_prepareTimer.setSingleShot(true);
+    connect(&m_prepareTimer, &QTimer::timeout, this, &WordListView::prepareSlice);
+}
+
+void WordListView::prepareRuns(std::vector<std::pair<int, int>> runs)
+{
+    // Only a run's first screen is drawn when its list is shown.
+    const int screen = rowsPerColumn() * VisibleColumns;
+    for (auto &run : runs)
+        run.second = std::min(run.second, screen);
+    std::reverse(runs.begin(), runs.end());
+    m_toPrepare = std::move(runs);
+    // The first slice waits for the list's own repaint (about a frame), which must not wait
+    // for it; the rest follow one another.
+    constexpr int FrameMilliseconds = 16;
+    if (m_toPrepare.empty())
+        m_prepareTimer.stop();
+    else
+        m_prepareTimer.start(FrameMilliseconds);
+}
+
+void WordListView::prepareSlice()
+{
+    auto *delegate = qobject_cast<WordListDelegate *>(itemDelegate());
+    const QAbstractItemModel *items = model();
+    if (!delegate || !items) {
+        m_toPrepare.clear();
+        return;
+    }
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = QRect(0, 0, columnWidth(), m_rowHeight);
+    const int rows = rowCount();
+    // A key that arrives meanwhile waits for the slice at most.
+    constexpr qint64 SliceNanoseconds = 1'000'000;
+    QElapsedTimer slice;
+    slice.start();
+    while (!m_toPrepare.empty()) {
+        auto &[first, count] = m_toPrepare.back();
+        for (const int end = std::min(first + count, rows); first < end; ++first, --count) {
+            if (slice.nsecsElapsed() > SliceNanoseconds) {
+                m_prepareTimer.start(0);
+                return;
+            }
+            const QString word = items->index(first, modelColumn(), rootIndex()).data().toString();
+            delegate->prepare(word, option);
+        }
+        m_toPrepare.pop_back();
+    }
 }
 
 int WordListView::columnWidth() const
@@ -297,9 +346,16 @@ void WordListView::doItemsLayout()
 
 void WordListView::reset()
 {
+    // The rows waiting to be laid out ahead were those of the old list.
+    m_toPrepare.clear();
+    m_prepareTimer.stop();
     QListView::reset();
     // A new list is shown from its start.
     horizontalScrollBar()->setValue(0);
+    // Its repaint is asked for now, not after the event loop's next turn: it then comes in the
+    // same frame as that of the search box and the count, one trip to the display instead of
+    // two.
+    executeDelayedItemsLayout();
 }
 
 void WordListView::paintEvent(QPaintEvent *event)

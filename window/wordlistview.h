@@ -5,6 +5,9 @@
 
 #include <QElapsedTimer>
 #include <QListView>
+#include <QTimer>
+#include <utility>
+#include <vector>
 
 namespace tevran {
 
@@ -43,6 +46,12 @@ public:
     void doItemsLayout() override;
     void reset() override;
 
+    // Lays out ahead, a slice at a time while the program is idle, the words of the first
+    // screen of each run of rows given (first row, row count), in that order: the lists the
+    // next key may bring are such runs of the current one, and their first screen is what that
+    // key draws. A new call, or a new list, drops what is still waiting.
+    void prepareRuns(std::vector<std::pair<int, int>> runs);
+
     // Typing in the list moves to the next word that begins with what was typed, by the
     // Turkish upper-casing rule (i finds İ, ı finds I); the same letter again steps on.
     void keyboardSearch(const QString &search) override;
@@ -80,7 +89,12 @@ private:
     // The row whose rectangle holds a point of the contents; -1 for none.
     int rowAt(QPoint contentsPoint) const;
 
+    // One slice of the laying out ahead: as many words as fit in about a millisecond.
+    void prepareSlice();
+
     int m_rowHeight = 1;
+    std::vector<std::pair<int, int>> m_toPrepare; // runs still to lay out, the next one last
+    QTimer m_prepareTimer;
     QString m_typed;
     QElapsedTimer m_typedTimer;
 };

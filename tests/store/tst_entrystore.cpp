@@ -82,6 +82,8 @@ class EntryStoreTest : public QObject
 private slots:
     void init();
     void entriesOf();
+    void nextLetterRuns_data();
+    void nextLetterRuns();
     void writes_data();
     void writes();
     void failedSaveChangesNothing_data();
@@ -123,6 +125,47 @@ void EntryStoreTest::entriesOf()
     QVERIFY(store.hasBucket(u"K"));
     QVERIFY(!store.hasBucket(u"A"));
     QVERIFY(!store.hasBucket(u""));
+}
+
+void EntryStoreTest::nextLetterRuns_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QList<QStringList>>("runs");
+    QTest::addRow("after a prefix: the word itself, then each next letter")
+        << QByteArray("KAS\r\nKAR\r\nKA\r\nKA\xDE\r\nKARA\r\nKA\xC7\r\nKUM\r\n") << u"KA"_s
+        << QList<QStringList>{{u"KA"_s}, {u"KAÇ"_s}, {u"KAR"_s, u"KARA"_s}, {u"KAS"_s}, {u"KAŞ"_s}};
+    QTest::addRow("every word: the buckets")
+        << QByteArray("KUM\r\nAT\r\n\xC7"
+                      "AM\r\nARI\r\nKAR\r\n")
+        << QString() << QList<QStringList>{{u"ARI"_s, u"AT"_s}, {u"ÇAM"_s}, {u"KAR"_s, u"KUM"_s}};
+    QTest::addRow("dotless and dotted I apart")
+        << QByteArray("\xDDZ\r\nISI\r\n\xDDP\r\nIRMAK\r\n") << QString()
+        << QList<QStringList>{{u"IRMAK"_s, u"ISI"_s}, {u"İP"_s, u"İZ"_s}};
+}
+
+// The runs cover the listed words in order, and each holds the words of one next letter.
+void EntryStoreTest::nextLetterRuns()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, typed);
+    QFETCH(QList<QStringList>, runs);
+    QVERIFY(writeFile(file(), content));
+    EntryStore store(file());
+    QVERIFY(store.load().status.ok());
+    const std::vector<EntryId> listed =
+        typed.isEmpty() ? store.allWords() : store.prefixSearch(typed);
+    QList<QStringList> found;
+    int next = 0;
+    for (const auto &[first, count] : store.nextLetterRuns(listed, typed.size())) {
+        QCOMPARE(first, next);
+        QStringList words;
+        for (int row = first; row < first + count; ++row)
+            words << store.dictionary().word(listed[size_t(row)]);
+        found << words;
+        next = first + count;
+    }
+    QCOMPARE(found, runs);
 }
 
 void EntryStoreTest::writes_data()

@@ -105,6 +105,7 @@ private slots:
     void longWordsShowWhole();
     void drawsAsTheStyleDoes_data();
     void drawsAsTheStyleDoes();
+    void wordsLaidOutAheadDrawTheSame();
     void accessibleItems();
 };
 
@@ -576,6 +577,39 @@ void TestWordList::drawsAsTheStyleDoes()
         expected.save(u"expected.png"_s);
     }
     QVERIFY(drawn == expected);
+}
+
+// Words laid out ahead of their first drawing, while another screen of the list is shown, draw
+// exactly as the style's item painting draws them once the list gets to them: cut short where
+// the column ends, in the same place.
+void TestWordList::wordsLaidOutAheadDrawTheSame()
+{
+    Dictionary dictionary;
+    WordListModel model(dictionary);
+    std::vector<EntryId> ids = numberedWords(dictionary, 200);
+    const int ahead = int(ids.size());
+    for (EntryId id : fileWords(dictionary, {u"AT"_s, u"ÇAĞIL"_s,
+                                             u"ÇEKOSLOVAKYALILAŞTIRAMADIKLARIMIZDANMIŞSINIZ"_s,
+                                             u"İĞNE"_s, u"KARAKTERSİZLEŞTİRİLMİŞ"_s, u"şişe"_s}))
+        ids.push_back(id);
+    model.setEntries(ids);
+    WordListView view;
+    QVERIFY(showList(view, model, QSize(700, 120)));
+    QVERIFY(!view.viewport()->rect().intersects(view.visualRect(model.index(ahead))));
+    view.prepareRuns({{ahead, model.count() - ahead}});
+    QTest::qWait(50);
+    view.scrollTo(model.index(model.count() - 1));
+    QVERIFY(view.viewport()->rect().contains(view.visualRect(model.index(ahead))));
+
+    const auto draw = [&] {
+        QImage image(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        view.viewport()->render(&image);
+        return image;
+    };
+    const QImage drawn = draw();
+    view.setItemDelegate(new QStyledItemDelegate(&view));
+    QVERIFY(drawn == draw());
 }
 
 void TestWordList::accessibleItems()
