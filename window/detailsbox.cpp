@@ -3,8 +3,6 @@
 
 #include "detailsbox.h"
 
-#include "qttoolkit.h"
-
 #include <QTextDocument>
 
 namespace tevran {
@@ -24,46 +22,47 @@ namespace {
 // hold the whole fields.
 constexpr qsizetype LongestShownLine = 4000;
 
-QString cutLongLines(const QString &text)
-{
-    QString out;
-    qsizetype start = 0;
-    while (start <= text.size()) {
-        qsizetype end = text.indexOf(u'\n', start);
-        if (end < 0)
-            end = text.size();
-        if (end - start > LongestShownLine) {
-            out += QStringView(text).mid(start, LongestShownLine);
-            out += u'…';
-        } else {
-            out += QStringView(text).mid(start, end - start);
-        }
-        if (end < text.size())
-            out += u'\n';
-        start = end + 1;
-    }
-    return out;
-}
-
 // Lines held in one paragraph of the box. Each paragraph costs the document a block of its
 // own: for the ten thousand entries of a much-used word, a block per line made filling the box
 // take over 100 ms, while laying out a paragraph of this many short lines, done only for those
 // in sight, takes well under a millisecond. A line break inside a paragraph looks the same.
 constexpr int LinesPerParagraph = 32;
 
-// Turns all but every LinesPerParagraph-th line end into a line break inside the paragraph.
-void groupLines(QString &text)
+// The text as the box shows it, in one walk: every line end (CR LF, a lone CR or LF) ends a
+// line, all but every LinesPerParagraph-th inside its paragraph, and a line longer than
+// LongestShownLine is cut there with "…". Never longer than the text.
+QString shownText(const QString &text)
 {
+    QString out(text.size(), Qt::Uninitialized);
+    QChar *o = out.data();
+    const QChar *p = text.constData();
+    const QChar *const end = p + text.size();
+    qsizetype lineLength = 0;
     int inParagraph = 0;
-    for (QChar &ch : text) {
-        if (ch != u'\n')
-            continue;
-        if (++inParagraph < LinesPerParagraph) {
-            ch = QChar::LineSeparator;
+    while (p < end) {
+        const char16_t c = p->unicode();
+        if (c == u'\r' || c == u'\n') {
+            if (c == u'\r' && p + 1 < end && p[1] == u'\n')
+                ++p;
+            ++p;
+            if (++inParagraph < LinesPerParagraph) {
+                *o++ = QChar::LineSeparator;
+            } else {
+                inParagraph = 0;
+                *o++ = u'\n';
+            }
+            lineLength = 0;
+        } else if (lineLength == LongestShownLine) {
+            *o++ = u'…';
+            while (p < end && *p != u'\r' && *p != u'\n')
+                ++p;
         } else {
-            inParagraph = 0;
+            *o++ = *p++;
+            ++lineLength;
         }
     }
+    out.truncate(o - out.constData());
+    return out;
 }
 
 } // namespace
@@ -72,11 +71,7 @@ void DetailsBox::setText(const QString &text)
 {
     if (text == m_text && !document()->isModified())
         return;
-    QString shown = QtToolkit::displayLineBreaks(text);
-    if (shown.size() > LongestShownLine)
-        shown = cutLongLines(shown);
-    groupLines(shown);
-    setPlainText(shown);
+    setPlainText(shownText(text));
     m_text = text;
 }
 
