@@ -49,9 +49,9 @@ void WordListView::prepareRuns(std::vector<std::pair<int, int>> runs)
     std::reverse(runs.begin(), runs.end());
     m_toPrepare = std::move(runs);
     // The first slice waits for the list's own repaint (about a frame), which must not wait
-    // for it; the rest follow one another.
-    constexpr int FrameMilliseconds = 16;
-    if (m_toPrepare.empty())
+    // for it; the rest follow one another. A list not shown yet starts once it is drawn: the
+    // first frame after start-up comes first.
+    if (m_toPrepare.empty() || !isVisible())
         m_prepareTimer.stop();
     else
         m_prepareTimer.start(FrameMilliseconds);
@@ -407,6 +407,8 @@ void WordListView::paintEvent(QPaintEvent *event)
             itemDelegateForIndex(index)->paint(&painter, option, index);
         }
     }
+    if (!m_toPrepare.empty() && !m_prepareTimer.isActive())
+        m_prepareTimer.start(FrameMilliseconds);
 }
 
 void WordListView::scrollContentsBy(int, int)

@@ -89,6 +89,8 @@ private:
     // The row whose rectangle holds a point of the contents; -1 for none.
     int rowAt(QPoint contentsPoint) const;
 
+    // How long laying out ahead waits after a new list: about a frame, for its repaint.
+    static constexpr int FrameMilliseconds = 16;
     // One slice of the laying out ahead: as many words as fit in about a millisecond.
     void prepareSlice();
 
