@@ -73,6 +73,11 @@ std::vector<EntryId> EntryStore::allWords()
     return m_index.all();
 }
 
+void EntryStore::allWords(std::vector<EntryId> &ids)
+{
+    m_index.all(ids);
+}
+
 std::vector<EntryId> EntryStore::prefixSearch(QStringView prefix)
 {
     std::vector<EntryId> ids;

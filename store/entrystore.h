@@ -89,6 +89,8 @@ public:
 
     /// Every entry, in the list's order.
     std::vector<EntryId> allWords();
+    /// The same into ids, using its room again.
+    void allWords(std::vector<EntryId> &ids);
     /// Entries whose word begins with prefix, in the list's order; one bucket is searched.
     std::vector<EntryId> prefixSearch(QStringView prefix);
     /// Entries whose UUCASE'd line holds UUCASE(needle), in the list's order.

@@ -60,7 +60,9 @@ void TEVRAN::Command6_Click()
 void TEVRAN::showAll()
 {
     m_toolkit.setBusy(true);
-    showListing(m_store.allWords());
+    std::vector<EntryId> ids = m_words->takeSpare();
+    m_store.allWords(ids);
+    showListing(std::move(ids));
     m_toolkit.setBusy(false);
     prepareNextKeys(0);
 }

@@ -18,8 +18,18 @@ WordListModel::WordListModel(const Dictionary &dictionary, QObject *parent)
 void WordListModel::setEntries(std::vector<EntryId> ids)
 {
     beginResetModel();
-    m_ids = std::move(ids);
+    std::swap(m_ids, ids);
     endResetModel();
+    if (ids.capacity() > m_spare.capacity())
+        m_spare = std::move(ids);
+}
+
+std::vector<EntryId> WordListModel::takeSpare()
+{
+    std::vector<EntryId> spare = std::move(m_spare);
+    m_spare = {};
+    spare.clear();
+    return spare;
 }
 
 void WordListModel::clear()

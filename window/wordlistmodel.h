@@ -20,8 +20,12 @@ class WordListModel : public QAbstractListModel
 public:
     explicit WordListModel(const Dictionary &dictionary, QObject *parent = nullptr);
 
-    // Replaces every row by ids that are already in Turkish order; one model reset.
+    // Replaces every row by ids that are already in Turkish order; one model reset. The
+    // larger of the old rows and the last spare is kept as the spare.
     void setEntries(std::vector<EntryId> ids);
+    // An empty vector with the room of the largest list shown lately, for the next list of
+    // every word: filling room already held is far cheaper than new memory of that size.
+    std::vector<EntryId> takeSpare();
     void clear();
     // Puts the entry's word into its sorted place, after any equal words; returns its row.
     int insertSorted(EntryId id);
@@ -44,6 +48,7 @@ public:
 private:
     const Dictionary &m_dictionary;
     std::vector<EntryId> m_ids;
+    std::vector<EntryId> m_spare;
 };
 
 } // namespace tevran
