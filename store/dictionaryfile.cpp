@@ -431,6 +431,11 @@ StoreStatus DictionaryFile::rewrite(const Dictionary &dictionary)
     const bool hadFile = ::stat(targetNative.constData(), &old) == 0;
     if (hadFile && !S_ISREG(old.st_mode))
         return notRegular(old);
+    // A file its owner made read-only is not written over (root may): the new version would
+    // otherwise replace it, as the folder allows.
+    if (hadFile && ::faccessat(AT_FDCWD, targetNative.constData(), W_OK, AT_EACCESS) != 0 &&
+        (errno == EACCES || errno == EPERM || errno == EROFS))
+        return fromErrno(errno);
 
     NewVersion file(target);
     if (const int e = file.open(); e != 0)

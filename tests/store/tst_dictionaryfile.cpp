@@ -42,6 +42,7 @@ private slots:
     void dirtyFileRoundTrip();
     void permissionsKept_data();
     void permissionsKept();
+    void readOnlyFileIsNotWrittenOver();
     void symbolicLinkKept();
     void append_data();
     void append();
@@ -150,6 +151,33 @@ void DictionaryFileTest::dirtyFileRoundTrip()
     QVERIFY(g.readAll(again).status.ok());
     QVERIFY(g.TEVRAN_KAYDET(again).ok());
     QCOMPARE(readFile(file()), rewritten);
+}
+
+// A file its owner made read-only is not written over by the owner's own rewrite, though the
+// folder would let the new version in; run as the unprivileged user, since root may.
+void DictionaryFileTest::readOnlyFileIsNotWrittenOver()
+{
+    QVERIFY(writeFile(file(), "ARI\r\n"));
+    const QByteArray folder = QFile::encodeName(m_dir->path());
+    const QByteArray path = QFile::encodeName(file());
+    if (::geteuid() == 0) {
+        QCOMPARE(::chown(folder.constData(), 65534, 65534), 0);
+        QCOMPARE(::chown(path.constData(), 65534, 65534), 0);
+    }
+    QCOMPARE(::chmod(path.constData(), 0444), 0);
+    const int rc = faults::inChild([&]() -> int {
+        CHILD_CHECK(::geteuid() != 0 || faults::becomeNobody());
+        Dictionary d;
+        DictionaryFile f(file());
+        CHILD_CHECK(f.readAll(d).status.ok());
+        d.append(2, "BAL");
+        const StoreStatus s = f.TEVRAN_KAYDET(d);
+        CHILD_CHECK(s.error == StoreError::PermissionDenied);
+        CHILD_CHECK(readFile(file()) == "ARI\r\n");
+        CHILD_CHECK(entries(m_dir->path()) == QStringList{u"TEVRAN.TXT"_s});
+        return 0;
+    });
+    QCOMPARE(rc, 0);
 }
 
 void DictionaryFileTest::permissionsKept_data()
@@ -453,7 +481,7 @@ void DictionaryFileTest::notRegularFile()
 void DictionaryFileTest::ownerKeptForRoot()
 {
     if (::geteuid() != 0)
-        QSKIP("only root can give a file to another user");
+        SKIP_UNPREPARED(QStringLiteral("only root can give a file to another user"));
     QVERIFY(writeFile(file(), "ARI\r\n"));
     const QByteArray p = QFile::encodeName(file());
     QCOMPARE(::chown(p.constData(), 65534, 65534), 0);
@@ -501,7 +529,8 @@ void DictionaryFileTest::lineTooLong()
     struct stat st;
     QCOMPARE(::stat(QFile::encodeName(file()).constData(), &st), 0);
     if (qint64(st.st_blocks) * 512 > qint64(1) << 24)
-        QSKIP("this file system has no holes; the test would write gigabytes");
+        SKIP_UNPREPARED(
+            QStringLiteral("this file system has no holes; the test would write gigabytes"));
 
     Dictionary d;
     DictionaryFile f(file());
