@@ -89,9 +89,20 @@ public:
     /// Lines that no bucket holds, in file order; a rewrite writes them after the buckets.
     const std::vector<EntryId> &keptAside() const;
 
-    /// Asks for an entry's record to be brought into the cache, for a walk that reads the
-    /// entry a little later; nothing else changes.
-    void prefetch(EntryId id) const { __builtin_prefetch(m_records.data() + id); }
+    /// Calls f(position, id) for every id of a walk, in order, asking for each entry's record
+    /// and then, once that is there, its bytes a few entries ahead: the lines of a file not in
+    /// bucket order lie all over memory, and a walk that waits for each in turn mostly waits.
+    template <typename F> void walkAhead(const std::vector<EntryId> &ids, F &&f) const
+    {
+        constexpr size_t Ahead = 8;
+        for (size_t k = 0; k < ids.size(); ++k) {
+            if (k + 2 * Ahead < ids.size())
+                __builtin_prefetch(m_records.data() + ids[k + 2 * Ahead]);
+            if (k + Ahead < ids.size())
+                __builtin_prefetch(m_records[ids[k + Ahead]].data);
+            f(k, ids[k]);
+        }
+    }
 
     /// Number of entries held in memory so far, in or out of a bucket; ids run below it.
     EntryId recordCount() const { return EntryId(m_records.size()); }
@@ -103,8 +114,7 @@ public:
     template <typename F> void forEachEntry(F &&f) const
     {
         for (int letter = 1; letter <= BucketCount; ++letter)
-            for (EntryId id : bucket(letter))
-                f(id);
+            walkAhead(bucket(letter), [&f](size_t, EntryId id) { f(id); });
     }
 
 private:

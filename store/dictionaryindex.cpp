@@ -225,19 +225,11 @@ void DictionaryIndex::build(int letter)
     // One walk of the bucket in its order (for a file, the order of its bytes) reads every
     // word; the sort then moves small items only.
     std::vector<Keyed> keyed(b.size());
-    // A file in another order than the buckets' leaves a bucket's words all over memory: each
-    // word is asked for a few entries ahead, so that its bytes are on their way when read.
-    // The record first, then, once it is there, the word it points to.
-    constexpr size_t Ahead = 8;
-    for (size_t k = 0; k < b.size(); ++k) {
-        if (k + 2 * Ahead < b.size())
-            m_dictionary.prefetch(b[k + 2 * Ahead]);
-        if (k + Ahead < b.size())
-            __builtin_prefetch(m_dictionary.wordBytes(b[k + Ahead]).data());
-        const QByteArrayView word = m_dictionary.wordBytes(b[k]);
+    m_dictionary.walkAhead(b, [&](size_t k, EntryId id) {
+        const QByteArrayView word = m_dictionary.wordBytes(id);
         const WordKey wk = wordKey(word);
         keyed[k] = {wk.key, std::uint32_t(k), wk.marks, word.size() > 9};
-    }
+    });
     radixSort(keyed);
     // Equal words keep their bucket order.
     for (size_t i = 0; i < keyed.size();) {
@@ -261,15 +253,10 @@ void DictionaryIndex::build(int letter)
         s[i] = b[keyed[i].pos];
         keys[i] = keyed[i].key;
     }
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (i + 2 * Ahead < s.size())
-            m_dictionary.prefetch(s[i + 2 * Ahead]);
-        if (i + Ahead < s.size())
-            __builtin_prefetch(m_dictionary.wordBytes(s[i + Ahead]).data());
-        // read again rather than kept through the sort: several buckets are sorted at once,
-        // and memory at start-up is what the file takes and little more
-        heads[i] = wordHead(m_dictionary.wordBytes(s[i]));
-    }
+    // The heads are read again rather than kept through the sort: several buckets are sorted
+    // at once, and memory at start-up is what the file takes and little more.
+    m_dictionary.walkAhead(
+        s, [&](size_t i, EntryId id) { heads[i] = wordHead(m_dictionary.wordBytes(id)); });
     v.built = true;
     v.seenChanges = m_dictionary.changeCount(letter);
 }

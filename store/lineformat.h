@@ -123,20 +123,7 @@ bool serialize(const Lines &dictionary, Sink &&sink, qsizetype chunkSize = 1 << 
         out(line.data(), line.size());
         out("\r\n", 2);
     };
-    // A file read in another order than the buckets' has its lines all over memory: each line
-    // is asked for a few entries ahead, its record first and then, once that is there, its
-    // bytes, so that they are on their way when it is written out.
-    constexpr size_t Ahead = 8;
-    for (int letter = 1; letter <= Lines::BucketCount; ++letter) {
-        const auto &bucket = dictionary.bucket(letter);
-        for (size_t k = 0; k < bucket.size(); ++k) {
-            if (k + 2 * Ahead < bucket.size())
-                dictionary.prefetch(bucket[k + 2 * Ahead]);
-            if (k + Ahead < bucket.size())
-                __builtin_prefetch(dictionary.lineBytes(bucket[k + Ahead]).data());
-            put(bucket[k]);
-        }
-    }
+    dictionary.forEachEntry(put);
     for (auto id : dictionary.keptAside())
         put(id);
     out(run, runLength);
