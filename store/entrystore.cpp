@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <limits>
 #include <new>
+#include <optional>
 
 namespace tevran {
 
@@ -20,6 +21,31 @@ namespace {
 WriteOutcome refused(StoreError error, int sysError = 0)
 {
     return {WriteOutcome::Result::Refused, {error, sysError}, 0};
+}
+
+// What a write's status means for its change: a file whose folder could not be synced holds the
+// change all the same.
+WriteOutcome outcomeOf(const StoreStatus &status)
+{
+    if (status.ok())
+        return {WriteOutcome::Result::Saved, status, 0};
+    if (status.error == StoreError::NotDurable)
+        return {WriteOutcome::Result::SavedNotDurable, status, 0};
+    return {WriteOutcome::Result::Refused, status, 0};
+}
+
+// The file line of a new entry and its bucket, or why there can be none: a word with no letter
+// would be filed in no bucket (listed once, then gone), and a field may hold what the file
+// cannot.
+std::optional<StoreError> newLine(QStringView word, QStringView detail1, QStringView detail2,
+                                  int &letter, QByteArray &line)
+{
+    letter = letterPosition(word);
+    if (letter == 0)
+        return StoreError::NoLetter;
+    if (!entryline::compose(word, detail1, detail2, line))
+        return StoreError::Unwritable;
+    return std::nullopt;
 }
 
 } // namespace
@@ -160,22 +186,18 @@ int EntryStore::letterOf(EntryId id) const
 
 WriteOutcome EntryStore::add(QStringView word, QStringView detail1, QStringView detail2)
 {
-    // A word with no letter would be filed in no bucket: listed once, then gone.
-    const int letter = letterPosition(word);
-    if (letter == 0)
-        return refused(StoreError::NoLetter);
+    int letter = 0;
     QByteArray line;
-    if (!entryline::compose(word, detail1, detail2, line))
-        return refused(StoreError::Unwritable);
-    const StoreStatus status = m_file.append(line);
-    // A line in the file whose folder could not be synced is added all the same.
-    if (!status.ok() && status.error != StoreError::NotDurable)
-        return {WriteOutcome::Result::Refused, status, 0};
+    if (const auto why = newLine(word, detail1, detail2, letter, line))
+        return refused(*why);
+    WriteOutcome outcome = outcomeOf(m_file.append(line));
+    if (!outcome.changed())
+        return outcome;
     const EntryId id = m_dictionary.append(letter, line);
     m_index.entryAdded(letter, id);
     record({HistoryStep::Kind::Addition, {}, {{letter, m_dictionary.bucketSize(letter), id}}});
-    return {status.ok() ? WriteOutcome::Result::Saved : WriteOutcome::Result::SavedNotDurable,
-            status, id};
+    outcome.entry = id;
+    return outcome;
 }
 
 void EntryStore::takeOut(const Placement &placement)
@@ -192,13 +214,8 @@ void EntryStore::putBack(const Placement &placement)
 
 WriteOutcome EntryStore::rewrite()
 {
-    const StoreStatus status = m_file.TEVRAN_KAYDET(m_dictionary);
-    if (status.ok())
-        return {};
     // Once the new file is in place the change is made, durable or not.
-    if (status.error == StoreError::NotDurable)
-        return {WriteOutcome::Result::SavedNotDurable, status, 0};
-    return {WriteOutcome::Result::Refused, status, 0};
+    return outcomeOf(m_file.TEVRAN_KAYDET(m_dictionary));
 }
 
 WriteOutcome EntryStore::replace(EntryId old, QStringView word, QStringView detail1,
@@ -208,12 +225,10 @@ WriteOutcome EntryStore::replace(EntryId old, QStringView word, QStringView deta
     const qsizetype position = oldLetter ? m_dictionary.positionOf(oldLetter, old) : 0;
     if (position == 0)
         return refused(StoreError::EntryGone);
-    const int letter = letterPosition(word);
-    if (letter == 0)
-        return refused(StoreError::NoLetter);
+    int letter = 0;
     QByteArray line;
-    if (!entryline::compose(word, detail1, detail2, line))
-        return refused(StoreError::Unwritable);
+    if (const auto why = newLine(word, detail1, detail2, letter, line))
+        return refused(*why);
     if (!m_readWhole)
         return refused(StoreError::ReadFailed);
 
