@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <functional>
 #include <unistd.h>
 
 namespace tevran {
@@ -75,12 +76,11 @@ int NewVersion::open()
     return errno;
 }
 
-int NewVersion::openNamed()
+int NewVersion::takeFreshName(const std::function<bool(const QByteArray &)> &make)
 {
     for (int i = 0; i < NameTries; ++i) {
         const QByteArray name = candidateName(m_target);
-        m_fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (m_fd >= 0) {
+        if (make(name)) {
             m_name = name;
             return 0;
         }
@@ -90,22 +90,21 @@ int NewVersion::openNamed()
     return EEXIST;
 }
 
+int NewVersion::openNamed()
+{
+    return takeFreshName([this](const QByteArray &name) {
+        m_fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        return m_fd >= 0;
+    });
+}
+
 int NewVersion::giveName()
 {
     char self[32];
     std::snprintf(self, sizeof self, "/proc/self/fd/%d", m_fd);
-    for (int i = 0; i < NameTries; ++i) {
-        const QByteArray name = candidateName(m_target);
-        if (::linkat(AT_FDCWD, self, AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0 ||
-            (errno == ENOENT &&
-             ::linkat(m_fd, "", AT_FDCWD, name.constData(), AT_EMPTY_PATH) == 0)) {
-            m_name = name;
-            return 0;
-        }
-        if (errno != EEXIST)
-            return errno;
-    }
-    return EEXIST;
+    return takeFreshName([&self](const QByteArray &name) {
+        return ::linkat(AT_FDCWD, self, AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0;
+    });
 }
 
 NewVersion::Placed NewVersion::failed(int error)

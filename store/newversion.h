@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <sys/stat.h>
 
 namespace tevran {
@@ -41,6 +42,9 @@ public:
     int error() const { return m_error; }
 
 private:
+    // Makes the new file under a fresh name beside the target: make(name) tries one name and
+    // fails with EEXIST when it is taken. 0 or an errno.
+    int takeFreshName(const std::function<bool(const QByteArray &)> &make);
     int openNamed();
     int giveName();
     Placed failed(int error);
