@@ -133,11 +133,10 @@ void content(benchmark::State &state, QString needle)
     state.counters["found"] = w.window.wordList().count();
 }
 
-// Choosing a word of the K bucket in the list: the details of every entry with that word.
-void kelimeGoster(benchmark::State &state)
+// Choosing a word in the list: the details box gets every entry with that word.
+void showWord(benchmark::State &state, const QString &word)
 {
     Window &w = readOnlyWindow();
-    const QString word = cp1254::decode(bench::middleWordOf(g_setup.dictPath, 'K'));
     auto *text1 = w.control<QLineEdit>("Text1");
     text1->setText(word);
     w.window.Text1_KeyUp(0);
@@ -153,24 +152,16 @@ void kelimeGoster(benchmark::State &state)
         state.SkipWithError("the entry was not shown");
 }
 
-// Choosing the generated word with ten thousand entries: the details box gets all of them.
+// A word of the K bucket.
+void kelimeGoster(benchmark::State &state)
+{
+    showWord(state, cp1254::decode(bench::middleWordOf(g_setup.dictPath, 'K')));
+}
+
+// The generated word with ten thousand entries.
 void detailsOfMany(benchmark::State &state)
 {
-    Window &w = readOnlyWindow();
-    const QString word = QString::fromLatin1(gendict::TenThousandWord);
-    auto *text1 = w.control<QLineEdit>("Text1");
-    text1->setText(word);
-    w.window.Text1_KeyUp(0);
-    auto *list = w.control<QAbstractItemView>("List1");
-    list->setCurrentIndex(list->model()->index(0, 0));
-    settle();
-    for (auto _ : state) {
-        w.window.KELIME_GOSTER();
-        settle();
-    }
-    failed(state, w, "KELIME_GOSTER");
-    if (w.control<QLineEdit>("Text3")->text() != word)
-        state.SkipWithError("the entry was not shown");
+    showWord(state, QString::fromLatin1(gendict::TenThousandWord));
 }
 
 // A copy of the dictionary with one more, very long, line at its end.

@@ -66,9 +66,7 @@ inline QString capitals(QStringView text)
     QString out;
     out.reserve(text.size());
     for (QChar ch : text) {
-        int byte = 0;
-        while (byte < 256 && Windows1254[byte] != ch.unicode())
-            ++byte;
+        const int byte = byteOf1254(ch);
         out.append(byte < 256 ? QChar(CapitalOf1254[byte]) : ch);
     }
     return out;

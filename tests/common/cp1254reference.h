@@ -67,16 +67,24 @@ inline bool isUndefinedIn1254(int byte)
     }
 }
 
-/// The Windows-1254 bytes of a test's text, by a plain search of the table; a test text the code
-/// page cannot hold stops the test.
+/// The byte of a character by a plain search of the table; 256 when the code page cannot hold
+/// it.
+inline int byteOf1254(QChar ch)
+{
+    int byte = 0;
+    while (byte < 256 && Windows1254[byte] != ch.unicode())
+        ++byte;
+    return byte;
+}
+
+/// The Windows-1254 bytes of a test's text; a test text the code page cannot hold stops the
+/// test.
 inline QByteArray windows1254(QStringView text)
 {
     QByteArray out;
     out.reserve(text.size());
     for (QChar ch : text) {
-        int byte = 0;
-        while (byte < 256 && Windows1254[byte] != ch.unicode())
-            ++byte;
+        const int byte = byteOf1254(ch);
         if (byte == 256)
             qFatal("a test text holds U+%04X, which Windows-1254 cannot hold", ch.unicode());
         out.append(char(byte));

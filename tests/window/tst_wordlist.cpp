@@ -81,6 +81,15 @@ bool showList(WordListView &view, QAbstractItemModel &model, QSize size)
     return QTest::qWaitForWindowExposed(&view);
 }
 
+// What the list's viewport shows, drawn on white.
+QImage drawViewport(WordListView &view)
+{
+    QImage image(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    view.viewport()->render(&image);
+    return image;
+}
+
 } // namespace
 
 class TestWordList : public QObject
@@ -563,15 +572,9 @@ void TestWordList::drawsAsTheStyleDoes()
     view.setCurrentIndex(model.index(3));
     QCOMPARE(view.hasFocus(), focused && active);
 
-    const auto draw = [&] {
-        QImage image(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::white);
-        view.viewport()->render(&image);
-        return image;
-    };
-    const QImage drawn = draw();
+    const QImage drawn = drawViewport(view);
     view.setItemDelegate(new QStyledItemDelegate(&view));
-    const QImage expected = draw();
+    const QImage expected = drawViewport(view);
     if (drawn != expected) {
         drawn.save(u"drawn.png"_s);
         expected.save(u"expected.png"_s);
@@ -601,15 +604,9 @@ void TestWordList::wordsLaidOutAheadDrawTheSame()
     view.scrollTo(model.index(model.count() - 1));
     QVERIFY(view.viewport()->rect().contains(view.visualRect(model.index(ahead))));
 
-    const auto draw = [&] {
-        QImage image(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::white);
-        view.viewport()->render(&image);
-        return image;
-    };
-    const QImage drawn = draw();
+    const QImage drawn = drawViewport(view);
     view.setItemDelegate(new QStyledItemDelegate(&view));
-    QVERIFY(drawn == draw());
+    QVERIFY(drawn == drawViewport(view));
 }
 
 void TestWordList::accessibleItems()
