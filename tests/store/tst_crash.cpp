@@ -3,6 +3,7 @@
 
 #include "dictionary.h"
 #include "dictionaryfile.h"
+#include "faultsupport.h"
 #include "lineformat.h"
 #include "rewritten.h"
 
@@ -18,14 +19,9 @@
 
 using namespace tevran;
 using namespace Qt::StringLiterals;
+using faults::readFile;
 
 namespace {
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
 
 // A dictionary of a few MB; the tag makes the two versions differ in every line.
 void fill(Dictionary &d, const QByteArray &tag)

@@ -3,6 +3,7 @@
 
 #include "dictionary.h"
 #include "dictionaryfile.h"
+#include "faultsupport.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -20,21 +21,10 @@
 
 using namespace tevran;
 using namespace Qt::StringLiterals;
+using faults::readFile;
+using faults::writeFile;
 
 namespace {
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size() &&
-           f.flush();
-}
 
 bool readExactly(int fd, void *data, size_t size)
 {
