@@ -171,9 +171,21 @@ void DictionaryFile::setLockWait(int milliseconds)
     m_lockWait = milliseconds;
 }
 
+void DictionaryFile::setStepHook(std::function<void(Step)> hook)
+{
+    m_stepHook = std::move(hook);
+}
+
+void DictionaryFile::step(Step s) const
+{
+    if (m_stepHook)
+        m_stepHook(s);
+}
+
 void DictionaryFile::remember(int fd)
 {
     struct stat st;
+    m_stale = false;
     if (::fstat(fd, &st) != 0) {
         m_identity = {};
         return;
@@ -185,6 +197,8 @@ StoreStatus DictionaryFile::checkUnchanged() const
 {
     if (!m_identity.known)
         return {};
+    if (m_stale)
+        return {StoreError::ChangedOnDisk, 0};
     struct stat st;
     if (::stat(native(m_path).constData(), &st) != 0) {
         if (errno == ENOENT || errno == ENOTDIR)
@@ -350,7 +364,7 @@ StoreStatus DictionaryFile::appendLine(QByteArrayView line)
         return s;
     }
     // The file opened must be the very one last read or written, unchanged since.
-    if (m_identity.known && !(identityOf<Identity>(st) == m_identity)) {
+    if (m_identity.known && (m_stale || !(identityOf<Identity>(st) == m_identity))) {
         ::close(fd);
         return {StoreError::ChangedOnDisk, 0};
     }
@@ -379,6 +393,8 @@ StoreStatus DictionaryFile::appendLine(QByteArrayView line)
     int err = writeAll(fd, QByteArrayView(out));
     if (err == 0 && ::fdatasync(fd) != 0)
         err = errno;
+    if (err == 0)
+        step(Step::Appended);
     // A file renamed over this one while it was written (by a program that does not take the
     // lock) took the name, and the line went to a file nobody will see again.
     const bool replaced = err == 0 && !stillNamed(p, fd);
@@ -395,7 +411,12 @@ StoreStatus DictionaryFile::appendLine(QByteArrayView line)
         ::close(fd);
         return replaced ? StoreStatus{StoreError::ChangedOnDisk, 0} : fromErrno(err);
     }
+    // The file must now be what was read plus this line and nothing else: a line another
+    // program appended meanwhile is in the file but not in memory, and the next rewrite would
+    // drop it.
+    const bool othersToo = ::fstat(fd, &st) != 0 || st.st_size != oldSize + off_t(out.size());
     remember(fd);
+    m_stale = othersToo;
     ::close(fd);
     // The first lines of a new (or empty) file last only if its name does: the folder is synced
     // too. The line is in the file whatever the folder's sync says.
@@ -470,12 +491,21 @@ StoreStatus DictionaryFile::rewrite(const Dictionary &dictionary)
     }
     if (err == 0 && ::fsync(fd) != 0)
         err = errno;
+    // What this rewrite wrote, from its own handle: once the new version is in place, anything
+    // else found there is another program's doing.
+    struct stat own;
+    if (err == 0 && ::fstat(fd, &own) != 0)
+        err = errno;
     if (err != 0)
         return fromErrno(err);
     // Writing took a while; whatever another program did to the file in that time must not be
     // renamed away. What it does after this check the exchange below finds.
     if (const StoreStatus s = checkUnchanged(); !s.ok())
         return s;
+    step(Step::IdentityChecked);
+    if (const int e = file.name(); e != 0)
+        return fromErrno(e);
+    step(Step::VersionNamed);
     switch (file.replace(hadFile ? &old : nullptr)) {
     case NewVersion::Placed::Done:
         break;
@@ -484,13 +514,20 @@ StoreStatus DictionaryFile::rewrite(const Dictionary &dictionary)
     case NewVersion::Placed::Failed:
         return fromErrno(file.error());
     }
+    step(Step::Exchanged);
     const int folderErr = lock.syncFolder();
+    step(Step::FolderSynced);
 
+    // The identity is what this rewrite wrote; only the change time is taken anew, since
+    // naming and exchanging the file set it. A file written to since the exchange then no
+    // longer matches its size or modification time, and a file renamed in over it is another
+    // file: the next write finds either as another program's change.
+    m_identity = identityOf<Identity>(own);
+    m_stale = false;
     struct stat now;
-    if (::stat(targetNative.constData(), &now) == 0) {
-        m_identity = identityOf<Identity>(now);
-    } else {
-        m_identity = {};
+    if (::fstat(fd, &now) == 0) {
+        m_identity.ctimeSeconds = now.st_ctim.tv_sec;
+        m_identity.ctimeNanoseconds = now.st_ctim.tv_nsec;
     }
     // The new file is in place whatever the folder's sync says: the change is made.
     if (folderErr != 0)

@@ -6,6 +6,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 namespace tevran {
 
@@ -93,6 +94,19 @@ public:
     /// How long a write waits for the folder's lock before it gives up as Busy.
     void setLockWait(int milliseconds);
 
+    /// The moments of a write at which another program's action makes the most harm; a test
+    /// acts there through setStepHook.
+    enum class Step
+    {
+        IdentityChecked, ///< a rewrite checked the file for the last time before the exchange
+        VersionNamed,    ///< the new version has its own name beside the file
+        Exchanged,       ///< the new version is in the file's place
+        FolderSynced,    ///< the folder is synced after the exchange
+        Appended,        ///< an append's line is written and synced
+    };
+    /// Called at each step of every write (nothing by default).
+    void setStepHook(std::function<void(Step)> hook);
+
 private:
     /// What makes a file the one last read or written: device, inode, size, and modification
     /// and change time to the nanosecond (a program may put the modification time back; the
@@ -112,13 +126,18 @@ private:
 
     StoreStatus checkUnchanged() const;
     void remember(int fd);
+    void step(Step s) const;
     ReadReport read(Dictionary &dictionary);
     StoreStatus appendLine(QByteArrayView line);
     StoreStatus rewrite(const Dictionary &dictionary);
 
     QString m_path;
     Identity m_identity;
+    /// The file on disk is no longer exactly what was last read or written (another program
+    /// wrote to it while this one did): the next write is refused as ChangedOnDisk.
+    bool m_stale = false;
     int m_lockWait = 15000;
+    std::function<void(Step)> m_stepHook;
 };
 
 } // namespace tevran

@@ -107,6 +107,11 @@ int NewVersion::giveName()
     });
 }
 
+int NewVersion::name()
+{
+    return m_name.isEmpty() ? giveName() : 0;
+}
+
 NewVersion::Placed NewVersion::failed(int error)
 {
     m_error = error != 0 ? error : EIO;
@@ -115,10 +120,8 @@ NewVersion::Placed NewVersion::failed(int error)
 
 NewVersion::Placed NewVersion::replace(const struct stat *expected)
 {
-    if (m_name.isEmpty()) {
-        if (const int e = giveName(); e != 0)
-            return failed(e);
-    }
+    if (const int e = name(); e != 0)
+        return failed(e);
     if (!expected) {
         // A file made in the meantime by someone else is not written over.
         if (exchange(m_name, m_target, RENAME_NOREPLACE) == 0) {

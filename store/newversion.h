@@ -30,6 +30,10 @@ public:
     int open();
     int handle() const { return m_fd; }
 
+    /// Gives the new file a name of its own beside the target, if it has none yet; 0 or an
+    /// errno.
+    int name();
+
     enum class Placed
     {
         Done,    ///< the new file is in place

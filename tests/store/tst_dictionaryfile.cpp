@@ -50,6 +50,8 @@ private slots:
     void ownWritesKeepTheIdentity();
     void changedOnDisk_data();
     void changedOnDisk();
+    void othersWriteDuringOwnWrite_data();
+    void othersWriteDuringOwnWrite();
     void notRegularFile_data();
     void notRegularFile();
     void ownerKeptForRoot();
@@ -414,6 +416,68 @@ void DictionaryFileTest::changedOnDisk()
     if (how != u"delete")
         QVERIFY(g.readAll(fresh).status.ok());
     QVERIFY(g.append("CAM").ok());
+}
+
+void DictionaryFileTest::othersWriteDuringOwnWrite_data()
+{
+    QTest::addColumn<bool>("rewrite"); // TEVRAN's own write: a rewrite, or else an append
+    QTest::addColumn<DictionaryFile::Step>("step");
+    QTest::addColumn<QString>("other"); // what the other program does at that step
+    // What TEVRAN's own write returns: an append whose file was renamed away is taken back.
+    QTest::addColumn<StoreError>("outcome");
+    using S = DictionaryFile::Step;
+    using E = StoreError;
+    for (const QString &other : {u"append"_s, u"rename in"_s}) {
+        QTest::addRow("rewrite, %s after the exchange", qPrintable(other))
+            << true << S::Exchanged << other << E::None;
+        QTest::addRow("rewrite, %s after the folder sync", qPrintable(other))
+            << true << S::FolderSynced << other << E::None;
+        QTest::addRow("append, %s after the line is synced", qPrintable(other))
+            << false << S::Appended << other << (other == u"append" ? E::None : E::ChangedOnDisk);
+    }
+}
+
+// Whatever another program writes while TEVRAN's own write ends is in the file but not in
+// memory: the next write must take it for another program's change, never for its own, or it
+// writes memory over the other program's line.
+void DictionaryFileTest::othersWriteDuringOwnWrite()
+{
+    QFETCH(bool, rewrite);
+    QFETCH(DictionaryFile::Step, step);
+    QFETCH(QString, other);
+    QFETCH(StoreError, outcome);
+    QVERIFY(writeFile(file(), "ARI\r\nBAL\r\n"));
+    Dictionary d;
+    DictionaryFile f(file());
+    QVERIFY(f.readAll(d).status.ok());
+    bool acted = false;
+    f.setStepHook([&](DictionaryFile::Step s) {
+        if (s != step || acted)
+            return;
+        acted = true;
+        if (other == u"append") {
+            QFile o(file());
+            QVERIFY(o.open(QIODevice::Append));
+            QCOMPARE(o.write("ZEBRA\r\n"), 7);
+        } else {
+            const QByteArray now = readFile(file());
+            QVERIFY(writeFile(m_dir->filePath(u"other"_s), now + "ZEBRA\r\n"));
+            QCOMPARE(::rename(QFile::encodeName(m_dir->filePath(u"other"_s)).constData(),
+                              QFile::encodeName(file()).constData()),
+                     0);
+        }
+    });
+    d.append(3, "CAM");
+    QCOMPARE(rewrite ? f.TEVRAN_KAYDET(d).error : f.append("CAM").error, outcome);
+    QVERIFY(acted);
+    QVERIFY(readFile(file()).contains("ZEBRA\r\n"));
+
+    // The next writes, made from memory that lacks ZEBRA, are refused and leave it in place.
+    const QByteArray theirs = readFile(file());
+    d.append(4, "DAL");
+    QCOMPARE(f.TEVRAN_KAYDET(d).error, StoreError::ChangedOnDisk);
+    QCOMPARE(f.append("DAL").error, StoreError::ChangedOnDisk);
+    QCOMPARE(readFile(file()), theirs);
 }
 
 void DictionaryFileTest::notRegularFile_data()
