@@ -6,6 +6,7 @@
 # running TEVRAN need, and only those that are missing.
 #   scripts/setup.sh          build, tests, benchmarks, the program
 #   scripts/setup.sh --fuzz   the same, plus clang and libFuzzer
+#   scripts/setup.sh --windows  the same, plus scripts/windows/packages
 set -eu
 
 PACKAGES="
@@ -20,6 +21,9 @@ PACKAGES="
 "
 if [ "${1:-}" = "--fuzz" ]; then
     PACKAGES="$PACKAGES clang libclang-rt-14-dev"
+fi
+if [ "${1:-}" = "--windows" ]; then
+    PACKAGES="$PACKAGES $(grep -v '^#' "$(dirname "$0")/windows/packages")"
 fi
 
 if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then
