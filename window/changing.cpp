@@ -56,9 +56,14 @@ void TEVRAN::Command4_Click()
             w + QStringLiteral(" kelimesi sözlükte yok; değiştirilecek bir şey bulunamadı."));
         return;
     }
+    // Each entry is offered on its own: Hayır passes over it and the walk goes on, so that a
+    // later entry of the word can be changed without writing over the earlier ones. Of several
+    // entries, only the one the editor boxes were filled from has Evet as the default button.
     for (const Entry &entry : entries) {
-        if (!m_toolkit.confirm(changeQuestion(entry.fields, w, d1, d2)))
-            break;
+        const QString question = changeQuestion(entry.fields, w, d1, d2);
+        const bool chosen = entries.size() == 1 || entry.id == m_editorEntry;
+        if (!(chosen ? m_toolkit.confirm(question) : m_toolkit.confirmDefaultNo(question)))
+            continue;
         const WriteOutcome outcome = m_store.replace(entry.id, w, d1, d2);
         showTotal();
         if (!outcome.changed()) {
@@ -66,6 +71,9 @@ void TEVRAN::Command4_Click()
             reportRefusal(outcome.status, saveFailedMessage(outcome.status));
             return;
         }
+        // The editor boxes now hold the entry just written.
+        if (entry.id == m_editorEntry)
+            m_editorEntry = outcome.entry;
         if (outcome.result == WriteOutcome::Result::SavedNotDurable)
             m_toolkit.message(notDurableMessage(outcome.status));
     }

@@ -8,6 +8,7 @@
 #include "wordlistmodel.h"
 
 #include <QLineEdit>
+#include <algorithm>
 #include <vector>
 
 namespace tevran {
@@ -56,6 +57,9 @@ void TEVRAN::List1_KeyDown(int keyCode)
         return;
     }
     m_words->clear();
+    if (m_editorEntry &&
+        std::find(confirmed.begin(), confirmed.end(), *m_editorEntry) != confirmed.end())
+        m_editorEntry.reset();
     showTotal();
     if (outcome.result == WriteOutcome::Result::SavedNotDurable)
         m_toolkit.message(notDurableMessage(outcome.status));

@@ -36,6 +36,7 @@ void TEVRAN::KELIME_GOSTER()
         m_text3->setText(QString());
         m_text4->setText(QString());
         m_text5->setText(QString());
+        m_editorEntry.reset();
     });
     run.step(Failure::Unexpected, [&] { m_toolkit.setBusy(true); });
 
@@ -52,6 +53,7 @@ void TEVRAN::KELIME_GOSTER()
             // every match would copy the growing details text again and again.
             QString details;
             std::optional<QString> word, first, second;
+            std::optional<EntryId> last;
             for (const Entry &entry : m_store.entriesOf(selectedText(), m_text1->text())) {
                 const QStringList &fields = entry.fields;
                 details += fields[0];
@@ -65,6 +67,7 @@ void TEVRAN::KELIME_GOSTER()
                     details += u"\r\n";
                 }
                 word = fields[0];
+                last = entry.id;
                 if (fields.size() > 1)
                     first = fields[1];
                 if (fields.size() > 2)
@@ -84,6 +87,7 @@ void TEVRAN::KELIME_GOSTER()
                 m_text4->setText(*first);
             if (second)
                 m_text5->setText(*second);
+            m_editorEntry = last;
         });
     }
     run.step(Failure::Unexpected, [&] { showTotal(); });

@@ -103,11 +103,21 @@ void QtToolkit::message(const QString &text, const QString &title)
 
 bool QtToolkit::confirm(const QString &text, const QString &title)
 {
+    return ask(text, title, true);
+}
+
+bool QtToolkit::confirmDefaultNo(const QString &text, const QString &title)
+{
+    return ask(text, title, false);
+}
+
+bool QtToolkit::ask(const QString &text, const QString &title, bool yesIsDefault)
+{
     PointerPause pause(m_busy);
     std::unique_ptr<QMessageBox> box(makeBox(text, title));
     QPushButton *yes = box->addButton(QStringLiteral("Evet"), QMessageBox::YesRole);
     QPushButton *no = box->addButton(QStringLiteral("Hayır"), QMessageBox::NoRole);
-    box->setDefaultButton(yes);
+    box->setDefaultButton(yesIsDefault ? yes : no);
     box->setEscapeButton(no);
     box->exec();
     return box->clickedButton() == yes;

@@ -18,6 +18,7 @@ public:
 
     void message(const QString &text, const QString &title = programTitle()) override;
     bool confirm(const QString &text, const QString &title = confirmTitle()) override;
+    bool confirmDefaultNo(const QString &text, const QString &title = confirmTitle()) override;
     void setBusy(bool busy) override;
     void endProgram() override;
 
@@ -28,6 +29,8 @@ public:
     static QString displayLineBreaks(const QString &text);
 
 private:
+    bool ask(const QString &text, const QString &title, bool yesIsDefault);
+
     bool m_busy = false;
 };
 

@@ -16,6 +16,8 @@ void TEVRAN::Form_Load()
 {
     Tolerant run;
     run.step(Failure::Unexpected, [&] { m_toolkit.setBusy(true); });
+    // Reading numbers the entries afresh: the editor boxes no longer hold a known one.
+    m_editorEntry.reset();
     // A store that could not read the whole file refuses to rewrite it, which would drop the
     // rest.
     EntryStore::LoadReport report;

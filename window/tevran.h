@@ -9,6 +9,7 @@
 #include <QString>
 #include <QWidget>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QGroupBox;
@@ -160,6 +161,10 @@ private:
 
     Toolkit &m_toolkit;
     EntryStore m_store;
+    /// The entry whose fields choosing a word put into the editor boxes: of a word's several
+    /// entries, the one DEĞİŞTİR offers with Evet as the default. Empty when the boxes hold no
+    /// chosen entry.
+    std::optional<EntryId> m_editorEntry;
     bool m_loaded = false;
     bool m_warmed = false;
 

@@ -29,8 +29,15 @@ public:
 
     /// A modal box with the text and an OK button.
     virtual void message(const QString &text, const QString &title = programTitle()) = 0;
-    /// A modal box with the text and Yes and No buttons; true when Yes was chosen.
+    /// A modal box with the text and Yes and No buttons; true when Yes was chosen. Yes is the
+    /// default button, the one Enter presses.
     virtual bool confirm(const QString &text, const QString &title = confirmTitle()) = 0;
+    /// The same box with No as the default button, for a step the user most likely does not
+    /// want, so that Enter passes over it. A toolkit that shows no real box answers as confirm.
+    virtual bool confirmDefaultNo(const QString &text, const QString &title = confirmTitle())
+    {
+        return confirm(text, title);
+    }
     /// The mouse pointer as a state: busy or normal. Setting busy twice is still one busy state,
     /// so a single call with false always gives the normal pointer back.
     virtual void setBusy(bool busy) = 0;

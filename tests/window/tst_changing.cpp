@@ -20,6 +20,7 @@ class TestChanging : public QObject
 
 private slots:
     void chosenFromTheList();
+    void chosenAmongSeveral();
     void walk_data();
     void walk();
     void absentWord_data();
@@ -76,6 +77,35 @@ void TestChanging::chosenFromTheList()
     QVERIFY(!f.toolkit.busy());
 }
 
+// A word with three entries, the third chosen: pressing Enter at each question (the default
+// button) changes the third alone and keeps the other two as they were.
+void TestChanging::chosenAmongSeveral()
+{
+    DictionaryFolder folder;
+    QVERIFY(folder.writeLines({u"YÜZ\tçehre\t"_s, u"YÜZ\tsayı\t"_s, u"YÜZ\tyüzmek\t"_s}));
+    WindowFixture f(folder.path());
+    QVERIFY(f.show());
+    auto *list = f.control<QAbstractItemView>("List1");
+    list->setCurrentIndex(list->model()->index(2, 0));
+    QCOMPARE(box(f, "Text4")->text(), u"yüzmek"_s);
+    box(f, "Text4")->setText(u"suda ilerlemek"_s);
+    f.toolkit.answer({false, false, true});
+
+    f.control<QPushButton>("Command4")->click();
+
+    QCOMPARE(f.toolkit.confirmations().size(), 3);
+    QCOMPARE(f.toolkit.confirmationDefaults(), (QList<bool>{false, false, true}));
+    const QStringList after{u"YÜZ\tçehre\t"_s, u"YÜZ\tsayı\t"_s, u"YÜZ\tsuda ilerlemek\t"_s};
+    QCOMPARE(memoryLines(*f.window), after);
+    QCOMPARE(folder.bytes(), fileBytesOf(after));
+
+    // The editor still holds the entry just written: it is the default once more.
+    f.toolkit.reset();
+    f.toolkit.answer({false, false, false});
+    f.control<QPushButton>("Command4")->click();
+    QCOMPARE(f.toolkit.confirmationDefaults(), (QList<bool>{false, false, true}));
+}
+
 void TestChanging::walk_data()
 {
     QTest::addColumn<QStringList>("lines");
@@ -130,6 +160,22 @@ void TestChanging::walk_data()
         << kalemKalemKapi << QStringList{u"KALEM"_s, u"yeni"_s, QString()}
         << QList<bool>{true, false} << bothOffered
         << QStringList{u"KALEM\tiki\t"_s, u"KAPI\t\t"_s, u"KALEM\tyeni\t"_s};
+    // No passes over one entry and the walk goes on: a later entry changes alone.
+    QTest::addRow("KALEM, KALEM, KAPI: No, Yes")
+        << kalemKalemKapi << QStringList{u"KALEM"_s, u"yeni"_s, QString()}
+        << QList<bool>{false, true} << bothOffered
+        << QStringList{u"KALEM\tbir\t"_s, u"KAPI\t\t"_s, u"KALEM\tyeni\t"_s};
+    const QStringList threeKalem{u"KALEM\tbir\t"_s, u"KALEM\tiki\t"_s, u"KALEM\tüç\t"_s};
+    const QStringList threeOffered{question(u"KALEM=\rbir\r\r"_s, toYeni),
+                                   question(u"KALEM=\riki\r\r"_s, toYeni),
+                                   question(u"KALEM=\rüç\r\r"_s, toYeni)};
+    QTest::addRow("three KALEM: No, Yes, No")
+        << threeKalem << QStringList{u"KALEM"_s, u"yeni"_s, QString()}
+        << QList<bool>{false, true, false} << threeOffered
+        << QStringList{u"KALEM\tbir\t"_s, u"KALEM\tüç\t"_s, u"KALEM\tyeni\t"_s};
+    QTest::addRow("three KALEM: No, No, No")
+        << threeKalem << QStringList{u"KALEM"_s, u"yeni"_s, QString()}
+        << QList<bool>{false, false, false} << threeOffered << QStringList{};
 }
 
 void TestChanging::walk()
@@ -154,6 +200,9 @@ void TestChanging::walk()
     f.control<QPushButton>("Command4")->click();
 
     QCOMPARE(f.toolkit.confirmations(), confirmations);
+    // The word was typed, not chosen: of several entries none has Evet as its default.
+    QCOMPARE(f.toolkit.confirmationDefaults(),
+             QList<bool>(confirmations.size(), confirmations.size() == 1));
     if (after.isEmpty()) {
         QCOMPARE(folder.bytes(), before);
         QCOMPARE(memoryLines(*f.window), lines + QStringList{u"ZEBRA\t\t"_s});

@@ -96,19 +96,23 @@ void TestToolkit::messageBox()
 
 void TestToolkit::confirmation_data()
 {
+    QTest::addColumn<bool>("defaultNo");
     QTest::addColumn<QString>("press");
     QTest::addColumn<bool>("yes");
-    QTest::addRow("Evet") << u"Evet"_s << true;
-    QTest::addRow("Hayır") << u"Hayır"_s << false;
+    QTest::addRow("Evet") << false << u"Evet"_s << true;
+    QTest::addRow("Hayır") << false << u"Hayır"_s << false;
+    QTest::addRow("Hayır the default, Evet") << true << u"Evet"_s << true;
+    QTest::addRow("Hayır the default, Hayır") << true << u"Hayır"_s << false;
 }
 
 void TestToolkit::confirmation()
 {
+    QFETCH(bool, defaultNo);
     QFETCH(QString, press);
     QFETCH(bool, yes);
     QtToolkit toolkit;
     toolkit.setBusy(true);
-    QString title;
+    QString title, preset;
     QStringList buttons;
     Qt::CursorShape pointer = Qt::WaitCursor;
     whenBoxShown(
@@ -117,10 +121,13 @@ void TestToolkit::confirmation()
             for (QAbstractButton *b : box->buttons())
                 buttons.append(b->text());
             pointer = QGuiApplication::overrideCursor()->shape();
+            preset = box->defaultButton() ? box->defaultButton()->text() : QString();
         },
         press);
-    QCOMPARE(toolkit.confirm(u"KALEM=\r"_s), yes);
+    QCOMPARE(defaultNo ? toolkit.confirmDefaultNo(u"KALEM=\r"_s) : toolkit.confirm(u"KALEM=\r"_s),
+             yes);
     QCOMPARE(title, u"UYARI"_s);
+    QCOMPARE(preset, defaultNo ? u"Hayır"_s : u"Evet"_s); // the button Enter presses
     buttons.sort();
     QCOMPARE(buttons, (QStringList{u"Evet"_s, u"Hayır"_s}));
     QCOMPARE(pointer, Qt::ArrowCursor); // a box never waits under the busy pointer

@@ -17,8 +17,18 @@ void FakeToolkit::message(const QString &text, const QString &title)
 
 bool FakeToolkit::confirm(const QString &text, const QString &title)
 {
+    return ask(text, title, true);
+}
+
+bool FakeToolkit::confirmDefaultNo(const QString &text, const QString &title)
+{
+    return ask(text, title, false);
+}
+
+bool FakeToolkit::ask(const QString &text, const QString &title, bool yesIsDefault)
+{
     m_boxWhileBusy = m_boxWhileBusy || m_busy;
-    m_calls.append({Kind::Confirm, text, title});
+    m_calls.append({Kind::Confirm, text, title, yesIsDefault});
     if (onBox)
         onBox(text);
     if (m_answers.isEmpty()) {
@@ -69,6 +79,14 @@ QStringList FakeToolkit::confirmations() const
     QStringList out;
     for (const Call &c : callsOf(Kind::Confirm))
         out.append(c.text);
+    return out;
+}
+
+QList<bool> FakeToolkit::confirmationDefaults() const
+{
+    QList<bool> out;
+    for (const Call &c : callsOf(Kind::Confirm))
+        out.append(c.yesIsDefault);
     return out;
 }
 

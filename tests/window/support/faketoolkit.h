@@ -30,10 +30,12 @@ public:
         Kind kind;
         QString text;
         QString title;
+        bool yesIsDefault = true; ///< for a confirmation: which button Enter would press
     };
 
     void message(const QString &text, const QString &title = programTitle()) override;
     bool confirm(const QString &text, const QString &title = confirmTitle()) override;
+    bool confirmDefaultNo(const QString &text, const QString &title = confirmTitle()) override;
     void setBusy(bool busy) override;
     void endProgram() override;
 
@@ -48,6 +50,8 @@ public:
     QStringList messages() const;
     /// Texts of the confirmations shown, in order.
     QStringList confirmations() const;
+    /// For each confirmation shown, in order, whether Yes was its default button.
+    QList<bool> confirmationDefaults() const;
 
     bool busy() const { return m_busy; }
     /// Every state the pointer was set to, in order (true is busy), repeats included.
@@ -65,6 +69,8 @@ public:
     void reset();
 
 private:
+    bool ask(const QString &text, const QString &title, bool yesIsDefault);
+
     QList<Call> m_calls;
     QList<bool> m_answers;
     QList<bool> m_busyHistory;
