@@ -19,18 +19,29 @@ void TEVRAN::Text3_Change()
 }
 
 // Enter walks the editor, word to first detail to second detail to the EKLE button, so that an
-// entry can be typed without the mouse.
+// entry can be typed without the mouse. As with Tab, the next box's text is selected, so that
+// what is typed there replaces the old details instead of being glued to them.
+
+namespace {
+
+void moveOnTo(QLineEdit *box)
+{
+    box->setFocus(Qt::TabFocusReason);
+    box->selectAll();
+}
+
+} // namespace
 
 void TEVRAN::Text3_KeyDown(int keyCode)
 {
     if (keyCode == KeyEnter)
-        m_text4->setFocus();
+        moveOnTo(m_text4);
 }
 
 void TEVRAN::Text4_KeyDown(int keyCode)
 {
     if (keyCode == KeyEnter)
-        m_text5->setFocus();
+        moveOnTo(m_text5);
 }
 
 void TEVRAN::Text5_KeyDown(int keyCode)
@@ -61,6 +72,7 @@ void TEVRAN::Command3_Click()
     m_text3->setText(QString());
     m_text4->setText(QString());
     m_text5->setText(QString());
+    m_editorEntry.reset();
     m_text3->setFocus();
     m_toolkit.setBusy(false);
     if (outcome.result == WriteOutcome::Result::SavedNotDurable)

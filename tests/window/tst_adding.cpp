@@ -5,6 +5,7 @@
 #include "saving.h"
 #include "windowfixture.h"
 
+#include <QAbstractItemView>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -27,6 +28,7 @@ private slots:
     void sameWordTwice();
     void enterWalksToTheButton_data();
     void enterWalksToTheButton();
+    void enterSelectsTheNextBox();
     void refusesInput_data();
     void refusesInput();
     void failedAppend_data();
@@ -161,6 +163,30 @@ void TestAdding::enterWalksToTheButton()
                                         "ecek kab\xFD\t\r\n"));
     QCOMPARE(f.listed(), QStringList{u"ŞİŞE"_s});
     QCOMPARE(f.focused(), u"Text3"_s);
+}
+
+// After choosing a word, Enter into the next box selects its text as Tab does: what is typed
+// there replaces the old detail instead of being glued to it.
+void TestAdding::enterSelectsTheNextBox()
+{
+    DictionaryFolder folder;
+    QVERIFY(folder.writeLines({u"GÜL\tbir çalı\tdikenli"_s}));
+    WindowFixture f(folder.path());
+    QVERIFY(f.show());
+    auto *list = f.control<QAbstractItemView>("List1");
+    list->setCurrentIndex(list->model()->index(0, 0));
+    QCOMPARE(editorTexts(f), (QStringList{u"GÜL"_s, u"bir çalı"_s, u"dikenli"_s}));
+
+    box(f, "Text3")->setFocus();
+    pressKey(box(f, "Text3"), Qt::Key_Return);
+    QCOMPARE(f.focused(), u"Text4"_s);
+    QCOMPARE(box(f, "Text4")->selectedText(), u"bir çalı"_s);
+    typeText(box(f, "Text4"), u"bir çiçek"_s);
+    pressKey(box(f, "Text4"), Qt::Key_Return);
+    QCOMPARE(f.focused(), u"Text5"_s);
+    QCOMPARE(box(f, "Text5")->selectedText(), u"dikenli"_s);
+    typeText(box(f, "Text5"), u"kırmızı"_s);
+    QCOMPARE(editorTexts(f), (QStringList{u"GÜL"_s, u"bir çiçek"_s, u"kırmızı"_s}));
 }
 
 void TestAdding::refusesInput_data()
