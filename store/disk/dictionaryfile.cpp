@@ -8,73 +8,18 @@
 #include "lineformat.h"
 #include "linelengthguard.h"
 #include "newversion.h"
+#include "systemfile.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <cerrno>
-#include <fcntl.h>
+#include <memory>
 #include <new>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace tevran {
 
+using os::File;
+
 namespace {
-
-StoreStatus fromErrno(int e)
-{
-    switch (e) {
-    case 0:
-        return {StoreError::IoError, 0};
-    case ENOSPC:
-    case EDQUOT:
-        return {StoreError::DiskFull, e};
-    case EFBIG:
-        return {StoreError::FileTooLarge, e};
-    case EACCES:
-    case EPERM:
-    case EROFS:
-        return {StoreError::PermissionDenied, e};
-    case ENOENT:
-        return {StoreError::NotFound, e};
-    default:
-        return {StoreError::IoError, e};
-    }
-}
-
-QByteArray native(const QString &path)
-{
-    return QFile::encodeName(path);
-}
-
-int openRetry(const char *path, int flags, mode_t mode = 0)
-{
-    int fd;
-    do
-        fd = ::open(path, flags | O_CLOEXEC, mode);
-    while (fd < 0 && errno == EINTR);
-    return fd;
-}
-
-/// Writes all bytes; 0 or the errno of the failing write.
-int writeAll(int fd, QByteArrayView bytes)
-{
-    const char *p = bytes.data();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        if (n == 0)
-            return EIO;
-        p += n;
-        left -= n;
-    }
-    return 0;
-}
 
 /// The file a path names once every symbolic link on it is followed, even when that file does
 /// not exist yet, so that a rewrite replaces the target and leaves the link a link.
@@ -84,51 +29,6 @@ QString followLinks(const QString &path)
     for (int depth = 0; depth < 40 && info.isSymLink(); ++depth)
         info.setFile(info.symLinkTarget());
     return info.filePath();
-}
-
-// The identity of a file from its status; Id is DictionaryFile's own Identity.
-template <typename Id> Id identityOf(const struct stat &st)
-{
-    Id id;
-    id.known = true;
-    id.device = st.st_dev;
-    id.inode = st.st_ino;
-    id.size = st.st_size;
-    id.mtimeSeconds = st.st_mtim.tv_sec;
-    id.mtimeNanoseconds = st.st_mtim.tv_nsec;
-    id.ctimeSeconds = st.st_ctim.tv_sec;
-    id.ctimeNanoseconds = st.st_ctim.tv_nsec;
-    return id;
-}
-
-StoreStatus notRegular(const struct stat &st)
-{
-    return {StoreError::NotRegularFile, S_ISDIR(st.st_mode) ? EISDIR : 0};
-}
-
-/// Opens a file that must be a regular file. Anything else is refused, unopened where a look
-/// at it first tells (opening a device can itself do something), and never waited on (a FIFO
-/// with no writer blocks an ordinary open for good). Returns the descriptor, or -1 and why.
-int openRegular(const QByteArray &path, int flags, StoreStatus &why)
-{
-    struct stat st;
-    if (::stat(path.constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
-        why = notRegular(st);
-        return -1;
-    }
-    const int fd = openRetry(path.constData(), flags | O_NONBLOCK, 0666);
-    if (fd < 0) {
-        why = fromErrno(errno);
-        return -1;
-    }
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        why = S_ISREG(st.st_mode) ? fromErrno(errno) : notRegular(st);
-        ::close(fd);
-        return -1;
-    }
-    // A regular file never blocks; the flag is only dropped so that nothing downstream sees it.
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
 }
 
 /// Takes the lock on the folder of a file for one write. A folder gone since the file was read
@@ -146,15 +46,6 @@ StoreStatus lockFolder(FolderLock &lock, const QString &filePath, int waitMillis
         break;
     }
     return {StoreError::Busy, EWOULDBLOCK};
-}
-
-/// Whether a path still names the file open on fd: a rename over the path puts another file
-/// there, and what is written to the old one is then lost with it.
-bool stillNamed(const QByteArray &path, int fd)
-{
-    struct stat byName, byFd;
-    return ::stat(path.constData(), &byName) == 0 && ::fstat(fd, &byFd) == 0 &&
-           byName.st_dev == byFd.st_dev && byName.st_ino == byFd.st_ino;
 }
 
 } // namespace
@@ -182,15 +73,11 @@ void DictionaryFile::step(Step s) const
         m_stepHook(s);
 }
 
-void DictionaryFile::remember(int fd)
+void DictionaryFile::remember(const File &file)
 {
-    struct stat st;
     m_stale = false;
-    if (::fstat(fd, &st) != 0) {
+    if (!file.identity(m_identity).ok())
         m_identity = {};
-        return;
-    }
-    m_identity = identityOf<Identity>(st);
 }
 
 StoreStatus DictionaryFile::checkUnchanged() const
@@ -199,45 +86,42 @@ StoreStatus DictionaryFile::checkUnchanged() const
         return {};
     if (m_stale)
         return {StoreError::ChangedOnDisk, 0};
-    struct stat st;
-    if (::stat(native(m_path).constData(), &st) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR)
-            return {StoreError::ChangedOnDisk, errno};
-        return fromErrno(errno);
-    }
-    if (!(identityOf<Identity>(st) == m_identity))
+    const os::PathStatus now = os::probe(m_path);
+    if (!now.exists())
+        return {StoreError::ChangedOnDisk, now.status.sysError};
+    if (now.status.error == StoreError::NotRegularFile)
+        return {StoreError::ChangedOnDisk, 0};
+    if (!now.status.ok())
+        return now.status;
+    if (!(now.identity == m_identity))
         return {StoreError::ChangedOnDisk, 0};
     return {};
 }
 
 StoreStatus DictionaryFile::ensureExists()
 {
-    struct stat st;
-    if (::stat(native(m_path).constData(), &st) == 0)
-        return S_ISREG(st.st_mode) ? StoreStatus{} : notRegular(st);
-    if (errno != ENOENT)
-        return fromErrno(errno);
+    const os::PathStatus there = os::probe(m_path);
+    if (there.exists())
+        return there.status;
     // A link whose target is missing gets its target created.
     const QString target = followLinks(m_path);
     FolderLock lock;
     if (const StoreStatus s = lockFolder(lock, target, m_lockWait, m_identity.known); !s.ok())
         return s;
-    const QByteArray p = native(target);
-    const int fd = openRetry(p.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NONBLOCK, 0666);
-    if (fd < 0) {
+    File file;
+    if (const StoreStatus s = file.create(target); !s.ok()) {
         // A file that appeared in the meantime stays untouched.
-        if (errno == EEXIST && ::stat(p.constData(), &st) == 0)
-            return S_ISREG(st.st_mode) ? StoreStatus{} : notRegular(st);
-        return fromErrno(errno);
+        if (s.sysError == EEXIST) {
+            const os::PathStatus now = os::probe(target);
+            return now.status;
+        }
+        return s;
     }
     // The new name must outlast a power cut, or the first entries appended to it go with it.
     // A folder that cannot be synced is not a failure here: an empty file lost loses nothing,
     // and the first append syncs the folder again and tells.
-    const int err = ::fsync(fd) != 0 && errno != EINVAL ? errno : 0;
-    ::close(fd);
-    if (err == 0)
-        lock.syncFolder();
-    return err == 0 ? StoreStatus{} : fromErrno(err);
+    lock.syncFolder();
+    return {};
 }
 
 DictionaryFile::ReadReport DictionaryFile::readAll(Dictionary &dictionary)
@@ -260,17 +144,16 @@ namespace {
 /// before the first line too long to hold. Only a file longer than the longest word can hold
 /// such a line; it is looked through with a small buffer, so that a file that cannot be held
 /// is never read into memory.
-qint64 holdableLength(int fd, qint64 size)
+qint64 holdableLength(const File &file, qint64 size)
 {
     if (size <= LineLengthGuard::LongestWord)
         return size;
     LineLengthGuard guard;
-    const auto buffer = std::make_unique_for_overwrite<char[]>(1 << 20);
+    constexpr qint64 Piece = 1 << 20;
+    const auto buffer = std::make_unique_for_overwrite<char[]>(Piece);
     for (qint64 offset = 0; offset < size;) {
-        const ssize_t n = ::pread(fd, buffer.get(), 1 << 20, offset);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
+        qint64 n = 0;
+        if (!file.readAt(offset, buffer.get(), Piece, n).ok() || n == 0)
             break; // the read proper meets the same failure and reports it
         if (!guard.feed(QByteArrayView(buffer.get(), n)))
             return guard.lineStart();
@@ -284,35 +167,30 @@ qint64 holdableLength(int fd, qint64 size)
 DictionaryFile::ReadReport DictionaryFile::read(Dictionary &dictionary)
 {
     ReadReport report;
-    const int fd = openRegular(native(m_path), O_RDONLY, report.status);
-    if (fd < 0)
+    File file;
+    if (report.status = file.open(m_path, File::Mode::Read); !report.status.ok())
         return report;
-    struct stat st;
-    if (::fstat(fd, &st) != 0) {
-        report.status = fromErrno(errno);
-        ::close(fd);
+    remember(file);
+    if (!m_identity.known) {
+        report.status = file.identity(m_identity);
         return report;
     }
-    remember(fd);
+    const qint64 size = m_identity.size;
 
-    const qint64 holdable = holdableLength(fd, st.st_size);
-    const bool cut = holdable < st.st_size;
+    const qint64 holdable = holdableLength(file, size);
+    const bool cut = holdable < size;
     // One byte more than is read, so that the read that finds the end needs no growth.
     QByteArray bytes(qsizetype(holdable) + 1, Qt::Uninitialized);
     LineLengthGuard guard; // the file may grow while it is read
     qsizetype got = 0;
-    int err = 0;
+    StoreStatus failure;
     while (!cut || got < holdable) {
         if (got == bytes.size())
             bytes.resize(got + got / 2 + 4096);
-        const size_t want = size_t((cut ? holdable : bytes.size()) - got);
-        const ssize_t n = ::read(fd, bytes.data() + got, want);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            err = errno;
+        const qint64 want = (cut ? holdable : bytes.size()) - got;
+        qint64 n = 0;
+        if (failure = file.read(bytes.data() + got, want, n); !failure.ok())
             break;
-        }
         if (n == 0)
             break;
         if (!guard.feed(QByteArrayView(bytes.constData() + got, n))) {
@@ -321,11 +199,11 @@ DictionaryFile::ReadReport DictionaryFile::read(Dictionary &dictionary)
         }
         got += n;
     }
-    ::close(fd);
-    if (err != 0) {
+    file.close();
+    if (!failure.ok()) {
         // Only the lines read whole are kept; the caller learns that the rest is missing.
         got = lineformat::completeLinesLength(QByteArrayView(bytes.constData(), got));
-        report.status = {StoreError::ReadFailed, err};
+        report.status = {StoreError::ReadFailed, failure.sysError};
     } else if (cut || guard.tripped()) {
         report.status = {StoreError::LineTooLong, EFBIG};
     }
@@ -349,75 +227,60 @@ StoreStatus DictionaryFile::appendLine(QByteArrayView line)
     if (const StoreStatus s = lockFolder(lock, followLinks(m_path), m_lockWait, m_identity.known);
         !s.ok())
         return s;
-    const QByteArray p = native(m_path);
-    struct stat st;
-    StoreStatus why;
-    const int fd = openRegular(p, O_RDWR | O_APPEND | (m_identity.known ? 0 : O_CREAT), why);
-    if (fd < 0) {
-        if (m_identity.known && why.sysError == ENOENT)
-            return {StoreError::ChangedOnDisk, ENOENT};
-        return why;
-    }
-    if (::fstat(fd, &st) != 0) {
-        const StoreStatus s = fromErrno(errno);
-        ::close(fd);
+    File file;
+    if (const StoreStatus s =
+            file.open(m_path, m_identity.known ? File::Mode::Append : File::Mode::AppendCreate);
+        !s.ok()) {
+        if (m_identity.known && s.error == StoreError::NotFound)
+            return {StoreError::ChangedOnDisk, s.sysError};
         return s;
     }
+    os::FileIdentity before;
+    if (const StoreStatus s = file.identity(before); !s.ok())
+        return s;
     // The file opened must be the very one last read or written, unchanged since.
-    if (m_identity.known && (m_stale || !(identityOf<Identity>(st) == m_identity))) {
-        ::close(fd);
+    if (m_identity.known && (m_stale || !(before == m_identity)))
         return {StoreError::ChangedOnDisk, 0};
-    }
-    const off_t oldSize = st.st_size;
+    const qint64 oldSize = before.size;
 
     QByteArray out;
     out.reserve(line.size() + 4);
     if (oldSize > 0) {
         char last = 0;
-        ssize_t n;
-        do
-            n = ::pread(fd, &last, 1, oldSize - 1);
-        while (n < 0 && errno == EINTR);
-        if (n != 1) {
-            // Without the last byte we cannot tell whether a line end is missing.
-            const StoreStatus s = fromErrno(n < 0 ? errno : EIO);
-            ::close(fd);
-            return s;
-        }
+        qint64 n = 0;
+        // Without the last byte we cannot tell whether a line end is missing.
+        if (const StoreStatus s = file.readAt(oldSize - 1, &last, 1, n); !s.ok())
+            return {StoreError::IoError, s.sysError};
+        if (n != 1)
+            return {StoreError::IoError, EIO};
         if (last != '\n' && last != '\r')
             out.append("\r\n", 2);
     }
     out.append(line.data(), line.size());
     out.append("\r\n", 2);
 
-    int err = writeAll(fd, QByteArrayView(out));
-    if (err == 0 && ::fdatasync(fd) != 0)
-        err = errno;
-    if (err == 0)
+    StoreStatus written = file.write(QByteArrayView(out));
+    if (written.ok())
+        written = file.syncData();
+    if (written.ok())
         step(Step::Appended);
     // A file renamed over this one while it was written (by a program that does not take the
     // lock) took the name, and the line went to a file nobody will see again.
-    const bool replaced = err == 0 && !stillNamed(p, fd);
-    if (err != 0 || replaced) {
+    const bool replaced = written.ok() && !file.stillNamedBy(m_path);
+    if (!written.ok() || replaced) {
         // No partial line may stay behind. Once the file is back to what was last read, its
         // new modification time is our own doing, and the next append must not take it for
         // another program's change.
-        int rc;
-        do
-            rc = ::ftruncate(fd, oldSize);
-        while (rc != 0 && errno == EINTR);
-        if (rc == 0 && !replaced)
-            remember(fd);
-        ::close(fd);
-        return replaced ? StoreStatus{StoreError::ChangedOnDisk, 0} : fromErrno(err);
+        if (file.truncate(oldSize).ok() && !replaced)
+            remember(file);
+        return replaced ? StoreStatus{StoreError::ChangedOnDisk, 0} : written;
     }
     // The file must now be what was read plus this line and nothing else: a line another
     // program appended meanwhile is in the file but not in memory, and the next rewrite would
     // drop it.
-    const bool othersToo = ::fstat(fd, &st) != 0 || st.st_size != oldSize + off_t(out.size());
-    remember(fd);
-    m_stale = othersToo;
-    ::close(fd);
+    remember(file);
+    m_stale = m_identity.size != oldSize + out.size();
+    file.close();
     // The first lines of a new (or empty) file last only if its name does: the folder is synced
     // too. The line is in the file whatever the folder's sync says.
     if (oldSize == 0) {
@@ -441,78 +304,53 @@ StoreStatus DictionaryFile::rewrite(const Dictionary &dictionary)
 {
     const QString target = followLinks(m_path);
     // Held to the end, so that another TEVRAN on this folder cannot write between the checks
-    // below and the rename.
+    // below and the exchange.
     FolderLock lock;
     if (const StoreStatus s = lockFolder(lock, target, m_lockWait, m_identity.known); !s.ok())
         return s;
     if (const StoreStatus s = checkUnchanged(); !s.ok())
         return s;
-    const QByteArray targetNative = native(target);
-    struct stat old;
-    const bool hadFile = ::stat(targetNative.constData(), &old) == 0;
-    if (hadFile && !S_ISREG(old.st_mode))
-        return notRegular(old);
+    const os::PathStatus old = os::probe(target);
+    const bool hadFile = old.status.ok();
+    if (old.exists() && !hadFile)
+        return old.status;
     // A file its owner made read-only is not written over (root may): the new version would
     // otherwise replace it, as the folder allows.
-    if (hadFile && ::faccessat(AT_FDCWD, targetNative.constData(), W_OK, AT_EACCESS) != 0 &&
-        (errno == EACCES || errno == EPERM || errno == EROFS))
-        return fromErrno(errno);
+    if (hadFile && old.readOnly)
+        return {StoreError::PermissionDenied, EACCES};
 
     NewVersion file(target);
-    if (const int e = file.open(); e != 0)
-        return fromErrno(e);
-    const int fd = file.handle();
-    int err = 0;
-    // The new file keeps the old one's owner and group where this process may set them (root
-    // rewriting a user's file must not make it root's), then its permissions, which a change
-    // of owner may have cleared.
-    if (hadFile && (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) &&
-        ::fchown(fd, old.st_uid, old.st_gid) != 0 && errno != EPERM)
-        err = errno;
-    if (err == 0 && hadFile && ::fchmod(fd, old.st_mode & 07777) != 0)
-        err = errno;
-    if (err == 0) {
-        // The disk starts on what is written while the rest is still being put together, so
-        // that the sync at the end waits for the last stretch only, not for the whole file.
-        constexpr off_t WritebackStretch = 4 << 20;
-        off_t written = 0;
-        off_t handedOver = 0;
+    StoreStatus s = file.open(hadFile);
+    if (s.ok()) {
         lineformat::serialize(dictionary, [&](QByteArrayView piece) {
-            err = writeAll(fd, piece);
-            written += off_t(piece.size());
-            if (err == 0 && written - handedOver >= WritebackStretch) {
-                // Only a hint: the fsync below checks the outcome of every byte.
-                (void)::sync_file_range(fd, handedOver, written - handedOver,
-                                        SYNC_FILE_RANGE_WRITE);
-                handedOver = written;
-            }
-            return err == 0;
+            s = file.write(piece);
+            return s.ok();
         });
     }
-    if (err == 0 && ::fsync(fd) != 0)
-        err = errno;
+    if (s.ok())
+        s = file.sync();
     // What this rewrite wrote, from its own handle: once the new version is in place, anything
     // else found there is another program's doing.
-    struct stat own;
-    if (err == 0 && ::fstat(fd, &own) != 0)
-        err = errno;
-    if (err != 0)
-        return fromErrno(err);
-    // Writing took a while; whatever another program did to the file in that time must not be
-    // renamed away. What it does after this check the exchange below finds.
-    if (const StoreStatus s = checkUnchanged(); !s.ok())
+    os::FileIdentity own;
+    if (s.ok())
+        s = file.identity(own);
+    if (!s.ok())
         return s;
+    // Writing took a while; whatever another program did to the file in that time must not be
+    // replaced. What it does after this check the exchange below finds.
+    if (const StoreStatus changed = checkUnchanged(); !changed.ok())
+        return changed;
     step(Step::IdentityChecked);
-    if (const int e = file.name(); e != 0)
-        return fromErrno(e);
+    if (const StoreStatus named = file.name(); !named.ok())
+        return named;
     step(Step::VersionNamed);
-    switch (file.replace(hadFile ? &old : nullptr)) {
+    switch (file.replace(hadFile ? &old.identity : nullptr)) {
     case NewVersion::Placed::Done:
         break;
     case NewVersion::Placed::Changed:
-        return {StoreError::ChangedOnDisk, file.error()};
+        return {StoreError::ChangedOnDisk, file.error().sysError};
     case NewVersion::Placed::Failed:
-        return fromErrno(file.error());
+        return file.error();
     }
     step(Step::Exchanged);
     const int folderErr = lock.syncFolder();
@@ -522,13 +360,10 @@ StoreStatus DictionaryFile::rewrite(const Dictionary &dictionary)
     // naming and exchanging the file set it. A file written to since the exchange then no
     // longer matches its size or modification time, and a file renamed in over it is another
     // file: the next write finds either as another program's change.
-    m_identity = identityOf<Identity>(own);
+    m_identity = own;
     m_stale = false;
-    struct stat now;
-    if (::fstat(fd, &now) == 0) {
-        m_identity.ctimeSeconds = now.st_ctim.tv_sec;
-        m_identity.ctimeNanoseconds = now.st_ctim.tv_nsec;
-    }
+    if (os::FileIdentity now; file.identity(now).ok())
+        m_identity.changed = now.changed;
     // The new file is in place whatever the folder's sync says: the change is made.
     if (folderErr != 0)
         return {StoreError::NotDurable, folderErr};

@@ -3,53 +3,22 @@
 
 #pragma once
 
+#include "storestatus.h"
+#include "systemfile.h"
+
 #include <QByteArrayView>
 #include <QString>
-#include <cstdint>
 #include <functional>
 
 namespace tevran {
 
 class Dictionary;
 
-/// Why a file operation failed.
-enum class StoreError
-{
-    None,
-    NotFound,         ///< the file or its folder does not exist and could not be created
-    PermissionDenied, ///< the file or its folder may not be read or written
-    DiskFull,         ///< no space left on the device (or quota exceeded)
-    FileTooLarge,     ///< the process's file-size limit or the file system's limit was hit
-    ChangedOnDisk,    ///< another program replaced or edited the file since it was last read or
-                      ///< written
-    ReadFailed,       ///< reading stopped part-way
-    IoError,          ///< any other failure of the operating system
-    NotDurable,       ///< the file was written whole and put in place, but its folder could not
-                      ///< be synced: the change is made, yet may not survive a power cut
-    NoLetter,         ///< the word begins with none of the thirty letters, so no bucket holds it
-    Unwritable,       ///< a field holds a character the file cannot hold
-    EntryGone,        ///< the entry to change is no longer in the dictionary
-    NotRegularFile,   ///< the name is a folder, a FIFO, a socket or a device (or a link to one);
-                      ///< nothing was read or written
-    LineTooLong,      ///< a line (or its word) is longer than a dictionary line can be; the
-                      ///< lines before it were read, the rest was not
-    OutOfMemory,      ///< there was not enough memory; nothing was changed
-    Busy,             ///< another program kept the folder locked for longer than a write waits
-};
-
-/// The outcome of a file operation: an error kind and the operating system's errno, if any.
-struct StoreStatus
-{
-    StoreError error = StoreError::None;
-    int sysError = 0;
-    bool ok() const { return error == StoreError::None; }
-};
-
 /// The dictionary file TEVRAN.TXT: making sure it exists, reading it whole, appending one
 /// line, and rewriting it whole safely. Remembers the identity of the file it last read or
 /// wrote, and refuses to write over a file another program has changed since.
 ///
-/// Every write holds an advisory lock (flock) on the file's folder from its identity check to
+/// Every write holds an exclusive lock on the file's folder from its identity check to
 /// its end, so that two programs using this class on one folder take turns: the second finds
 /// the first one's change and is refused as ChangedOnDisk instead of writing over it. A program
 /// that ignores the lock can still slip a write in between the last check and the rename.
@@ -108,31 +77,15 @@ public:
     void setStepHook(std::function<void(Step)> hook);
 
 private:
-    /// What makes a file the one last read or written: device, inode, size, and modification
-    /// and change time to the nanosecond (a program may put the modification time back; the
-    /// change time only the system sets).
-    struct Identity
-    {
-        bool known = false;
-        std::uint64_t device = 0;
-        std::uint64_t inode = 0;
-        std::int64_t size = 0;
-        std::int64_t mtimeSeconds = 0;
-        std::int64_t mtimeNanoseconds = 0;
-        std::int64_t ctimeSeconds = 0;
-        std::int64_t ctimeNanoseconds = 0;
-        bool operator==(const Identity &) const = default;
-    };
-
     StoreStatus checkUnchanged() const;
-    void remember(int fd);
+    void remember(const os::File &file);
     void step(Step s) const;
     ReadReport read(Dictionary &dictionary);
     StoreStatus appendLine(QByteArrayView line);
     StoreStatus rewrite(const Dictionary &dictionary);
 
     QString m_path;
-    Identity m_identity;
+    os::FileIdentity m_identity;
     /// The file on disk is no longer exactly what was last read or written (another program
     /// wrote to it while this one did): the next write is refused as ChangedOnDisk.
     bool m_stale = false;

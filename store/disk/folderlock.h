@@ -4,12 +4,14 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 
 namespace tevran {
 
-/// An advisory lock (flock) on the folder that holds a file, taken for the length of one write
-/// so that programs that take it too write the file in turns. The folder's descriptor also
-/// serves to sync the folder. Released when the object goes.
+/// An exclusive lock on the folder that holds a file, taken for the length of one write so
+/// that programs that take it too write the file in turns. On POSIX systems it is an advisory
+/// lock on the folder, whose descriptor also serves to sync the folder. Released when the
+/// object goes.
 class FolderLock
 {
 public:
@@ -17,7 +19,7 @@ public:
     {
         Locked,     ///< the lock is held
         Unlockable, ///< the folder cannot be locked here (opened or locked); nothing is held
-        Missing,    ///< the folder does not exist (errno() tells why)
+        Missing,    ///< the folder does not exist (error() tells why)
         TimedOut,   ///< another holder kept it for longer than the wait
     };
 
@@ -29,7 +31,7 @@ public:
     /// Takes the lock on the folder of filePath, waiting up to waitMilliseconds for another
     /// holder to let it go.
     Result take(const QString &filePath, int waitMilliseconds);
-    /// The errno behind Missing.
+    /// The system's error behind Missing.
     int error() const { return m_error; }
 
     /// Syncs the folder, so that a name made or replaced in it lasts; 0 or an errno. A file
@@ -38,7 +40,7 @@ public:
 
 private:
     QString m_folder;
-    int m_fd = -1;
+    std::intptr_t m_handle = -1;
     int m_error = 0;
 };
 

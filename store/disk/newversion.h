@@ -3,19 +3,20 @@
 
 #pragma once
 
-#include <QByteArray>
+#include "systemfile.h"
+
+#include <QByteArrayView>
 #include <QString>
-#include <functional>
-#include <sys/stat.h>
+#include <cstdint>
 
 namespace tevran {
 
-/// The new text of a rewrite, written beside the file it replaces. It has no name while it is
-/// written, so that a kill leaves nothing behind; then it takes the old file's place in one
-/// atomic exchange, which also tells what it replaced. A file that another program put there
-/// or wrote to in the last instant is put back at once and the new one thrown away, so that
-/// nothing of the other program's write is lost. Where the file system cannot exchange two
-/// names, the new file is renamed over the old one.
+/// The new text of a rewrite, written beside the file it replaces, then put in its place in
+/// one step. Where the system allows, it has no name while it is written, so that a kill
+/// leaves nothing behind; it is readable and writable by this user alone until it has the old
+/// file's permissions. The step that puts it in place also tells what it replaced: a file that
+/// another program put there or wrote to in the last instant is put back at once and the new
+/// one thrown away, so that nothing of the other program's write is lost.
 class NewVersion
 {
 public:
@@ -25,14 +26,17 @@ public:
     /// A new file that did not take the old one's place is removed.
     ~NewVersion();
 
-    /// Opens the new file in the target's folder, readable and writable as the process's umask
-    /// allows; 0 or an errno.
-    int open();
-    int handle() const { return m_fd; }
-
-    /// Gives the new file a name of its own beside the target, if it has none yet; 0 or an
-    /// errno.
-    int name();
+    /// Opens the new file in the target's folder. When the target exists, the new file is
+    /// given its permissions (and its owner and group where the process may set them).
+    StoreStatus open(bool keepTargetsAttributes);
+    /// Writes the next bytes of the new text.
+    StoreStatus write(QByteArrayView bytes);
+    /// Makes everything written durable.
+    StoreStatus sync();
+    /// The new file's identity, from its own handle.
+    StoreStatus identity(os::FileIdentity &out) const;
+    /// Gives the new file a name of its own beside the target, if it has none yet.
+    StoreStatus name();
 
     enum class Placed
     {
@@ -40,24 +44,20 @@ public:
         Changed, ///< the file in place was not the expected one; it stays, the new one goes
         Failed,  ///< nothing was replaced; error() tells why
     };
-    /// Puts the new file, written and synced, in place of the file whose status was expected
+    /// Puts the new file, written and synced, in place of the file whose identity was expected
     /// (nullptr when there was none, and then nothing made in the meantime is replaced).
-    Placed replace(const struct stat *expected);
-    int error() const { return m_error; }
+    Placed replace(const os::FileIdentity *expected);
+    StoreStatus error() const { return m_error; }
 
 private:
-    // Makes the new file under a fresh name beside the target: make(name) tries one name and
-    // fails with EEXIST when it is taken. 0 or an errno.
-    int takeFreshName(const std::function<bool(const QByteArray &)> &make);
-    int openNamed();
-    int giveName();
-    Placed failed(int error);
+    Placed failed(StoreStatus why);
 
-    QByteArray m_target;
-    QByteArray m_folder;
-    QByteArray m_name; ///< the new file's name while it has one of its own
-    int m_fd = -1;
-    int m_error = 0;
+    QString m_target;
+    QString m_name; ///< the new file's name while it has one of its own
+    std::intptr_t m_handle = -1;
+    StoreStatus m_error;
+    std::int64_t m_written = 0;    ///< bytes written so far
+    std::int64_t m_handedOver = 0; ///< bytes handed to the disk ahead of the sync
 };
 
 } // namespace tevran

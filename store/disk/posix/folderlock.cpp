@@ -14,20 +14,29 @@
 
 namespace tevran {
 
+namespace {
+int asFd(std::intptr_t handle)
+{
+    return int(handle);
+}
+} // namespace
+
 FolderLock::~FolderLock()
 {
-    if (m_fd >= 0)
-        ::close(m_fd);
+    if (m_handle >= 0)
+        ::close(asFd(m_handle));
 }
 
 FolderLock::Result FolderLock::take(const QString &filePath, int waitMilliseconds)
 {
     m_folder = QFileInfo(filePath).absolutePath();
     const QByteArray folder = QFile::encodeName(m_folder);
+    int lockFd;
     do
-        m_fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    while (m_fd < 0 && errno == EINTR);
-    if (m_fd < 0) {
+        lockFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    while (lockFd < 0 && errno == EINTR);
+    m_handle = lockFd;
+    if (lockFd < 0) {
         m_error = errno;
         if (m_error == ENOENT || m_error == ENOTDIR)
             return Result::Missing;
@@ -39,7 +48,7 @@ FolderLock::Result FolderLock::take(const QString &filePath, int waitMillisecond
     QElapsedTimer waited;
     waited.start();
     for (;;) {
-        if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0)
+        if (::flock(lockFd, LOCK_EX | LOCK_NB) == 0)
             return Result::Locked;
         if (errno == EINTR)
             continue;
@@ -54,7 +63,7 @@ FolderLock::Result FolderLock::take(const QString &filePath, int waitMillisecond
 
 int FolderLock::syncFolder() const
 {
-    int fd = m_fd;
+    int fd = asFd(m_handle);
     if (fd < 0) {
         const QByteArray folder = QFile::encodeName(m_folder);
         do
@@ -66,7 +75,7 @@ int FolderLock::syncFolder() const
     int err = 0;
     if (::fsync(fd) != 0 && errno != EINVAL)
         err = errno;
-    if (fd != m_fd)
+    if (fd != asFd(m_handle))
         ::close(fd);
     return err;
 }

@@ -3,6 +3,8 @@
 
 #include "newversion.h"
 
+#include "posixcalls.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -10,9 +12,12 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <functional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tevran {
+
+using os::fromErrno;
 
 namespace {
 
@@ -35,123 +40,191 @@ bool unsupported(int error)
     return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
 }
 
-/// The same file with the same content as far as its status tells: the exchange itself sets
-/// the change time, so that is left out here (it was compared just before).
-bool sameFile(const struct stat &a, const struct stat &b)
-{
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
-           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
-}
-
 int exchange(const QByteArray &a, const QByteArray &b, unsigned flags)
 {
     return ::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), flags);
 }
 
+/// Makes the new file under a fresh name beside the target: make(name) tries one name and
+/// fails with EEXIST when it is taken. The name taken, or an empty one and why.
+QByteArray takeFreshName(const QByteArray &target, int &error,
+                         const std::function<bool(const QByteArray &)> &make)
+{
+    for (int i = 0; i < NameTries; ++i) {
+        const QByteArray name = candidateName(target);
+        if (make(name))
+            return name;
+        if (errno != EEXIST && errno != EINTR) {
+            error = errno;
+            return {};
+        }
+    }
+    error = EEXIST;
+    return {};
+}
+
+/// The permission bits a new file gets from this process's umask.
+mode_t newFileMode()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("Umask:"))
+                return 0666 & ~mode_t(line.mid(6).trimmed().toUInt(nullptr, 8));
+        }
+    }
+    return 0644;
+}
+
+int asFd(std::intptr_t handle)
+{
+    return int(handle);
+}
+
 } // namespace
 
-NewVersion::NewVersion(const QString &target)
-    : m_target(QFile::encodeName(target)),
-      m_folder(QFile::encodeName(QFileInfo(target).absolutePath()))
-{}
+NewVersion::NewVersion(const QString &target) : m_target(target) {}
 
 NewVersion::~NewVersion()
 {
-    if (m_fd >= 0)
-        ::close(m_fd);
+    if (m_handle >= 0)
+        ::close(asFd(m_handle));
     if (!m_name.isEmpty())
-        ::unlink(m_name.constData());
+        ::unlink(QFile::encodeName(m_name).constData());
 }
 
-int NewVersion::open()
+StoreStatus NewVersion::open(bool keepTargetsAttributes)
 {
+    const QByteArray target = QFile::encodeName(m_target);
+    const QByteArray folder = QFile::encodeName(QFileInfo(m_target).absolutePath());
+    // Made for this user alone, whichever way it is made: another user must never read the
+    // dictionary through the new file before it has the old one's permissions.
+    int fd;
     do
-        m_fd = ::open(m_folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
-    while (m_fd < 0 && errno == EINTR);
-    if (m_fd >= 0)
-        return 0;
-    // A file system without unnamed files gets a named one from the start.
-    if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)
-        return openNamed();
-    return errno;
-}
-
-int NewVersion::takeFreshName(const std::function<bool(const QByteArray &)> &make)
-{
-    for (int i = 0; i < NameTries; ++i) {
-        const QByteArray name = candidateName(m_target);
-        if (make(name)) {
-            m_name = name;
-            return 0;
-        }
-        if (errno != EEXIST && errno != EINTR)
-            return errno;
+        fd = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        // A file system without unnamed files gets a named one from the start.
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+            return fromErrno(errno);
+        int error = 0;
+        const QByteArray name = takeFreshName(target, error, [&fd](const QByteArray &name) {
+            fd = os::openRetry(name.constData(), O_RDWR | O_CREAT | O_EXCL, 0600);
+            return fd >= 0;
+        });
+        if (name.isEmpty())
+            return fromErrno(error);
+        m_name = QFile::decodeName(name);
     }
-    return EEXIST;
+    m_handle = fd;
+
+    // The new file keeps the old one's owner and group where this process may set them (root
+    // rewriting a user's file must not make it root's), then its permissions, which a change
+    // of owner may have cleared.
+    struct stat old;
+    mode_t mode = newFileMode();
+    if (keepTargetsAttributes && ::stat(target.constData(), &old) == 0) {
+        if ((old.st_uid != ::geteuid() || old.st_gid != ::getegid()) &&
+            ::fchown(fd, old.st_uid, old.st_gid) != 0 && errno != EPERM)
+            return fromErrno(errno);
+        mode = old.st_mode & 07777;
+    }
+    if (::fchmod(fd, mode) != 0)
+        return fromErrno(errno);
+    return {};
 }
 
-int NewVersion::openNamed()
+StoreStatus NewVersion::write(QByteArrayView bytes)
 {
-    return takeFreshName([this](const QByteArray &name) {
-        m_fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        return m_fd >= 0;
-    });
+    const int fd = asFd(m_handle);
+    if (const int e = os::writeAll(fd, bytes); e != 0)
+        return fromErrno(e);
+    m_written += bytes.size();
+    // The disk starts on what is written while the rest is still being put together, so that
+    // the sync at the end waits for the last stretch only, not for the whole file.
+    constexpr std::int64_t WritebackStretch = 4 << 20;
+    if (m_written - m_handedOver >= WritebackStretch) {
+        // Only a hint: the sync checks the outcome of every byte.
+        (void)::sync_file_range(fd, m_handedOver, m_written - m_handedOver, SYNC_FILE_RANGE_WRITE);
+        m_handedOver = m_written;
+    }
+    return {};
 }
 
-int NewVersion::giveName()
+StoreStatus NewVersion::sync()
 {
+    return ::fsync(asFd(m_handle)) == 0 ? StoreStatus{} : fromErrno(errno);
+}
+
+StoreStatus NewVersion::identity(os::FileIdentity &out) const
+{
+    struct stat st;
+    if (::fstat(asFd(m_handle), &st) != 0)
+        return fromErrno(errno);
+    out = os::identityOf(st);
+    return {};
+}
+
+StoreStatus NewVersion::name()
+{
+    if (!m_name.isEmpty())
+        return {};
     char self[32];
-    std::snprintf(self, sizeof self, "/proc/self/fd/%d", m_fd);
-    return takeFreshName([&self](const QByteArray &name) {
-        return ::linkat(AT_FDCWD, self, AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0;
-    });
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", asFd(m_handle));
+    int error = 0;
+    const QByteArray name =
+        takeFreshName(QFile::encodeName(m_target), error, [&self](const QByteArray &name) {
+            return ::linkat(AT_FDCWD, self, AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0;
+        });
+    if (name.isEmpty())
+        return fromErrno(error);
+    m_name = QFile::decodeName(name);
+    return {};
 }
 
-int NewVersion::name()
+NewVersion::Placed NewVersion::failed(StoreStatus why)
 {
-    return m_name.isEmpty() ? giveName() : 0;
-}
-
-NewVersion::Placed NewVersion::failed(int error)
-{
-    m_error = error != 0 ? error : EIO;
+    m_error = why.ok() ? StoreStatus{StoreError::IoError, EIO} : why;
     return Placed::Failed;
 }
 
-NewVersion::Placed NewVersion::replace(const struct stat *expected)
+NewVersion::Placed NewVersion::replace(const os::FileIdentity *expected)
 {
-    if (const int e = name(); e != 0)
-        return failed(e);
+    if (const StoreStatus s = name(); !s.ok())
+        return failed(s);
+    const QByteArray ours = QFile::encodeName(m_name);
+    const QByteArray target = QFile::encodeName(m_target);
     if (!expected) {
         // A file made in the meantime by someone else is not written over.
-        if (exchange(m_name, m_target, RENAME_NOREPLACE) == 0) {
+        if (exchange(ours, target, RENAME_NOREPLACE) == 0) {
             m_name.clear();
             return Placed::Done;
         }
         if (errno == EEXIST)
             return Placed::Changed;
         if (!unsupported(errno))
-            return failed(errno);
-    } else if (exchange(m_name, m_target, RENAME_EXCHANGE) == 0) {
+            return failed(fromErrno(errno));
+    } else if (exchange(ours, target, RENAME_EXCHANGE) == 0) {
         // Our name now holds whatever was in place an instant ago.
         struct stat replaced;
-        if (::lstat(m_name.constData(), &replaced) == 0 && sameFile(replaced, *expected)) {
-            ::unlink(m_name.constData());
+        if (::lstat(ours.constData(), &replaced) == 0 &&
+            os::identityOf(replaced).sameContent(*expected)) {
+            ::unlink(ours.constData());
             m_name.clear();
             return Placed::Done;
         }
         // Another program's file: it goes back, and ours is removed with this object.
-        if (exchange(m_name, m_target, RENAME_EXCHANGE) != 0) {
+        if (exchange(ours, target, RENAME_EXCHANGE) != 0) {
             // Theirs stays whole under the name that was ours; it must not be removed.
-            m_error = errno;
+            m_error = fromErrno(errno);
             m_name.clear();
         }
         return Placed::Changed;
     } else if (!unsupported(errno)) {
-        return failed(errno);
+        return failed(fromErrno(errno));
     }
-    if (::rename(m_name.constData(), m_target.constData()) != 0)
-        return failed(errno);
+    if (::rename(ours.constData(), target.constData()) != 0)
+        return failed(fromErrno(errno));
     m_name.clear();
     return Placed::Done;
 }

@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The TEVRAN developers
+
+#pragma once
+
+#include "systemfile.h"
+
+#include <QByteArrayView>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+// The POSIX twin's own helpers, shared by its files.
+namespace tevran::os {
+
+/// The reason behind an errno.
+StoreStatus fromErrno(int e);
+/// open(2) with O_CLOEXEC, again after EINTR.
+int openRetry(const char *path, int flags, mode_t mode = 0);
+/// Writes all bytes; 0 or the errno of the failing write.
+int writeAll(int fd, QByteArrayView bytes);
+FileIdentity identityOf(const struct stat &st);
+
+} // namespace tevran::os

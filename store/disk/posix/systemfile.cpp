@@ -1,0 +1,249 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The TEVRAN developers
+
+#include "systemfile.h"
+
+#include "posixcalls.h"
+
+#include <QFile>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace tevran::os {
+
+StoreStatus fromErrno(int e)
+{
+    switch (e) {
+    case 0:
+        return {StoreError::IoError, 0};
+    case ENOSPC:
+    case EDQUOT:
+        return {StoreError::DiskFull, e};
+    case EFBIG:
+        return {StoreError::FileTooLarge, e};
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return {StoreError::PermissionDenied, e};
+    case ENOENT:
+        return {StoreError::NotFound, e};
+    default:
+        return {StoreError::IoError, e};
+    }
+}
+
+int openRetry(const char *path, int flags, mode_t mode)
+{
+    int fd;
+    do
+        fd = ::open(path, flags | O_CLOEXEC, mode);
+    while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+int writeAll(int fd, QByteArrayView bytes)
+{
+    const char *p = bytes.data();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(left));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (n == 0)
+            return EIO;
+        p += n;
+        left -= n;
+    }
+    return 0;
+}
+
+FileIdentity identityOf(const struct stat &st)
+{
+    FileIdentity id;
+    id.known = true;
+    id.volume = st.st_dev;
+    id.index = st.st_ino;
+    id.size = st.st_size;
+    id.modified = std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    id.changed = std::int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    return id;
+}
+
+namespace {
+
+StoreStatus notRegular(const struct stat &st)
+{
+    return {StoreError::NotRegularFile, S_ISDIR(st.st_mode) ? EISDIR : 0};
+}
+
+int descriptor(std::intptr_t handle)
+{
+    return int(handle);
+}
+
+} // namespace
+
+PathStatus probe(const QString &path)
+{
+    PathStatus p;
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st;
+    if (::stat(name.constData(), &st) != 0) {
+        // A folder on the way that is not one hides the file as surely as a missing one.
+        p.status = errno == ENOTDIR ? StoreStatus{StoreError::NotFound, errno} : fromErrno(errno);
+        return p;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        p.status = notRegular(st);
+        return p;
+    }
+    p.identity = identityOf(st);
+    p.readOnly = ::faccessat(AT_FDCWD, name.constData(), W_OK, AT_EACCESS) != 0 &&
+                 (errno == EACCES || errno == EPERM || errno == EROFS);
+    return p;
+}
+
+File::File(File &&other) noexcept : m_handle(std::exchange(other.m_handle, -1)) {}
+
+File &File::operator=(File &&other) noexcept
+{
+    if (this != &other) {
+        close();
+        m_handle = std::exchange(other.m_handle, -1);
+    }
+    return *this;
+}
+
+File::~File()
+{
+    close();
+}
+
+bool File::isOpen() const
+{
+    return m_handle >= 0;
+}
+
+void File::close()
+{
+    if (m_handle >= 0)
+        ::close(descriptor(m_handle));
+    m_handle = -1;
+}
+
+StoreStatus File::open(const QString &path, Mode mode)
+{
+    close();
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st;
+    if (::stat(name.constData(), &st) == 0 && !S_ISREG(st.st_mode))
+        return notRegular(st);
+    int flags = O_NONBLOCK;
+    switch (mode) {
+    case Mode::Read:
+        flags |= O_RDONLY;
+        break;
+    case Mode::Append:
+        flags |= O_RDWR | O_APPEND;
+        break;
+    case Mode::AppendCreate:
+        flags |= O_RDWR | O_APPEND | O_CREAT;
+        break;
+    }
+    const int fd = openRetry(name.constData(), flags, 0666);
+    if (fd < 0)
+        return fromErrno(errno);
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const StoreStatus why = S_ISREG(st.st_mode) ? fromErrno(errno) : notRegular(st);
+        ::close(fd);
+        return why;
+    }
+    // A regular file never blocks; the flag is only dropped so that nothing downstream sees it.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    m_handle = fd;
+    return {};
+}
+
+StoreStatus File::create(const QString &path)
+{
+    close();
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = openRetry(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NONBLOCK, 0666);
+    if (fd < 0) {
+        const int e = errno;
+        return e == EEXIST ? StoreStatus{StoreError::IoError, EEXIST} : fromErrno(e);
+    }
+    m_handle = fd;
+    if (::fsync(fd) != 0 && errno != EINVAL)
+        return fromErrno(errno);
+    return {};
+}
+
+StoreStatus File::identity(FileIdentity &out) const
+{
+    struct stat st;
+    if (::fstat(descriptor(m_handle), &st) != 0) {
+        out = {};
+        return fromErrno(errno);
+    }
+    out = identityOf(st);
+    return {};
+}
+
+StoreStatus File::read(char *data, qint64 size, qint64 &got)
+{
+    for (;;) {
+        const ssize_t n = ::read(descriptor(m_handle), data, size_t(size));
+        if (n < 0 && errno == EINTR)
+            continue;
+        got = n < 0 ? 0 : n;
+        return n < 0 ? StoreStatus{StoreError::ReadFailed, errno} : StoreStatus{};
+    }
+}
+
+StoreStatus File::readAt(qint64 offset, char *data, qint64 size, qint64 &got) const
+{
+    for (;;) {
+        const ssize_t n = ::pread(descriptor(m_handle), data, size_t(size), off_t(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        got = n < 0 ? 0 : n;
+        return n < 0 ? StoreStatus{StoreError::ReadFailed, errno} : StoreStatus{};
+    }
+}
+
+StoreStatus File::write(QByteArrayView bytes)
+{
+    const int e = writeAll(descriptor(m_handle), bytes);
+    return e == 0 ? StoreStatus{} : fromErrno(e);
+}
+
+StoreStatus File::syncData()
+{
+    return ::fdatasync(descriptor(m_handle)) == 0 ? StoreStatus{} : fromErrno(errno);
+}
+
+StoreStatus File::truncate(qint64 size)
+{
+    int rc;
+    do
+        rc = ::ftruncate(descriptor(m_handle), off_t(size));
+    while (rc != 0 && errno == EINTR);
+    return rc == 0 ? StoreStatus{} : fromErrno(errno);
+}
+
+bool File::stillNamedBy(const QString &path) const
+{
+    struct stat byName, byFd;
+    return ::stat(QFile::encodeName(path).constData(), &byName) == 0 &&
+           ::fstat(descriptor(m_handle), &byFd) == 0 && byName.st_dev == byFd.st_dev &&
+           byName.st_ino == byFd.st_ino;
+}
+
+} // namespace tevran::os

@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The TEVRAN developers
+
+#pragma once
+
+namespace tevran {
+
+/// Why a file operation failed.
+enum class StoreError
+{
+    None,
+    NotFound,         ///< the file or its folder does not exist and could not be created
+    PermissionDenied, ///< the file or its folder may not be read or written
+    DiskFull,         ///< no space left on the device (or quota exceeded)
+    FileTooLarge,     ///< the process's file-size limit or the file system's limit was hit
+    ChangedOnDisk,    ///< another program replaced or edited the file since it was last read or
+                      ///< written
+    ReadFailed,       ///< reading stopped part-way
+    IoError,          ///< any other failure of the operating system
+    NotDurable,       ///< the file was written whole and put in place, but its folder could not
+                      ///< be synced: the change is made, yet may not survive a power cut
+    NoLetter,         ///< the word begins with none of the thirty letters, so no bucket holds it
+    Unwritable,       ///< a field holds a character the file cannot hold
+    EntryGone,        ///< the entry to change is no longer in the dictionary
+    NotRegularFile,   ///< the name is a folder, a FIFO, a socket or a device (or a link to one);
+                      ///< nothing was read or written
+    LineTooLong,      ///< a line (or its word) is longer than a dictionary line can be; the
+                      ///< lines before it were read, the rest was not
+    OutOfMemory,      ///< there was not enough memory; nothing was changed
+    Busy,             ///< another program kept the folder locked for longer than a write waits
+};
+
+/// The outcome of a file operation: an error kind and the operating system's errno, if any.
+struct StoreStatus
+{
+    StoreError error = StoreError::None;
+    int sysError = 0;
+    bool ok() const { return error == StoreError::None; }
+};
+
+} // namespace tevran
