@@ -9,6 +9,15 @@
 # which needs the optimiser and so comes with Release (the benchmarks) and RelWithDebInfo
 # (`make`, the tests, the package) only. The fuzz build goes without: its sanitizers check more, and fortified
 # calls would hide accesses from them.
+
+# Not hardening, but for every build alike: no build leaves the folders it ran in inside what
+# it makes (the debug information, __FILE__), so that two builds of one tree in two folders
+# give the same bytes. The compiler takes the last map that matches, so the build folder,
+# often inside the source tree, comes second.
+add_compile_options(
+    "-ffile-prefix-map=${PROJECT_SOURCE_DIR}=."
+    "-ffile-prefix-map=${PROJECT_BINARY_DIR}=build")
+
 if(TEVRAN_FUZZ)
     return()
 endif()
