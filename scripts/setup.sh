@@ -6,24 +6,25 @@
 # running TEVRAN need, and only those that are missing.
 #   scripts/setup.sh          build, tests, benchmarks, the program
 #   scripts/setup.sh --fuzz   the same, plus clang and libFuzzer
-#   scripts/setup.sh --windows  the same, plus scripts/windows/packages
+# The packages are listed in scripts/packages/, one file a kind of build.
 set -eu
+LISTS="$(dirname "$0")/packages"
 
-PACKAGES="
-    g++ make cmake ninja-build pkg-config clang-format
-    qt6-base-dev libgl-dev qt6-translations-l10n
-    fonts-liberation
-    libbenchmark-dev python3 libx11-dev libxtst-dev libxdamage-dev libxext-dev
-    xvfb xauth xdotool xclip x11-utils imagemagick librsvg2-bin groff-base
-    desktop-file-utils appstream
-    dbus-daemon at-spi2-core python3-pyatspi
-    dpkg-dev file lintian devscripts
-"
+# The packages of a list whose purpose is one of the given ones.
+packages_of() { # list purpose...
+    list=$1
+    shift
+    awk -v wanted=" $* " '!/^[[:space:]]*(#|$)/ && index(wanted, " " $2 " ") { print $1 }' \
+        "$LISTS/$list"
+}
+
+PACKAGES=$(packages_of linux.txt build check develop)
 if [ "${1:-}" = "--fuzz" ]; then
-    PACKAGES="$PACKAGES clang libclang-rt-14-dev"
+    PACKAGES="$PACKAGES $(packages_of linux.txt fuzz)"
 fi
-if [ "${1:-}" = "--windows" ]; then
-    PACKAGES="$PACKAGES $(grep -v '^#' "$(dirname "$0")/windows/packages")"
+if [ -z "$PACKAGES" ]; then
+    echo "Paket listesi okunamadı: $LISTS" >&2
+    exit 1
 fi
 
 if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then
