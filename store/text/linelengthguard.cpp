@@ -4,7 +4,9 @@
 #include "linelengthguard.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#include <emmintrin.h>
 
 namespace tevran {
 
@@ -21,11 +23,29 @@ const char *firstLineEnd(const char *p, qint64 n)
     return lf ? lf : cr;
 }
 
+// The last c among n bytes, sixteen at a time from the end (what memrchr does where the C
+// library has it).
+const char *lastOf(const char *p, qint64 n, char c)
+{
+    const __m128i needle = _mm_set1_epi8(c);
+    while (n >= 16) {
+        n -= 16;
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + n));
+        if (const unsigned mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, needle))))
+            return p + n + (31 - std::countl_zero(mask));
+    }
+    while (n > 0) {
+        if (p[--n] == c)
+            return p + n;
+    }
+    return nullptr;
+}
+
 const char *lastLineEnd(const char *p, qint64 n)
 {
-    const auto *cr = static_cast<const char *>(::memrchr(p, '\r', size_t(n)));
+    const char *cr = lastOf(p, n, '\r');
     const char *from = cr ? cr + 1 : p;
-    const auto *lf = static_cast<const char *>(::memrchr(from, '\n', size_t(p + n - from)));
+    const char *lf = lastOf(from, p + n - from, '\n');
     return lf ? lf : cr;
 }
 
