@@ -161,11 +161,13 @@ package)
     [ "$(dpkg-deb --field "$deb" Priority)" = optional ] || fail "package priority"
     depends=$(dpkg-deb --field "$deb" Depends)
     echo "Depends: $depends"
-    # The fonts and Qt's translations by hand, the rest found by dpkg-shlibdeps.
-    for p in fonts-liberation qt6-translations-l10n libqt6widgets6 libqt6gui6 libqt6core6 \
-        libc6 libstdc++6; do
+    # The fonts by hand, the rest found by dpkg-shlibdeps; Qt's translations and its Wayland
+    # platform recommended.
+    for p in fonts-liberation libqt6widgets6 libqt6gui6 libqt6core6 libc6 libstdc++6; do
         echo "$depends" | tr ',' '\n' | grep -q "^ *$p\( \|$\)" || fail "Depends lacks $p"
     done
+    [ "$(dpkg-deb --field "$deb" Recommends)" = "qt6-translations-l10n, qt6-wayland" ] ||
+        fail "Recommends: $(dpkg-deb --field "$deb" Recommends)"
 
     # The package holds the installed files, owned by root, and nothing else.
     dpkg-deb --contents "$deb" >"$work/contents"
