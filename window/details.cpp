@@ -54,8 +54,10 @@ void TEVRAN::KELIME_GOSTER()
             QString details;
             std::optional<QString> word, first, second;
             std::optional<EntryId> last;
+            qsizetype lastBlock = -1; // where the block of the entry the editor boxes get starts
             for (const Entry &entry : m_store.entriesOf(selectedText(), m_text1->text())) {
                 const QStringList &fields = entry.fields;
+                lastBlock = details.size();
                 details += fields[0];
                 details += u":\r\n";
                 if (fields.size() > 1) {
@@ -73,7 +75,8 @@ void TEVRAN::KELIME_GOSTER()
                 if (fields.size() > 2)
                     second = fields[2];
             }
-            m_text2->setText(details);
+            // The editor boxes hold the last entry: its block is brought into view.
+            m_text2->setText(details, lastBlock);
             const qsizetype editorLength = (word ? word->size() : 0) + (first ? first->size() : 0) +
                                            (second ? second->size() : 0);
             // The editor boxes hold a field whole or not at all: a cut one could be saved back.

@@ -3,16 +3,22 @@
 
 #include "detailsbox.h"
 
+#include <QScrollBar>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <algorithm>
 
 namespace tevran {
 
 DetailsBox::DetailsBox(QWidget *parent) : QPlainTextEdit(parent)
 {
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Three lines high: a word's second entry would be out of sight without a way to scroll.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Tab moves on to the next control, as in every other box of the window.
     setTabChangesFocus(true);
+    // Scrolling by hand lets go of the line the box was keeping in view.
+    connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { m_inView = -1; });
 }
 
 namespace {
@@ -28,30 +34,48 @@ constexpr qsizetype LongestShownLine = 4000;
 // in sight, takes well under a millisecond. A line break inside a paragraph looks the same.
 constexpr int LinesPerParagraph = 32;
 
+// The text as the box shows it.
+struct Shown
+{
+    QString text;
+    qsizetype mark = -1;      // where the line at the offset asked for begins; -1 for none
+    bool lastLineEnd = false; // the text ended with a line end, which is not shown
+};
+
 // The text as the box shows it, in one walk: every line end (CR LF, a lone CR or LF) ends a
 // line, all but every LinesPerParagraph-th inside its paragraph, and a line longer than
-// LongestShownLine is cut there with "…". Never longer than the text.
-QString shownText(const QString &text)
+// LongestShownLine is cut there with "…". A line end that ends the text is left off: it would
+// only add an empty line, and with it a scroll bar to a block that fits. Never longer than the
+// text. mark is the offset of a line's start in text, or -1.
+Shown shownText(const QString &text, qsizetype mark)
 {
-    QString out(text.size(), Qt::Uninitialized);
+    Shown shown;
+    QString &out = shown.text;
+    out.resize(text.size());
     QChar *o = out.data();
     const QChar *p = text.constData();
     const QChar *const end = p + text.size();
     qsizetype lineLength = 0;
     int inParagraph = 0;
+    if (mark == 0)
+        shown.mark = 0;
     while (p < end) {
         const char16_t c = p->unicode();
         if (c == u'\r' || c == u'\n') {
             if (c == u'\r' && p + 1 < end && p[1] == u'\n')
                 ++p;
             ++p;
-            if (++inParagraph < LinesPerParagraph) {
+            if (p == end) {
+                shown.lastLineEnd = true;
+            } else if (++inParagraph < LinesPerParagraph) {
                 *o++ = QChar::LineSeparator;
             } else {
                 inParagraph = 0;
                 *o++ = u'\n';
             }
             lineLength = 0;
+            if (p - text.constData() == mark)
+                shown.mark = o - out.constData();
         } else if (lineLength == LongestShownLine) {
             *o++ = u'…';
             while (p < end && *p != u'\r' && *p != u'\n')
@@ -62,17 +86,60 @@ QString shownText(const QString &text)
         }
     }
     out.truncate(o - out.constData());
-    return out;
+    return shown;
 }
 
 } // namespace
 
-void DetailsBox::setText(const QString &text)
+void DetailsBox::setText(const QString &text, qsizetype inView)
 {
-    if (text == m_text && !document()->isModified())
-        return;
-    setPlainText(shownText(text));
-    m_text = text;
+    qsizetype mark = -1;
+    if (text != m_text || document()->isModified()) {
+        Shown shown = shownText(text, inView);
+        setPlainText(shown.text);
+        m_text = text;
+        m_lastLineEnd = shown.lastLineEnd;
+        mark = shown.mark;
+    } else if (inView >= 0) {
+        mark = shownText(text, inView).mark;
+    }
+    m_inView = mark;
+    if (mark >= 0)
+        bringIntoView(mark);
+}
+
+void DetailsBox::bringIntoView(qsizetype shownPosition)
+{
+    // From the end back up to the line: the line comes into view at the top when what follows
+    // it does not fit, and stays where it is when all of it is already in view.
+    QTextCursor cursor(document());
+    cursor.movePosition(QTextCursor::End);
+    setTextCursor(cursor);
+    ensureCursorVisible();
+    cursor.setPosition(int(std::min<qsizetype>(shownPosition, cursor.position())));
+    setTextCursor(cursor);
+    ensureCursorVisible();
+}
+
+void DetailsBox::resizeEvent(QResizeEvent *event)
+{
+    QPlainTextEdit::resizeEvent(event);
+    // The scroll bar comes and goes after the text is set, narrowing the lines and moving them:
+    // the line asked for is brought into view again.
+    if (m_inView >= 0)
+        bringIntoView(m_inView);
+}
+
+void DetailsBox::keyPressEvent(QKeyEvent *event)
+{
+    m_inView = -1;
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void DetailsBox::mousePressEvent(QMouseEvent *event)
+{
+    m_inView = -1;
+    QPlainTextEdit::mousePressEvent(event);
 }
 
 QString DetailsBox::text() const
@@ -88,6 +155,8 @@ QString DetailsBox::text() const
         else
             out.append(ch);
     }
+    if (m_lastLineEnd && !document()->isModified())
+        out.append(u"\r\n");
     return out;
 }
 

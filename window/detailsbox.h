@@ -8,7 +8,8 @@
 namespace tevran {
 
 /// The multi-line details box. Its text uses CR LF between lines, as the handlers compose it;
-/// for display each CR LF, lone CR or lone LF becomes one line break.
+/// for display each CR LF, lone CR or lone LF becomes one line break. A vertical scroll bar
+/// shows when the text does not fit.
 class DetailsBox : public QPlainTextEdit
 {
     Q_OBJECT
@@ -17,12 +18,24 @@ public:
     explicit DetailsBox(QWidget *parent = nullptr);
 
     /// Replaces the whole text. A line too long to wrap quickly is shown cut, ended by "…".
-    void setText(const QString &text);
+    /// inView, when given, is the offset in text of a line's start: the box scrolls so that this
+    /// line and as much as fits after it are in view.
+    void setText(const QString &text, qsizetype inView = -1);
     /// The whole text shown, lines joined by CR LF (also what the user typed since).
     QString text() const;
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+
 private:
-    QString m_text; // the text last set, before its long lines were cut
+    /// Scrolls so that the shown position is in view: at the top when what follows does not fit.
+    void bringIntoView(qsizetype shownPosition);
+
+    QString m_text;             // the text last set, before its long lines were cut
+    bool m_lastLineEnd = false; // m_text ends with a line end, which is not shown
+    qsizetype m_inView = -1;    // the shown position kept in view until the user moves on
 };
 
 } // namespace tevran

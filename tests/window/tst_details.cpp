@@ -7,7 +7,9 @@
 
 #include <QLineEdit>
 #include <QListView>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextCursor>
 
 using namespace tevran;
 using namespace Qt::StringLiterals;
@@ -25,6 +27,8 @@ private slots:
     void displayedLineBreaks();
     void longEntry_data();
     void longEntry();
+    void editedBlockInView_data();
+    void editedBlockInView();
 
 private:
     static void clickRow(WindowFixture &f, int row);
@@ -161,15 +165,16 @@ void TestDetails::itemWithoutBucket()
 void TestDetails::displayedLineBreaks()
 {
     // Each CR LF, lone CR and lone LF shows as one line break (between paragraphs or inside
-    // one); the text reads back with CR LF.
+    // one), but the one that ends the text, which would only show an empty line; the text
+    // reads back with CR LF.
     const auto lineBreaks = [](const DetailsBox &box) {
         return box.document()->toRawText().count(QChar::ParagraphSeparator) +
                box.document()->toRawText().count(QChar::LineSeparator);
     };
     DetailsBox box;
     box.setText(u"a\r\nb\rc\nd\r\n"_s);
-    QCOMPARE(box.toPlainText(), u"a\nb\nc\nd\n"_s);
-    QCOMPARE(lineBreaks(box), 4);
+    QCOMPARE(box.toPlainText(), u"a\nb\nc\nd"_s);
+    QCOMPARE(lineBreaks(box), 3);
     QCOMPARE(box.text(), u"a\r\nb\r\nc\r\nd\r\n"_s);
 
     // The thousands of lines of a much-used word go into few paragraphs and read back whole.
@@ -177,7 +182,7 @@ void TestDetails::displayedLineBreaks()
     for (int i = 0; i < 3000; ++i)
         many += QString::number(i) + u"\r\n"_s;
     box.setText(many);
-    QCOMPARE(lineBreaks(box), 3000);
+    QCOMPARE(lineBreaks(box), 2999);
     QVERIFY(box.document()->blockCount() < 200);
     QCOMPARE(box.text(), many);
     QVERIFY(box.toPlainText().startsWith(u"0\n1\n2\n"_s));
@@ -227,6 +232,45 @@ void TestDetails::longEntry()
     QVERIFY(!f.toolkit.busy());
     // Nothing of it was written.
     QCOMPARE(folder.bytes(), "KALEM\t" + QByteArray(length, 'k') + "\tk\xFDsa\r\nKAPI\r\n");
+}
+
+void TestDetails::editedBlockInView_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<bool>("scrollBar");
+    QTest::addRow("one entry fits") << QStringList{u"YÜZ\tçehre\t"_s} << false;
+    QTest::addRow("three entries")
+        << QStringList{u"YÜZ\tçehre\tsurat"_s, u"YÜZ\tsayı\t100"_s, u"YÜZ\tyüzmek\tsuda"_s} << true;
+    QTest::addRow("many lines before the last entry")
+        << QStringList(40, u"YÜZ\tbir\tiki"_s) + QStringList{u"YÜZ\tson\tkayıt"_s} << true;
+}
+
+// The details box scrolls when its text does not fit, and shows the block of the entry that
+// the editor boxes hold (the word's last one).
+void TestDetails::editedBlockInView()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(bool, scrollBar);
+    DictionaryFolder folder;
+    QVERIFY(folder.writeLines(lines));
+    WindowFixture f(folder.path());
+    QVERIFY(f.show());
+    clickRow(f, int(lines.size()) - 1);
+
+    auto *details = f.control<DetailsBox>("Text2");
+    QCOMPARE(text(f, "Text4"), lines.last().section(u'\t', 1, 1));
+    // The scroll bar is shown or hidden once the event loop runs.
+    QTRY_COMPARE(details->verticalScrollBar()->isVisible(), scrollBar);
+    // The first and the last line of the block are in sight.
+    const QString shown = details->toPlainText();
+    const qsizetype start = shown.lastIndexOf(u"YÜZ:"_s);
+    const qsizetype last = shown.lastIndexOf(text(f, "Text5"));
+    QTextCursor cursor(details->document());
+    for (qsizetype at : {start, last}) {
+        cursor.setPosition(int(at));
+        const QRect line = details->cursorRect(cursor);
+        QVERIFY2(details->viewport()->rect().contains(line), qPrintable(QString::number(at)));
+    }
 }
 
 QTEST_MAIN(TestDetails)

@@ -164,7 +164,8 @@ void TestLayout::look()
     QVERIFY(f.control<QLabel>("Label2")->alignment() & Qt::AlignRight);
     QVERIFY(f.control<QLabel>("Label3")->alignment() & Qt::AlignHCenter);
     auto *details = f.control<DetailsBox>("Text2");
-    QCOMPARE(details->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    // A vertical scroll bar only when the text does not fit (tst_details shows when).
+    QCOMPARE(details->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
     QCOMPARE(details->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     QVERIFY(!details->isReadOnly());
     for (auto *button : f.window->findChildren<QPushButton *>()) {
