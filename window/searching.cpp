@@ -28,11 +28,8 @@ void TEVRAN::Text1_KeyUp(int /*keyCode*/)
     }
     m_toolkit.setBusy(true);
     // Only the bucket of the first letter is searched; no letter, nothing listed.
-    std::vector<EntryId> ids = m_store.prefixSearch(s);
-    const qsizetype count = static_cast<qsizetype>(ids.size());
-    m_words->setEntries(std::move(ids));
+    showListing(m_store.prefixSearch(s));
     m_toolkit.setBusy(false);
-    setWordCount(count);
     prepareNextKeys(s.size());
 }
 

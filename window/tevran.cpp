@@ -113,6 +113,10 @@ void TEVRAN::connectControls()
     connect(m_command4, &QPushButton::clicked, this, &TEVRAN::Command4_Click);
     connect(m_command5, &QPushButton::clicked, this, &TEVRAN::Command5_Click);
     connect(m_command6, &QPushButton::clicked, this, &TEVRAN::Command6_Click);
+    // Label4 counts the rows the list shows, whatever changed them: a listing, EKLE, a deletion.
+    connect(m_words, &QAbstractItemModel::modelReset, this, &TEVRAN::showWordCount);
+    connect(m_words, &QAbstractItemModel::rowsInserted, this, &TEVRAN::showWordCount);
+    connect(m_words, &QAbstractItemModel::rowsRemoved, this, &TEVRAN::showWordCount);
     connect(m_text1, &QLineEdit::textChanged, this, &TEVRAN::Text1_Change);
     connect(m_text3, &QLineEdit::textChanged, this, &TEVRAN::Text3_Change);
     connect(m_list1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -311,13 +315,12 @@ void TEVRAN::load()
 
 void TEVRAN::showListing(std::vector<EntryId> ids)
 {
-    const qsizetype count = static_cast<qsizetype>(ids.size());
     m_words->setEntries(std::move(ids));
-    setWordCount(count);
 }
 
-void TEVRAN::setWordCount(qsizetype count)
+void TEVRAN::showWordCount()
 {
+    const qsizetype count = m_words->count();
     m_label4->setText(QStringLiteral("Kelime Sayısı: ") + QString::number(count));
     m_label4->adjustSize();
     // The benchmark of the real program checks from outside that the list it timed holds the

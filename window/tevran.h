@@ -131,10 +131,11 @@ private:
 
     /// Lists every word of every bucket (the "Tümünü göster" listing).
     void showAll();
-    /// Replaces the list by entries already in list order and shows their number in Label4.
+    /// Replaces the list by entries already in list order (Label4 follows).
     void showListing(std::vector<EntryId> ids);
-    /// Label4: "Kelime Sayısı: " and the number of words listed.
-    void setWordCount(qsizetype count);
+    /// Label4: "Kelime Sayısı: " and the number of rows the list shows. Called whenever the
+    /// list's rows change, so that the count is never that of an older list.
+    void showWordCount();
     /// Label3: TOPLAM; repaintNow draws it before the handler goes on.
     void showTotal(bool repaintNow = false);
     /// Upper-cases a text box in place, keeping its caret and selection where they were.

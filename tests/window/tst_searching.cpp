@@ -6,6 +6,7 @@
 
 #include <QLineEdit>
 #include <QListView>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <QTest>
 
@@ -44,6 +45,8 @@ private slots:
     void downArrowMovesToList_data();
     void downArrowMovesToList();
     void downArrowIntoEmptyList();
+    void countFollowsTheList_data();
+    void countFollowsTheList();
 
 private:
     std::unique_ptr<DictionaryFolder> m_folder;
@@ -305,6 +308,37 @@ void TestSearching::downArrowIntoEmptyList()
     QCOMPARE(m_f->focused(), u"List1"_s);
     QCOMPARE(text1()->text(), u"1"_s);
     QCOMPARE(m_f->toolkit.messages(), QStringList{});
+}
+
+void TestSearching::countFollowsTheList_data()
+{
+    // After a search for 'ka' (three words), one step that changes the list's rows.
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<int>("rows");
+    QTest::addRow("EKLE in the filtered list") << u"EKLE"_s << 4;
+    QTest::addRow("a deletion empties the list") << u"Delete"_s << 0;
+}
+
+// Label4 always counts the rows the list shows, whatever step changed them.
+void TestSearching::countFollowsTheList()
+{
+    QFETCH(QString, step);
+    QFETCH(int, rows);
+    typeText(text1(), u"ka"_s);
+    QCOMPARE(m_f->caption("Label4"), u"Kelime Sayısı: 3"_s);
+    m_f->toolkit.answer({true});
+
+    if (step == u"EKLE") {
+        m_f->control<QLineEdit>("Text3")->setText(u"KALEMLİK"_s);
+        m_f->control<QPushButton>("Command3")->click();
+    } else {
+        pressKey(text1(), Qt::Key_Down);
+        pressKey(m_f->control<QListView>("List1"), Qt::Key_Delete);
+    }
+
+    QCOMPARE(m_f->toolkit.messages(), QStringList{});
+    QCOMPARE(m_f->listed().size(), rows);
+    QCOMPARE(m_f->caption("Label4"), u"Kelime Sayısı: "_s + QString::number(rows));
 }
 
 QTEST_MAIN(TestSearching)
