@@ -40,8 +40,15 @@ void TEVRAN::List1_KeyDown(int keyCode)
 
     // The entries to offer are chosen before anything is removed, so that two equal entries
     // side by side are both offered.
+    const std::vector<Entry> entries = m_store.entriesOf(w);
+    if (entries.empty()) {
+        // The letter is there but not the word: say so, instead of emptying the list for nothing.
+        m_toolkit.message(w +
+                          QStringLiteral(" kelimesi sözlükte yok; silinecek bir şey bulunamadı."));
+        return;
+    }
     std::vector<EntryId> confirmed;
-    for (const Entry &entry : m_store.entriesOf(w)) {
+    for (const Entry &entry : entries) {
         if (!m_toolkit.confirm(deleteQuestion(entry.fields))) {
             if (confirmed.empty())
                 return; // nothing removed: everything stays as it was, the list included

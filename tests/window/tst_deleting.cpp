@@ -80,6 +80,7 @@ void TestDeleting::walk_data()
     QTest::addColumn<QList<bool>>("answers");
     QTest::addColumn<QStringList>("confirmations");
     QTest::addColumn<QStringList>("after"); // empty: file, memory and list untouched
+    QTest::addColumn<QStringList>("messages");
 
     const QStringList equalPair{u"KAPI\t\t"_s, u"ARI\t\t"_s, u"KALEM\tbir\t"_s,
                                 u"KALEM\tiki\tüç"_s};
@@ -87,33 +88,35 @@ void TestDeleting::walk_data()
 
     QTest::addRow("two equal entries side by side: both offered")
         << equalPair << u"KALEM"_s << QList<bool>{true, true} << bothOffered
-        << QStringList{u"ARI\t\t"_s, u"KAPI\t\t"_s};
+        << QStringList{u"ARI\t\t"_s, u"KAPI\t\t"_s} << QStringList{};
     // What was removed before the No is saved, so memory and file agree.
     QTest::addRow("No after a Yes")
         << equalPair << u"KALEM"_s << QList<bool>{true, false} << bothOffered
-        << QStringList{u"ARI\t\t"_s, u"KAPI\t\t"_s, u"KALEM\tiki\tüç"_s};
+        << QStringList{u"ARI\t\t"_s, u"KAPI\t\t"_s, u"KALEM\tiki\tüç"_s} << QStringList{};
     QTest::addRow("No at first") << equalPair << u"KALEM"_s << QList<bool>{false}
-                                 << QStringList{bothOffered.first()} << QStringList{};
+                                 << QStringList{bothOffered.first()} << QStringList{}
+                                 << QStringList{};
     QTest::addRow("word alone and four fields")
         << QStringList{u"KAPI\t\t"_s, u"KALEM"_s, u"KALEM\ta\tb\tc"_s} << u"KALEM"_s
         << QList<bool>{true, true}
         << QStringList{question(u"KALEM=\r"_s), question(u"KALEM=\ra\rb\rc\r"_s)}
-        << QStringList{u"KAPI\t\t"_s};
-    // The walk finds nothing, yet runs to its end: the list is emptied and the file rewritten.
+        << QStringList{u"KAPI\t\t"_s} << QStringList{};
+    // The letter is there but not the word: the user is told, and nothing changes.
     QTest::addRow("word not in its bucket")
         << QStringList{u"KAPI\t\t"_s, u"ARI\t\t"_s} << u"KALEM"_s << QList<bool>{true}
-        << QStringList{} << QStringList{u"ARI\t\t"_s, u"KAPI\t\t"_s};
+        << QStringList{} << QStringList{}
+        << QStringList{u"KALEM kelimesi sözlükte yok; silinecek bir şey bulunamadı."_s};
     QTest::addRow("stored word with lower-case letters")
-        << QStringList{u"KAPI\t\t"_s, u"Kalem\t\t"_s, u"ARI\t\t"_s} << u"Kalem"_s
-        << QList<bool>{true} << QStringList{}
-        << QStringList{u"ARI\t\t"_s, u"KAPI\t\t"_s, u"Kalem\t\t"_s};
+        << QStringList{u"KAPI\t\t"_s, u"Kalem\t\t"_s, u"ARI\t\t"_s} << u"KALEM"_s
+        << QList<bool>{true} << QStringList{} << QStringList{}
+        << QStringList{u"KALEM kelimesi sözlükte yok; silinecek bir şey bulunamadı."_s};
     // No bucket: nothing is asked, and nothing changes.
-    QTest::addRow("empty word box")
-        << equalPair << QString() << QList<bool>{true} << QStringList{} << QStringList{};
-    QTest::addRow("letter with no entries")
-        << equalPair << u"ZEYTİN"_s << QList<bool>{true} << QStringList{} << QStringList{};
+    QTest::addRow("empty word box") << equalPair << QString() << QList<bool>{true} << QStringList{}
+                                    << QStringList{} << QStringList{};
+    QTest::addRow("letter with no entries") << equalPair << u"ZEYTİN"_s << QList<bool>{true}
+                                            << QStringList{} << QStringList{} << QStringList{};
     QTest::addRow("no letter") << equalPair << u"ĞAZ"_s << QList<bool>{true} << QStringList{}
-                               << QStringList{};
+                               << QStringList{} << QStringList{};
 }
 
 void TestDeleting::walk()
@@ -123,6 +126,7 @@ void TestDeleting::walk()
     QFETCH(QList<bool>, answers);
     QFETCH(QStringList, confirmations);
     QFETCH(QStringList, after);
+    QFETCH(QStringList, messages);
 
     DictionaryFolder folder;
     QVERIFY(folder.writeLines(lines));
@@ -150,8 +154,9 @@ void TestDeleting::walk()
     }
     // Every line of the rows is filed: the total counts what is left of them.
     QCOMPARE(f.caption("Label3"), QString::number((after.isEmpty() ? lines : after).size()));
-    QCOMPARE(f.toolkit.messages(), QStringList{});
+    QCOMPARE(f.toolkit.messages(), messages);
     QVERIFY(!f.toolkit.busy());
+    QVERIFY(!f.toolkit.boxShownWhileBusy());
 }
 
 void TestDeleting::deleteTwice()
@@ -171,8 +176,11 @@ void TestDeleting::deleteTwice()
     list(f)->setFocus();
     pressKey(list(f), Qt::Key_Delete);
 
+    // The second time there is nothing to delete: the user is told, the list stays.
     QCOMPARE(f.toolkit.confirmations().size(), 1);
-    QCOMPARE(f.listed(), QStringList{});
+    QCOMPARE(f.toolkit.messages(),
+             QStringList{u"KALEM kelimesi sözlükte yok; silinecek bir şey bulunamadı."_s});
+    QCOMPARE(f.listed(), QStringList{u"KAPI"_s});
     QCOMPARE(folder.bytes(), fileBytesOf({u"KAPI\t\t"_s}));
     QCOMPARE(f.caption("Label3"), u"1"_s);
 }
