@@ -37,6 +37,7 @@ void TEVRAN::KELIME_GOSTER()
         m_text4->setText(QString());
         m_text5->setText(QString());
         m_editorEntry.reset();
+        m_detailsWord.clear();
     });
     run.step(Failure::Unexpected, [&] { m_toolkit.setBusy(true); });
 
@@ -77,6 +78,8 @@ void TEVRAN::KELIME_GOSTER()
             }
             // The editor boxes hold the last entry: its block is brought into view.
             m_text2->setText(details, lastBlock);
+            if (last)
+                m_detailsWord = m_text1->text();
             const qsizetype editorLength = (word ? word->size() : 0) + (first ? first->size() : 0) +
                                            (second ? second->size() : 0);
             // The editor boxes hold a field whole or not at all: a cut one could be saved back.

@@ -3,6 +3,7 @@
 
 // Undoing and redoing the dictionary's changes, and reading the file again.
 
+#include "detailsbox.h"
 #include "saving.h"
 #include "tevran.h"
 #include "wordlistmodel.h"
@@ -95,9 +96,24 @@ void TEVRAN::takeStep(bool back)
 
 void TEVRAN::YENIDEN_OKU()
 {
+    // Reading numbers the entries afresh: the entry the editor boxes hold is found again by its
+    // fields.
+    std::optional<QStringList> held;
+    if (m_editorEntry)
+        held = m_store.entry(*m_editorEntry).fields;
     // The list shows lines of the memory that reading empties; it must let go of them first.
     m_words->clear();
     Form_Load();
+    if (held) {
+        for (const Entry &entry : m_store.entriesOf(held->first()))
+            if (entry.fields == *held)
+                m_editorEntry = entry.id;
+    }
+    // A word the other program took out is no longer shown as if it were there.
+    if (!m_detailsWord.isEmpty() && m_store.entriesOf(m_detailsWord).empty()) {
+        m_text2->setText(QString());
+        m_detailsWord.clear();
+    }
 }
 
 void TEVRAN::reportRefusal(const StoreStatus &status, const QString &message)

@@ -21,6 +21,11 @@ void TEVRAN::Text1_Change()
 
 void TEVRAN::Text1_KeyUp(int /*keyCode*/)
 {
+    listBySearchBox();
+}
+
+void TEVRAN::listBySearchBox()
+{
     const QString s = m_text1->text();
     if (s.isEmpty()) {
         showAll();

@@ -31,7 +31,9 @@ void TEVRAN::Form_Load()
         m_toolkit.message(loadFailedMessage(report.status, report.missing));
     else if (run.failed())
         m_toolkit.message(QStringLiteral("TEVRAN.TXT dosyası bulunamadı!"));
-    showAll();
+    // Every word at start-up, where the search box is empty; after reading the file again, the
+    // list the search box asks for.
+    listBySearchBox();
 }
 
 void TEVRAN::Form_KeyDown(int keyCode, int shift)

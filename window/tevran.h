@@ -131,6 +131,8 @@ private:
 
     /// Lists every word of every bucket (the "Tümünü göster" listing).
     void showAll();
+    /// The prefix search of the search box's text; every word when it is empty.
+    void listBySearchBox();
     /// Replaces the list by entries already in list order (Label4 follows).
     void showListing(std::vector<EntryId> ids);
     /// Label4: "Kelime Sayısı: " and the number of rows the list shows. Called whenever the
@@ -166,6 +168,8 @@ private:
     /// entries, the one DEĞİŞTİR offers with Evet as the default. Empty when the boxes hold no
     /// chosen entry.
     std::optional<EntryId> m_editorEntry;
+    /// The word whose entries the details box shows; empty when it shows none.
+    QString m_detailsWord;
     bool m_loaded = false;
     bool m_warmed = false;
 

@@ -3,6 +3,7 @@
 
 // Undo and redo through the window's keys, reading the file again (F5), and the question that
 // follows a write refused because another program changed the file.
+#include "detailsbox.h"
 #include "editsupport.h"
 #include "windowfixture.h"
 
@@ -291,25 +292,39 @@ void TestHistory::failedUndo()
 void TestHistory::readAgain_data()
 {
     QTest::addColumn<bool>("unreadable");
-    QTest::addRow("changed by another program") << false;
+    QTest::addColumn<QStringList>("other");  // what another program left in the file
+    QTest::addColumn<QStringList>("listed"); // the search box's prefix search, KA
+    QTest::addColumn<bool>("detailsKept");   // KALEM, shown in the details box, is still there
+    QTest::addRow("changed by another program, KALEM gone")
+        << false << QStringList{u"ZEYTİN\t\t"_s, u"ARI\tarı\t"_s, u"KAPI\t\t"_s}
+        << QStringList{u"KAPI"_s} << false;
+    QTest::addRow("changed by another program, KALEM kept")
+        << false << QStringList{u"ZEYTİN\t\t"_s, u"KALEM\teski\t"_s, u"KAPI\t\t"_s}
+        << QStringList{u"KALEM"_s, u"KAPI"_s} << true;
     // A directory in the file's place: told as at start-up, nothing loaded, rewrites refused.
-    QTest::addRow("unreadable") << true;
+    QTest::addRow("unreadable") << true << QStringList{} << QStringList{} << false;
 }
 
 // F5 anywhere reads the file again as start-up does: the other program's lines come in, the
-// history is emptied, and every box keeps what it holds.
+// history is emptied, the list is the search box's prefix search, the details box is emptied
+// when its word is gone, and every other box keeps what it holds.
 void TestHistory::readAgain()
 {
     QFETCH(bool, unreadable);
+    QFETCH(QStringList, other);
+    QFETCH(QStringList, listed);
+    QFETCH(bool, detailsKept);
     DictionaryFolder folder;
     QVERIFY(folder.writeLines({u"KALEM\teski\t"_s, u"KAPI\t\t"_s}));
     WindowFixture f(folder.path());
     QVERIFY(f.show());
     makeChange(f, u"add"_s);
+    list(f)->setCurrentIndex(list(f)->model()->index(0, 0));
+    const QString details = f.control<DetailsBox>("Text2")->text();
+    QCOMPARE(details, u"KALEM:\r\neski\r\n\r\n"_s);
     fillEditor(f, u"KALE"_s, u"bir"_s, u"iki"_s);
     box(f, "Text6")->setText(u"ara"_s);
     box(f, "Text1")->setText(u"KA"_s);
-    const QStringList other{u"ZEYTİN\t\t"_s, u"ARI\tarı\t"_s, u"KAPI\t\t"_s};
     if (unreadable) {
         QVERIFY(QFile::remove(folder.path()));
         QVERIFY(QDir().mkdir(folder.path()));
@@ -325,17 +340,15 @@ void TestHistory::readAgain()
         QCOMPARE(f.toolkit.messages(),
                  QStringList{
                      u"TEVRAN.TXT dosyası bulunamadı!\r\nTEVRAN.TXT bir klasör, dosya değil."_s});
-        QCOMPARE(f.listed(), QStringList{});
         QCOMPARE(f.caption("Label3"), u"0"_s);
     } else {
         QCOMPARE(f.toolkit.messages(), QStringList{});
-        QCOMPARE(memoryLines(*f.window),
-                 (QStringList{u"ARI\tarı\t"_s, u"KAPI\t\t"_s, u"ZEYTİN\t\t"_s}));
-        QCOMPARE(f.listed(), (QStringList{u"ARI"_s, u"KAPI"_s, u"ZEYTİN"_s}));
         QCOMPARE(f.caption("Label3"), u"3"_s);
-        QCOMPARE(f.caption("Label4"), u"Kelime Sayısı: 3"_s);
         QCOMPARE(folder.bytes(), fileBytesOf(other));
     }
+    QCOMPARE(f.listed(), listed);
+    QCOMPARE(f.caption("Label4"), u"Kelime Sayısı: "_s + QString::number(listed.size()));
+    QCOMPARE(f.control<DetailsBox>("Text2")->text(), detailsKept ? details : QString());
     QCOMPARE(f.toolkit.confirmations(), QStringList{});
     QCOMPARE(box(f, "Text1")->text(), u"KA"_s);
     QCOMPARE(box(f, "Text3")->text(), u"KALE"_s);
@@ -420,7 +433,11 @@ void TestHistory::changedByAnotherProgram()
     if (yes) {
         QCOMPARE(memoryLines(*f.window),
                  (QStringList{u"KALEM\teski\t"_s, u"KAPI\t\t"_s, u"ZEYTİN\t\t"_s}));
-        QCOMPARE(f.listed(), (QStringList{u"KALEM"_s, u"KAPI"_s, u"ZEYTİN"_s}));
+        // The list is the search box's prefix search (after an undo the box holds its word).
+        const QString search = box(f, "Text1")->text();
+        QStringList words{u"KALEM"_s, u"KAPI"_s, u"ZEYTİN"_s};
+        words.removeIf([&](const QString &word) { return !word.startsWith(search); });
+        QCOMPARE(f.listed(), words);
         QCOMPARE(f.caption("Label3"), u"3"_s);
         f.toolkit.reset();
         pressUndo(box(f, "Text1"));
