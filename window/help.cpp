@@ -36,8 +36,10 @@ QString helpText(const QString &dictionaryPath)
         QStringLiteral("Delete — listedeyken kelime kutusundaki kelimeyi siler (önce sorar)"),
         QStringLiteral("Esc — programı kapatır (her değişiklik zaten kaydedilmiştir)"),
         QStringLiteral("F5 — dosyayı yeniden okur"),
-        QStringLiteral("Ctrl+Z — son değişikliği geri alır"),
-        QStringLiteral("Ctrl+Y ya da Ctrl+Shift+Z — geri alınan değişikliği yineler"),
+        QStringLiteral("Ctrl+Z — yazı kutusunda yazılanı geri alır; kutuda geri alınacak bir şey "
+                       "kalmayınca sözlükteki son değişikliği geri alır (önce sorar)"),
+        QStringLiteral("Ctrl+Y ya da Ctrl+Shift+Z — önce kutuda geri alınan yazıyı, sonra "
+                       "sözlükte geri alınan değişikliği yineler (önce sorar)"),
         QStringLiteral("F1 — bu yardımı gösterir"),
         QString(),
         QStringLiteral("Eklemek: alttaki kutulara kelimeyi ve açıklamaları yazın, EKLE'ye "

@@ -9,6 +9,7 @@
 #include "wordlistmodel.h"
 #include "wordlistview.h"
 
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QImage>
 #include <QItemSelectionModel>
@@ -17,7 +18,9 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QTimer>
 #include <cstdio>
 #include <limits>
@@ -126,6 +129,14 @@ void TEVRAN::connectControls()
                     List1_Click();
             });
 
+    // Each text box's menu names the dictionary's undo and redo beside its own.
+    for (QWidget *box :
+         std::initializer_list<QWidget *>{m_text1, m_text2, m_text3, m_text4, m_text5, m_text6}) {
+        box->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(box, &QWidget::customContextMenuRequested, this,
+                [this, box](const QPoint &at) { showBoxMenu(box, at); });
+    }
+
     // Key preview: the window sees every key of its controls before they do, and the label's
     // click comes through here as well.
     for (QWidget *w : std::initializer_list<QWidget *>{
@@ -198,6 +209,8 @@ bool TEVRAN::eventFilter(QObject *watched, QEvent *event)
         return QWidget::eventFilter(watched, event);
     }
 
+    if (m_retyping)
+        return QWidget::eventFilter(watched, event);
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         // Esc anywhere is the END button.
@@ -208,8 +221,9 @@ bool TEVRAN::eventFilter(QObject *watched, QEvent *event)
         const int code = keyCodeOf(key->key());
         const int shift = shiftOf(key->modifiers());
         if (isWindowKey(code, shift)) {
-            // A held key asks once, not once for every repeat after its box has closed.
-            if (!key->isAutoRepeat())
+            // Typing comes first, as in every text box; then the dictionary's step. A held key
+            // asks once, not once for every repeat after its box has closed.
+            if (!undoTyping(watched, code, shift) && !key->isAutoRepeat())
                 Form_KeyDown(code, shift);
             return true;
         }
@@ -232,7 +246,7 @@ bool TEVRAN::eventFilter(QObject *watched, QEvent *event)
             button->click();
             return true;
         }
-        return false;
+        return typeUpperCase(watched, *key);
     }
 
     if (event->type() == QEvent::KeyRelease && watched == m_text1) {
@@ -242,6 +256,54 @@ bool TEVRAN::eventFilter(QObject *watched, QEvent *event)
             Text1_KeyUp(keyCodeOf(key->key()));
     }
     return QWidget::eventFilter(watched, event);
+}
+
+bool TEVRAN::undoTyping(QObject *box, int keyCode, int shift)
+{
+    const bool back = keyCode == KeyZ && shift == CtrlMask;
+    const bool again = (keyCode == KeyY && shift == CtrlMask) ||
+                       (keyCode == KeyZ && shift == (CtrlMask | ShiftMask));
+    if (auto *line = qobject_cast<QLineEdit *>(box)) {
+        if (back && line->isUndoAvailable() && !line->isReadOnly()) {
+            line->undo();
+            return true;
+        }
+        if (again && line->isRedoAvailable() && !line->isReadOnly()) {
+            line->redo();
+            return true;
+        }
+    } else if (auto *details = qobject_cast<QPlainTextEdit *>(box)) {
+        if (back && details->document()->isUndoAvailable()) {
+            details->undo();
+            return true;
+        }
+        if (again && details->document()->isRedoAvailable()) {
+            details->redo();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TEVRAN::typeUpperCase(QObject *box, const QKeyEvent &key)
+{
+    if (box != m_text1 && box != m_text3)
+        return false;
+    if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    const QString text = key.text();
+    const QString upper = UUCASE(text);
+    if (text.isEmpty() || upper == text)
+        return false;
+    // Upper-cased after the box took it, the text would be set anew, which empties the box's
+    // undo; sent on as capitals, it is typing like any other.
+    QKeyEvent capitals(key.type(), key.key(), key.modifiers(), key.nativeScanCode(),
+                       key.nativeVirtualKey(), key.nativeModifiers(), upper, key.isAutoRepeat(),
+                       key.count());
+    m_retyping = true;
+    QCoreApplication::sendEvent(box, &capitals);
+    m_retyping = false;
+    return true;
 }
 
 void TEVRAN::keyPressEvent(QKeyEvent *event)

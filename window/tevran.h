@@ -150,6 +150,17 @@ private:
     /// True for the keys that are the window's alone (undo, redo, reading again): no control
     /// sees them, so that a text box's own Ctrl+Z never runs beside the dictionary's.
     static bool isWindowKey(int keyCode, int shift);
+    /// Ctrl+Z, Ctrl+Y or Ctrl+Shift+Z in a text box that has typing to undo or redo: undoes or
+    /// redoes that typing, as every text box does, and returns true. False when the box has
+    /// none, and the key is the dictionary's.
+    static bool undoTyping(QObject *box, int keyCode, int shift);
+    /// A key typed into the search or word box with its letters upper-cased the Turkish way, so
+    /// that the box inserts them as typed capitals and keeps its own undo; false when the key
+    /// needs no change.
+    bool typeUpperCase(QObject *box, const QKeyEvent &key);
+    /// The box's own menu, and below it the dictionary's undo and redo, each with the key that
+    /// reaches it when the box has nothing of its own to undo or redo.
+    void showBoxMenu(QWidget *box, const QPoint &at);
     /// Shows why a write was refused: the message given, or, when another program changed the
     /// file, a question whether to read it again (and reads it on Yes).
     void reportRefusal(const StoreStatus &status, const QString &message);
@@ -172,6 +183,7 @@ private:
     QString m_detailsWord;
     bool m_loaded = false;
     bool m_warmed = false;
+    bool m_retyping = false; // a key typeUpperCase sends on is not previewed again
 
     QGroupBox *m_frame1 = nullptr;
     QGroupBox *m_frame2 = nullptr;

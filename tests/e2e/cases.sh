@@ -210,7 +210,8 @@ case_undo() {
     wait_file_bytes TEVRAN.TXT "$EXPECTED" "the entry did not reach TEVRAN.TXT"
     wait_dark_pixels "${total[@]}" "!=" "$one" "the total did not change after EKLE"
 
-    # The word box has the focus and its own undo; the window's comes first.
+    # The word box has the focus, and nothing typed to undo since EKLE emptied it: Ctrl+Z is the
+    # dictionary's.
     keys ctrl+z
     answer_box UYARI Return
     wait_file_bytes TEVRAN.TXT "$WORK/original" "the undone addition is still in TEVRAN.TXT"

@@ -8,10 +8,14 @@
 #include "windowfixture.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 using namespace tevran;
 using namespace Qt::StringLiterals;
@@ -23,6 +27,10 @@ class TestHistory : public QObject
 private slots:
     void undoRedo_data();
     void undoRedo();
+    void typingUndoneFirst_data();
+    void typingUndoneFirst();
+    void boxMenu_data();
+    void boxMenu();
     void answeredNo();
     void nothingToDo();
     void redoDroppedByNewChange();
@@ -121,9 +129,10 @@ void TestHistory::undoRedo_data()
         << QStringList{u"KALEM"_s, u"KALEM"_s} << QStringList{} << false;
 }
 
-// Ctrl+Z in a text box that has an undo of its own: the window's preview takes it, asks, and
-// puts memory and file back; Ctrl+Y (or Ctrl+Shift+Z) makes the step again. The search box and
-// the list show the step's word; the editor boxes keep what the user typed since.
+// Ctrl+Z in a text box with typing to undo undoes that typing first, and Ctrl+Y (or
+// Ctrl+Shift+Z) redoes it, asking nothing. Where there is none, Ctrl+Z asks, and puts memory
+// and file back; Ctrl+Y makes the step again. The search box and the list show the step's word;
+// the editor boxes keep what the user typed since.
 void TestHistory::undoRedo()
 {
     QFETCH(QString, kind);
@@ -148,8 +157,15 @@ void TestHistory::undoRedo()
     box(f, "Text4")->setFocus();
     typeText(box(f, "Text4"), u"yazıyorum"_s);
     f.toolkit.reset();
-    f.toolkit.answer({true});
     pressUndo(box(f, "Text4"));
+    QCOMPARE(box(f, "Text4")->text(), QString());
+    pressRedo(box(f, "Text4"), shiftZ);
+    QCOMPARE(box(f, "Text4")->text(), u"yazıyorum"_s);
+    QCOMPARE(f.toolkit.calls().size(), 0);
+    // The word box has nothing typed to undo: the key is the dictionary's.
+    f.toolkit.answer({true});
+    box(f, "Text3")->setFocus();
+    pressUndo(box(f, "Text3"));
 
     QCOMPARE(f.toolkit.confirmations(), QStringList{undoQuestion});
     QCOMPARE(f.toolkit.callsOf(FakeToolkit::Kind::Confirm).first().title, u"UYARI"_s);
@@ -180,6 +196,99 @@ void TestHistory::undoRedo()
     QCOMPARE(box(f, "Text4")->text(), u"yazıyorum"_s);
     QCOMPARE(f.toolkit.messages(), QStringList{});
     QVERIFY(!f.toolkit.busy());
+}
+
+void TestHistory::typingUndoneFirst_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    // The search and word boxes upper-case what is typed and keep their undo all the same.
+    QTest::addRow("search box") << QByteArray("Text1") << u"kalem"_s << u"KALEM"_s;
+    QTest::addRow("details box") << QByteArray("Text2") << u"not"_s << u"not"_s;
+    QTest::addRow("word box") << QByteArray("Text3") << u"şişe"_s << u"ŞİŞE"_s;
+    QTest::addRow("second detail") << QByteArray("Text5") << u"ılık"_s << u"ılık"_s;
+    QTest::addRow("find box") << QByteArray("Text6") << u"iğne"_s << u"iğne"_s;
+}
+
+// Typing in any box is undone and redone by Ctrl+Z and Ctrl+Y as in every text box; once it is
+// all undone, the next Ctrl+Z is the dictionary's.
+void TestHistory::typingUndoneFirst()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    DictionaryFolder folder;
+    QVERIFY(folder.writeLines({u"KAPI\t\t"_s}));
+    WindowFixture f(folder.path());
+    QVERIFY(f.show());
+    QWidget *target = f.control(name.constData());
+    const auto textOf = [&] {
+        if (auto *details = qobject_cast<DetailsBox *>(target))
+            return details->text();
+        return qobject_cast<QLineEdit *>(target)->text();
+    };
+    target->setFocus();
+    typeText(target, typed);
+    QCOMPARE(textOf(), shown);
+
+    pressUndo(target);
+    QCOMPARE(textOf(), QString());
+    pressRedo(target);
+    QCOMPARE(textOf(), shown);
+    pressUndo(target);
+    QCOMPARE(textOf(), QString());
+    QCOMPARE(f.toolkit.calls().size() - f.toolkit.callsOf(FakeToolkit::Kind::Busy).size() -
+                 f.toolkit.callsOf(FakeToolkit::Kind::Normal).size(),
+             0);
+
+    pressUndo(target);
+    QCOMPARE(f.toolkit.messages(), QStringList{u"Geri alınacak bir değişiklik yok."_s});
+}
+
+void TestHistory::boxMenu_data()
+{
+    QTest::addColumn<bool>("typing");
+    QTest::addRow("nothing typed: Ctrl+Z is the dictionary's") << false;
+    QTest::addRow("typing to undo: Ctrl+Z is the box's") << true;
+}
+
+// The box's menu offers the dictionary's undo and redo under its own, and shows Ctrl+Z beside
+// the dictionary's only when the box has nothing of its own to undo.
+void TestHistory::boxMenu()
+{
+    QFETCH(bool, typing);
+    DictionaryFolder folder;
+    QVERIFY(folder.writeLines({u"KAPI\t\t"_s}));
+    WindowFixture f(folder.path());
+    QVERIFY(f.show());
+    makeChange(f, u"add"_s);
+    QLineEdit *target = box(f, "Text4");
+    target->setFocus();
+    if (typing)
+        typeText(target, u"yeni"_s);
+
+    QStringList actions;
+    bool typingUndo = false;
+    QTimer::singleShot(0, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        for (QAction *action : menu->actions()) {
+            if (action->text().startsWith(u"Sözlük"_s))
+                actions.append(action->text() + (action->isEnabled() ? u""_s : u" (kapalı)"_s));
+            else if (action->text().contains(u"Ctrl+Z"_s) ||
+                     action->shortcut() == QKeySequence::Undo)
+                typingUndo = action->isEnabled();
+        }
+        menu->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(4, 4));
+    QApplication::sendEvent(target, &event);
+
+    QCOMPARE(actions, (QStringList{u"Sözlükteki son değişikliği geri al"_s +
+                                       (typing ? u""_s : u"\tCtrl+Z"_s),
+                                   u"Sözlükte geri alınan değişikliği yinele\tCtrl+Y (kapalı)"_s}));
+    QCOMPARE(typingUndo, typing);
 }
 
 // No at the question changes nothing, and the step is still there to be asked about again.
