@@ -48,8 +48,15 @@ template <typename Task> void sideBySide(size_t count, unsigned threads, const T
     };
     std::vector<std::thread> others;
     others.reserve(threads - 1);
-    for (unsigned w = 1; w < threads; ++w)
-        others.emplace_back(work, w);
+    for (unsigned w = 1; w < threads; ++w) {
+        try {
+            others.emplace_back(work, w);
+        } catch (const std::exception &) {
+            // No room for another thread (its stack is memory too): the threads that did
+            // start, this one among them, do all the tasks.
+            break;
+        }
+    }
     work(0);
     for (std::thread &t : others)
         t.join();

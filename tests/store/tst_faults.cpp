@@ -4,11 +4,13 @@
 #include "dictionary.h"
 #include "dictionaryfile.h"
 #include "faultsupport.h"
+#include "sidebyside.h"
 
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -95,6 +97,7 @@ private slots:
     void readOutOfMemory_data();
     void readOutOfMemory();
     void rewriteOutOfMemory();
+    void threadsCannotStart();
 
 private:
     QString file() const { return m_dir->filePath(u"TEVRAN.TXT"_s); }
@@ -389,6 +392,25 @@ void FaultsTest::restoreRights()
 {
     ::chmod(QFile::encodeName(m_dir->path()).constData(), 0755);
     ::chmod(QFile::encodeName(file()).constData(), 0644);
+}
+
+// A thread that cannot be made (no memory left for its stack, or a process limit) leaves its
+// tasks to the threads that could: the walk ends with every task done instead of aborting.
+void FaultsTest::threadsCannotStart()
+{
+    const int rc = faults::inChild([]() -> int {
+        if (::geteuid() == 0 && !faults::becomeNobody())
+            return faults::ChildUnprepared;
+        const struct rlimit one = {1, 1};
+        CHILD_CHECK(::setrlimit(RLIMIT_NPROC, &one) == 0);
+        std::atomic<int> done{0};
+        sideBySide(100, 4, [&](size_t) { ++done; });
+        CHILD_CHECK(done == 100);
+        return 0;
+    });
+    if (rc == faults::ChildUnprepared)
+        SKIP_UNPREPARED(u"cannot give up root"_s);
+    QCOMPARE(rc, 0);
 }
 
 int main(int argc, char **argv)
