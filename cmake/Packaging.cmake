@@ -71,8 +71,8 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "${depends}")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "${recommends}")
 
 # The same tree gives the same package, whatever the umask and whenever it is built: every
-# folder 0755, and every time in the package the date of the newest debian/changelog entry
-# unless SOURCE_DATE_EPOCH says otherwise.
+# folder 0755, the archive's members 0644, and every time in the package the date of the
+# newest debian/changelog entry unless SOURCE_DATE_EPOCH says otherwise.
 set(modes OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${modes})
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${modes})
@@ -87,5 +87,6 @@ endif()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/CPackProject.cmake.in
     ${PROJECT_BINARY_DIR}/CPackProject.cmake @ONLY)
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/CPackProject.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/CPackNormalise.cmake)
 
 include(CPack)

@@ -8,7 +8,11 @@
 #   check-desktop.sh package <build> <version>        build the .deb into a temporary folder
 #   check-desktop.sh icon-files <desktop-folder>      the committed PNGs and .ico
 #   check-desktop.sh window-icon <program>            the icon a window manager is given
+#   check-desktop.sh screenshot <program> <png>       the metainfo's screenshot, of the window
+#   check-desktop.sh installed-e2e <build> <helper>   debian/tests/e2e on an installed tree
+#   check-desktop.sh reproducible <source>            two package builds give the same bytes
 set -eu
+SOURCE=$(cd "$(dirname "$0")/../.." && pwd)
 
 ID=org.tevran.Tevran
 fail() {
@@ -228,8 +232,89 @@ window-icon-shown)
         echo "$sizes" | grep -qF "Icon ($n x $n)" || fail "the window's icon has no ${n}x$n: $sizes"
     done
     ;;
+screenshot)
+    # The window as a software centre shows it: 1280x720, a small dictionary, its first word chosen.
+    exec xvfb-run -a -s '-screen 0 1280x720x24 -dpi 96' sh "$0" screenshot-shown "$2" "$3"
+    ;;
+screenshot-shown)
+    cd "$work"
+    printf '%s\r\n' 'AĞAÇ	kök, gövde ve dallardan oluşan bitki	' \
+        'ÇİÇEK	bitkinin tohum veren bölümü	' 'DEFTER	yazı yazmak için kâğıt	' \
+        'KALEM	yazı aracı	kurşun kalem, dolma kalem' 'KALEM	düşünce, üslup	' \
+        'KAPI	bir yere giriş	' 'ÖDEV	yapılması gereken iş	' \
+        'SÖZLÜK	kelimeleri anlamlarıyla veren kitap	' 'ŞEKER	tatlı madde	' |
+        iconv -f UTF-8 -t CP1254 >TEVRAN.TXT
+    "$2" >"$work/log" 2>&1 &
+    pid=$!
+    window=""
+    for _ in $(seq 1 100); do
+        window=$(xdotool search --name '^TEVRAN PROGRAMI' 2>/dev/null | head -n 1 || true)
+        [ -n "$window" ] && break
+        sleep 0.1
+    done
+    [ -n "$window" ] || { cat "$work/log" >&2; fail "no window appeared"; }
+    # Without a window manager the window is placed, not maximised: make it fill the screen.
+    xdotool windowsize "$window" 1280 720 windowmove "$window" 0 0 windowfocus --sync "$window"
+    sleep 0.5
+    xdotool key Down
+    sleep 1
+    import -window "$window" "$3" || fail "import of the window"
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    size=$(identify -format '%wx%h' "$3")
+    [ "$size" = 1280x720 ] || fail "the screenshot is $size, not 1280x720"
+    colours=$(identify -format '%k' "$3")
+    [ "$colours" -gt 16 ] || fail "the screenshot has only $colours colours"
+    echo "screenshot: $3"
+    ;;
+installed-e2e)
+    # As autopkgtest runs it, against the program in an installed tree (stripped, as packaged).
+    DESTDIR=$work/root cmake --install "$2" --prefix /usr --strip >"$work/log" 2>&1 ||
+        { cat "$work/log" >&2; fail "cmake --install"; }
+    E2E_CLOSEWINDOW=$3 sh "$SOURCE/debian/tests/e2e" "$work/root/usr/bin/tevran" ||
+        fail "debian/tests/e2e against the installed tree"
+    ;;
+reproducible)
+    # Two builds of only what the package holds, in two folders, the second under umask 002,
+    # both with the project's domain set: the packages must be the same bytes, and no
+    # placeholder address may be left in them.
+    jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
+    for build in "$work/first/build" "$work/second-place/build"; do
+        mask=022
+        [ "$build" = "$work/first/build" ] || mask=002
+        (
+            umask "$mask"
+            unset SOURCE_DATE_EPOCH
+            cmake -S "$2" -B "$build" -G Ninja -DBUILD_TESTING=OFF \
+                -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON -DTEVRAN_DOMAIN=paket.test &&
+                cmake --build "$build" -j "$jobs" --target tevran tevran_docs &&
+                cd "$build" && cpack -G DEB
+        ) >"$work/log" 2>&1 || { tail -n 40 "$work/log" >&2; fail "the build in $build"; }
+    done
+    one=$(ls "$work"/first/build/tevran_*.deb)
+    two=$(ls "$work"/second-place/build/tevran_*.deb)
+    if ! cmp "$one" "$two"; then
+        for deb in "$one" "$two"; do
+            dpkg-deb --contents "$deb" >"$deb.contents"
+            dpkg-deb --ctrl-tarfile "$deb" | tar -xOf - ./md5sums >"$deb.md5sums"
+        done
+        diff -u "$one.contents" "$two.contents" >&2 || true
+        diff -u "$one.md5sums" "$two.md5sums" >&2 || true
+        fail "two builds in two folders gave different packages"
+    fi
+    dpkg-deb --extract "$one" "$work/root"
+    dpkg-deb --field "$one" >"$work/root/control"
+    find "$work/root" -type f | while read -r file; do
+        ! gzip -dcf "$file" | grep -q 'example\.org' || echo "$file"
+    done >"$work/placeholders"
+    [ ! -s "$work/placeholders" ] ||
+        { cat "$work/placeholders" >&2; fail "example.org left in the package"; }
+    grep -q '^Homepage: https://tevran.paket.test/$' "$work/root/control" ||
+        fail "the package's homepage is not the domain set"
+    echo "the same bytes: $(basename "$one") ($(stat -c %s "$one") bytes)"
+    ;;
 *)
-    fail "usage: $0 install|package <build> <version> | icon-files <desktop-folder> | window-icon <program>"
+    fail "usage: $0 install|package <build> <version> | icon-files <desktop-folder> | window-icon <program> | screenshot <program> <png> | installed-e2e <build> <helper> | reproducible <source>"
     ;;
 esac
 echo "OK: $1"
