@@ -67,7 +67,7 @@ void TEVRAN::createHints()
     // screen reader as their description, but not the list's: so the description is set too.
     const std::initializer_list<std::pair<QWidget *, QString>> tips{
         {m_text1, QStringLiteral("Kelime ara (F3) — yazdıkça liste daralır; Aşağı ok ile "
-                                 "listeye geçilir")},
+                                 "listeye geçilir; yardım için F1")},
         {m_text2, QStringLiteral("Seçilen kelimenin açıklamaları")},
         {m_text3, QStringLiteral("Eklenecek ya da değiştirilecek kelime — Enter ile birinci "
                                  "açıklamaya geçilir")},

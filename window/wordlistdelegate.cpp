@@ -169,7 +169,8 @@ QSize WordListDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex
     return QSize(m_view->columnWidth(), m_view->rowHeight());
 }
 
-// A word too long for its column is drawn cut short; pointing at it shows it whole.
+// A word too long for its column is drawn cut short; pointing at it shows it whole. Over any
+// other word the list's own tip shows, as it does between words.
 bool WordListDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,
                                  const QStyleOptionViewItem &option, const QModelIndex &index)
 {
@@ -186,7 +187,7 @@ bool WordListDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,
         option.fontMetrics.horizontalAdvance(word) > textArea(option).width())
         QToolTip::showText(event->globalPos(), word, view->viewport(), option.rect);
     else
-        QToolTip::hideText();
+        QToolTip::showText(event->globalPos(), view->toolTip(), view);
     return true;
 }
 

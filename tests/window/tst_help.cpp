@@ -86,13 +86,15 @@ void TestHelp::screenReaderDescriptions()
     WindowFixture f(folder.path());
     QVERIFY(f.show());
     // Each control that takes input or acts has a tooltip, and a screen reader reads it as the
-    // control's description; the key is named where there is one.
+    // control's description; the key is named where there is one. The search box, where the
+    // focus starts, names F1 too, so that help is found.
     const QList<std::pair<const char *, QString>> controls{
         {"Text1", u"F3"_s},      {"Text2", QString()},     {"Text3", u"Enter"_s},
         {"Text4", u"Enter"_s},   {"Text5", u"Enter"_s},    {"Text6", u"F4"_s},
         {"List1", u"Delete"_s},  {"Command2", u"Esc"_s},   {"Command3", QString()},
         {"Command4", QString()}, {"Command5", u"Enter"_s}, {"Command6", QString()},
         {"Label3", QString()}};
+    QVERIFY(f.control("Text1")->toolTip().contains(u"F1"_s));
     for (const auto &[name, key] : controls) {
         QWidget *control = f.control(name);
         QVERIFY2(control, name);

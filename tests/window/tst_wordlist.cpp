@@ -515,18 +515,22 @@ void TestWordList::longWordsShowWhole()
     WordListModel model(dictionary);
     model.setEntries(fileWords(dictionary, {u"AT"_s, longWord}));
     WordListView view;
+    view.setToolTip(u"Kelime listesi"_s);
     QVERIFY(showList(view, model, QSize(450, 200)));
     QTRY_VERIFY(view.visualRect(model.index(1)).isValid());
 
-    const auto pointAt = [&](int row) {
-        const QPoint at = view.visualRect(model.index(row)).center();
+    const auto pointAt = [&](QPoint at) {
         QHelpEvent help(QEvent::ToolTip, at, view.viewport()->mapToGlobal(at));
         QApplication::sendEvent(view.viewport(), &help);
+        return QToolTip::text();
     };
-    pointAt(0);
-    QCOMPARE(QToolTip::text(), QString());
-    pointAt(1);
-    QCOMPARE(QToolTip::text(), longWord);
+    const auto pointAtRow = [&](int row) {
+        return pointAt(view.visualRect(model.index(row)).center());
+    };
+    // A word that fits shows the list's own tip, as the room between words does.
+    QCOMPARE(pointAtRow(0), u"Kelime listesi"_s);
+    QCOMPARE(pointAtRow(1), longWord);
+    QCOMPARE(pointAtRow(0), u"Kelime listesi"_s);
 }
 
 void TestWordList::drawsAsTheStyleDoes_data()
