@@ -16,6 +16,9 @@ namespace tevran {
 void TEVRAN::Text3_Change()
 {
     upperCaseInPlace(m_text3);
+    // Another word in the word box: the detail boxes held back for a long entry are free again.
+    if (!m_heldBackWord.isNull() && m_text3->text() != m_heldBackWord)
+        holdBackDetails(false);
 }
 
 // Enter walks the editor, word to first detail to second detail to the EKLE button, so that an

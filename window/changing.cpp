@@ -18,9 +18,9 @@ namespace {
 QString changeQuestion(const QStringList &fields, const QString &w, const QString &d1,
                        const QString &d2)
 {
-    QString text = fields.first() + QStringLiteral("=\r");
+    QString text = fieldInQuestion(fields.first()) + QStringLiteral("=\r");
     for (qsizetype k = 1; k < fields.size(); ++k)
-        text += fields.at(k) + u'\r';
+        text += fieldInQuestion(fields.at(k)) + u'\r';
     text += u'\r';
     text += w + QStringLiteral("=\r\n") + d1 + QStringLiteral("\r\n") + d2 +
             QStringLiteral("\r\nolarak değiştirilecektir!");
@@ -61,7 +61,9 @@ void TEVRAN::Command4_Click()
     // entries, only the one the editor boxes were filled from has Evet as the default button.
     for (const Entry &entry : entries) {
         const QString question = changeQuestion(entry.fields, w, d1, d2);
-        const bool chosen = entries.size() == 1 || entry.id == m_editorEntry;
+        // An entry too long for the editor boxes was not put into them: Evet is never its default.
+        const bool chosen =
+            entry.id == m_editorEntry || (entries.size() == 1 && m_text4->isEnabled());
         if (!(chosen ? m_toolkit.confirm(question) : m_toolkit.confirmDefaultNo(question)))
             continue;
         const WriteOutcome outcome = m_store.replace(entry.id, w, d1, d2);

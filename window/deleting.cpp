@@ -3,6 +3,7 @@
 
 // Deleting the entries of the word in the word box (Delete in the list).
 
+#include "editorinput.h"
 #include "saving.h"
 #include "tevran.h"
 #include "wordlistmodel.h"
@@ -18,9 +19,9 @@ namespace {
 // Every field of the entry, then the warning.
 QString deleteQuestion(const QStringList &fields)
 {
-    QString text = fields.first() + QStringLiteral("=\r");
+    QString text = fieldInQuestion(fields.first()) + QStringLiteral("=\r");
     for (qsizetype k = 1; k < fields.size(); ++k)
-        text += fields.at(k) + u'\r';
+        text += fieldInQuestion(fields.at(k)) + u'\r';
     return text + QStringLiteral("\r ADLI KELİME SİLİNECEKTİR!");
 }
 

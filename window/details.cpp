@@ -21,6 +21,13 @@ constexpr qsizetype LongestEditedEntry = 100000;
 
 } // namespace
 
+void TEVRAN::holdBackDetails(bool heldBack)
+{
+    m_heldBackWord = heldBack ? m_text3->text() : QString();
+    m_text4->setEnabled(!heldBack);
+    m_text5->setEnabled(!heldBack);
+}
+
 void TEVRAN::List1_Click()
 {
     m_text1->setText(selectedText());
@@ -36,6 +43,7 @@ void TEVRAN::KELIME_GOSTER()
         m_text3->setText(QString());
         m_text4->setText(QString());
         m_text5->setText(QString());
+        holdBackDetails(false);
         m_editorEntry.reset();
         m_detailsWord.clear();
     });
@@ -83,8 +91,13 @@ void TEVRAN::KELIME_GOSTER()
             const qsizetype editorLength = (word ? word->size() : 0) + (first ? first->size() : 0) +
                                            (second ? second->size() : 0);
             // The editor boxes hold a field whole or not at all: a cut one could be saved back.
+            // The word alone goes to the word box, so that the entry can still be deleted.
             if (editorLength > LongestEditedEntry) {
                 tooLongToEdit = true;
+                if (word && word->size() <= LongestEditedEntry) {
+                    m_text3->setText(*word);
+                    holdBackDetails(true);
+                }
                 return;
             }
             if (word)
@@ -101,7 +114,8 @@ void TEVRAN::KELIME_GOSTER()
     if (tooLongToEdit)
         m_toolkit.message(
             QStringLiteral("Bu kayıt düzenleme kutularına alınamayacak kadar uzun (%1 karakterden "
-                           "uzun); yalnızca ayrıntılar kutusunda gösterildi.")
+                           "uzun); yalnızca ayrıntılar kutusunda gösterildi. Silmek için listede "
+                           "Delete tuşuna basın.")
                 .arg(LongestEditedEntry));
     if (run.failed())
         m_toolkit.message(QStringLiteral("HATAKODU=") + QString::number(run.lastFailureNumber()));

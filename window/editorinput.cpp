@@ -25,6 +25,14 @@ QString readableCharacter(char32_t ch)
     return QString::fromUcs4(&ch, 1);
 }
 
+QString fieldInQuestion(const QString &field)
+{
+    constexpr qsizetype LongestShown = 1000;
+    if (field.size() <= LongestShown)
+        return field;
+    return field.left(LongestShown) + QStringLiteral("… (toplam %1 karakter)").arg(field.size());
+}
+
 QString letterRule()
 {
     QStringList letters;

@@ -22,6 +22,10 @@ QString unwritableInput(std::initializer_list<const QLineEdit *> boxes);
 /// mark that would show as nothing.
 QString readableCharacter(char32_t ch);
 
+/// A field as a question about its entry shows it: whole when it is short enough to read in a
+/// message box, else its start, "…" and its length, so that the box stays quick to show.
+QString fieldInQuestion(const QString &field);
+
 /// That a word must begin with one of the thirty letters, and the letters in their order.
 QString letterRule();
 

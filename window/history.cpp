@@ -4,6 +4,7 @@
 // Undoing and redoing the dictionary's changes, and reading the file again.
 
 #include "detailsbox.h"
+#include "editorinput.h"
 #include "saving.h"
 #include "tevran.h"
 #include "wordlistmodel.h"
@@ -22,9 +23,9 @@ namespace {
 // One entry as the deletion question shows it: every field, each on a line of its own.
 QString entryBlock(const Entry &entry)
 {
-    QString text = entry.fields.first() + QStringLiteral("=\r");
+    QString text = fieldInQuestion(entry.fields.first()) + QStringLiteral("=\r");
     for (qsizetype k = 1; k < entry.fields.size(); ++k)
-        text += entry.fields.at(k) + u'\r';
+        text += fieldInQuestion(entry.fields.at(k)) + u'\r';
     return text;
 }
 

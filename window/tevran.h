@@ -140,6 +140,9 @@ private:
     void showWordCount();
     /// Label3: TOPLAM; repaintNow draws it before the handler goes on.
     void showTotal(bool repaintNow = false);
+    /// Leaves the detail boxes empty and disabled while the word box holds the word of an entry
+    /// too long to edit (heldBack), or gives them back.
+    void holdBackDetails(bool heldBack);
     /// Upper-cases a text box in place, keeping its caret and selection where they were.
     static void upperCaseInPlace(QLineEdit *box);
     /// Moves the focus to the list and selects its first item (which fires the list's click).
@@ -181,6 +184,9 @@ private:
     std::optional<EntryId> m_editorEntry;
     /// The word whose entries the details box shows; empty when it shows none.
     QString m_detailsWord;
+    /// The word of an entry too long for the editor boxes, whose detail boxes are left empty
+    /// and disabled; null when none is held back.
+    QString m_heldBackWord;
     bool m_loaded = false;
     bool m_warmed = false;
     bool m_retyping = false; // a key typeUpperCase sends on is not previewed again

@@ -7,6 +7,7 @@
 
 #include <QLineEdit>
 #include <QListView>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextCursor>
@@ -224,14 +225,46 @@ void TestDetails::longEntry()
         QCOMPARE(editor, (QStringList{u"KALEM"_s, detail, u"kısa"_s}));
         QCOMPARE(f.toolkit.messages(), QStringList{});
     } else {
-        QCOMPARE(editor, (QStringList{{}, {}, {}}));
+        // The word alone, so that the entry can still be deleted; the details stay out.
+        QCOMPARE(editor, (QStringList{u"KALEM"_s, {}, {}}));
+        QVERIFY(!f.control<QLineEdit>("Text4")->isEnabled());
+        QVERIFY(!f.control<QLineEdit>("Text5")->isEnabled());
         QCOMPARE(f.toolkit.messages(),
                  QStringList{u"Bu kayıt düzenleme kutularına alınamayacak kadar uzun (100000 "
-                             u"karakterden uzun); yalnızca ayrıntılar kutusunda gösterildi."_s});
+                             u"karakterden uzun); yalnızca ayrıntılar kutusunda gösterildi. "
+                             u"Silmek için listede Delete tuşuna basın."_s});
     }
     QVERIFY(!f.toolkit.busy());
     // Nothing of it was written.
-    QCOMPARE(folder.bytes(), "KALEM\t" + QByteArray(length, 'k') + "\tk\xFDsa\r\nKAPI\r\n");
+    const QByteArray line = "KALEM\t" + QByteArray(length, 'k') + "\tk\xFDsa\r\n";
+    QCOMPARE(folder.bytes(), line + "KAPI\r\n");
+    if (edited)
+        return;
+
+    // DEĞİŞTİR asks with both sides in sight (the long field cut) and Hayır as the default: the
+    // empty boxes are never written over the entry by Enter alone.
+    const QString oldSide =
+        u"KALEM=\r"_s + QString(1000, u'k') + u"… (toplam %1 karakter)\rkısa\r\r"_s.arg(length);
+    f.toolkit.reset();
+    f.toolkit.answer({false});
+    f.control<QPushButton>("Command4")->click();
+    QCOMPARE(f.toolkit.confirmations(),
+             QStringList{oldSide + u"KALEM=\r\n\r\n\r\nolarak değiştirilecektir!"_s});
+    QCOMPARE(f.toolkit.confirmationDefaults(), QList<bool>{false});
+    QCOMPARE(folder.bytes(), line + "KAPI\r\n");
+
+    // Delete in the list deletes it.
+    f.toolkit.reset();
+    f.toolkit.answer({true});
+    auto *list = f.control<QListView>("List1");
+    list->setFocus();
+    pressKey(list, Qt::Key_Delete);
+    QCOMPARE(f.toolkit.confirmations(), QStringList{oldSide + u" ADLI KELİME SİLİNECEKTİR!"_s});
+    QCOMPARE(folder.bytes(), QByteArray("KAPI\r\n"));
+
+    // Another word in the word box gives the detail boxes back.
+    f.control<QLineEdit>("Text3")->setText(u"KAPI"_s);
+    QVERIFY(f.control<QLineEdit>("Text4")->isEnabled());
 }
 
 void TestDetails::editedBlockInView_data()
