@@ -41,11 +41,12 @@ void TEVRAN::Form_KeyDown(int keyCode, int shift)
     if (keyCode == KeyF1) {
         showHelp();
     } else if (keyCode == KeyF3) {
+        // All of the text, however long, so that typing replaces it.
         m_text1->setFocus();
-        m_text1->setSelection(0, 999);
+        m_text1->selectAll();
     } else if (keyCode == KeyF4) {
         m_text6->setFocus();
-        m_text6->setSelection(0, 999);
+        m_text6->selectAll();
     } else if (keyCode == KeyF5) {
         YENIDEN_OKU();
     } else if (keyCode == KeyZ && shift == CtrlMask) {

@@ -39,6 +39,7 @@ private slots:
     void caretStaysWhereItWas_data();
     void caretStaysWhereItWas();
     void selectionStaysWhereItWas();
+    void f3AndF4SelectTheirBox_data();
     void f3AndF4SelectTheirBox();
     void contentSearch_data();
     void contentSearch();
@@ -197,29 +198,44 @@ void TestSearching::selectionStaysWhereItWas()
     }
 }
 
+void TestSearching::f3AndF4SelectTheirBox_data()
+{
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QString>("find");
+    QTest::addColumn<QStringList>("listed"); // after F3, by the prefix search of its release
+    QTest::addRow("short texts") << u"KA"_s << u"elma"_s
+                                 << QStringList{u"KALEM"_s, u"KAPI"_s, u"KARA"_s};
+    // Longer than any fixed length: all of it is selected all the same.
+    QTest::addRow("texts of 1500 characters")
+        << u"K"_s + QString(1499, u'A') << QString(1500, u'e') << QStringList{};
+}
+
 void TestSearching::f3AndF4SelectTheirBox()
 {
-    typeText(text1(), u"ka"_s);
+    QFETCH(QString, search);
+    QFETCH(QString, find);
+    QFETCH(QStringList, listed);
+    text1()->setText(search);
+    text6()->setText(find);
     QTest::mouseClick(m_f->control("Command6"), Qt::LeftButton);
     QCOMPARE(m_f->listed().size(), dictionaryLines.size());
 
     // F4 from the search box: the find box takes the focus with all of its text selected.
-    typeText(text6(), u"elma"_s);
     text1()->setFocus();
     pressKey(text1(), Qt::Key_F4);
     QCOMPARE(m_f->focused(), u"Text6"_s);
-    QCOMPARE(text6()->selectedText(), u"elma"_s);
+    QCOMPARE(text6()->selectedText(), find);
 
     QTest::mouseClick(m_f->control("Command6"), Qt::LeftButton);
     QCOMPARE(m_f->listed().size(), dictionaryLines.size());
 
-    // F3 from the list: the search box takes the focus with its text selected, and the
+    // F3 from the list: the search box takes the focus with all of its text selected, and the
     // release of F3 in the box runs the prefix search again.
     m_f->control("List1")->setFocus();
     pressKey(m_f->control("List1"), Qt::Key_F3);
     QCOMPARE(m_f->focused(), u"Text1"_s);
-    QCOMPARE(text1()->selectedText(), u"KA"_s);
-    QCOMPARE(m_f->listed(), (QStringList{u"KALEM"_s, u"KAPI"_s, u"KARA"_s}));
+    QCOMPARE(text1()->selectedText(), search);
+    QCOMPARE(m_f->listed(), listed);
 }
 
 void TestSearching::contentSearch_data()
