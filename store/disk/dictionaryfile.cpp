@@ -167,6 +167,14 @@ qint64 holdableLength(const File &file, qint64 size)
 DictionaryFile::ReadReport DictionaryFile::read(Dictionary &dictionary)
 {
     ReadReport report;
+    {
+        // A new version left by a program killed while it wrote goes now, unless another
+        // program holds the lock and may be naming its own.
+        const QString target = followLinks(m_path);
+        FolderLock lock;
+        if (lock.take(target, 0) == FolderLock::Result::Locked)
+            NewVersion::removeLeftovers(target);
+    }
     File file;
     if (report.status = file.open(m_path, File::Mode::Read); !report.status.ok())
         return report;
@@ -308,6 +316,8 @@ StoreStatus DictionaryFile::rewrite(const Dictionary &dictionary)
     FolderLock lock;
     if (const StoreStatus s = lockFolder(lock, target, m_lockWait, m_identity.known); !s.ok())
         return s;
+    if (lock.held())
+        NewVersion::removeLeftovers(target);
     if (const StoreStatus s = checkUnchanged(); !s.ok())
         return s;
     const os::PathStatus old = os::probe(target);

@@ -31,6 +31,8 @@ public:
     /// Takes the lock on the folder of filePath, waiting up to waitMilliseconds for another
     /// holder to let it go.
     Result take(const QString &filePath, int waitMilliseconds);
+    /// Whether the lock is held (take() said Locked).
+    bool held() const { return m_held; }
     /// The system's error behind Missing.
     int error() const { return m_error; }
 
@@ -42,6 +44,7 @@ private:
     QString m_folder;
     std::intptr_t m_handle = -1;
     int m_error = 0;
+    bool m_held = false;
 };
 
 } // namespace tevran

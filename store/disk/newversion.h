@@ -49,6 +49,13 @@ public:
     Placed replace(const os::FileIdentity *expected);
     StoreStatus error() const { return m_error; }
 
+    /// A fresh name for a new version of target, beside it.
+    static QString candidateName(const QString &target);
+    /// Removes the new versions of target that a program killed while it wrote left behind;
+    /// only safe while the folder's lock is held, when no other writer is naming one. Returns
+    /// how many were removed.
+    static int removeLeftovers(const QString &target);
+
 private:
     Placed failed(StoreStatus why);
 

@@ -93,32 +93,34 @@ void CrashTest::killedRewriteLeavesOldOrNew()
                 qPrintable(u"after kill %1 the file is neither version (%2 bytes)"_s.arg(kills).arg(
                     now.size())));
         // The temporary file has no name while it is written; only a kill in the instant
-        // between its naming and the rename leaves it behind, complete, under a fresh name
-        // that no later rewrite uses.
-        const QStringList left =
-            QDir(dir.path())
+        // between its naming and the exchange leaves it behind, complete.
+        const auto names = [&dir] {
+            return QDir(dir.path())
                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-        for (const QString &name : left) {
-            if (name == u"TEVRAN.TXT" || leftover.contains(name))
+        };
+        for (const QString &name : names()) {
+            if (name == u"TEVRAN.TXT")
                 continue;
-            QVERIFY2(name.startsWith(u"TEVRAN.TXT."), qPrintable(name));
+            QVERIFY2(name.startsWith(u"TEVRAN.TXT.yeni-"), qPrintable(name));
             const QByteArray bytes = readFile(dir.filePath(name));
             QVERIFY2(bytes == firstBytes || bytes == secondBytes, qPrintable(name));
             leftover << name;
         }
 
-        // The next rewrite, by a fresh program that reads the file first, goes through.
+        // The next start, a fresh program that reads the file, removes it; its next rewrite
+        // goes through.
         {
             Dictionary read;
             DictionaryFile f(path);
             QVERIFY(f.readAll(read).status.ok());
+            QCOMPARE(names(), QStringList{u"TEVRAN.TXT"_s});
             QVERIFY(f.TEVRAN_KAYDET(read).ok());
             QCOMPARE(readFile(path), now);
         }
     }
-    qInfo("%d kills: %d left the first version, %d the second, %d a complete named temporary",
+    qInfo("%d kills: %d left the first version, %d the second, %d a complete named temporary "
+          "(removed at the next start)",
           kills, sawFirst, sawSecond, int(leftover.size()));
-    QVERIFY(leftover.size() < kills / 20);
     QVERIFY(sawFirst > 0 && sawSecond > 0);
 }
 

@@ -48,8 +48,10 @@ FolderLock::Result FolderLock::take(const QString &filePath, int waitMillisecond
     QElapsedTimer waited;
     waited.start();
     for (;;) {
-        if (::flock(lockFd, LOCK_EX | LOCK_NB) == 0)
+        if (::flock(lockFd, LOCK_EX | LOCK_NB) == 0) {
+            m_held = true;
             return Result::Locked;
+        }
         if (errno == EINTR)
             continue;
         if (errno != EWOULDBLOCK)

@@ -7,7 +7,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -22,16 +21,6 @@ using os::fromErrno;
 namespace {
 
 constexpr int NameTries = 100;
-
-/// A fresh name beside the target: the target's name, a dot and six letters or digits.
-QByteArray candidateName(const QByteArray &target)
-{
-    static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    QByteArray name = target + '.';
-    for (int i = 0; i < 6; ++i)
-        name += Letters[QRandomGenerator::global()->bounded(int(sizeof Letters - 1))];
-    return name;
-}
 
 /// Whether renameat2 failed because this file system (or kernel) cannot do what was asked,
 /// rather than because of the files.
@@ -51,7 +40,8 @@ QByteArray takeFreshName(const QByteArray &target, int &error,
                          const std::function<bool(const QByteArray &)> &make)
 {
     for (int i = 0; i < NameTries; ++i) {
-        const QByteArray name = candidateName(target);
+        const QByteArray name =
+            QFile::encodeName(NewVersion::candidateName(QFile::decodeName(target)));
         if (make(name))
             return name;
         if (errno != EEXIST && errno != EINTR) {

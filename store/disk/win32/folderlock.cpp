@@ -53,6 +53,7 @@ FolderLock::Result FolderLock::take(const QString &filePath, int waitMillisecond
     case WAIT_OBJECT_0:
     case WAIT_ABANDONED:
         m_handle = os::fromHandle(mutex);
+        m_held = true;
         return Result::Locked;
     case WAIT_TIMEOUT:
         ::CloseHandle(mutex);

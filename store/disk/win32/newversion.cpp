@@ -5,7 +5,6 @@
 
 #include "win32calls.h"
 
-#include <QRandomGenerator>
 #include <cerrno>
 
 namespace tevran {
@@ -18,16 +17,6 @@ namespace {
 
 constexpr int NameTries = 100;
 constexpr std::intptr_t NoHandle = -1; // INVALID_HANDLE_VALUE
-
-/// A fresh name beside the target: the target's name, a dot and six letters or digits.
-QString candidateName(const QString &target)
-{
-    static constexpr char16_t Letters[] = u"abcdefghijklmnopqrstuvwxyz0123456789";
-    QString name = target + u'.';
-    for (int i = 0; i < 6; ++i)
-        name += QChar(Letters[QRandomGenerator::global()->bounded(int(std::size(Letters) - 1))]);
-    return name;
-}
 
 } // namespace
 
