@@ -49,6 +49,10 @@ QString reason(const StoreStatus &status)
     case StoreError::Busy:
         return QStringLiteral(
             "Dosya başka bir program tarafından kullanılıyor; biraz sonra yeniden deneyin.");
+    case StoreError::ForeignLink:
+        return QStringLiteral("TEVRAN.TXT, başka bir kullanıcının yaptığı ve başkasına ait bir "
+                              "dosyayı gösteren bir bağlantı; güvenlik için bu bağlantı "
+                              "üzerinden yazılmaz.");
     case StoreError::IoError:
     case StoreError::None:
         break;

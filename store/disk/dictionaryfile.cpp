@@ -104,6 +104,8 @@ StoreStatus DictionaryFile::ensureExists()
     if (there.exists())
         return there.status;
     // A link whose target is missing gets its target created.
+    if (const StoreStatus s = os::mayWriteThrough(m_path); !s.ok())
+        return s;
     const QString target = followLinks(m_path);
     FolderLock lock;
     if (const StoreStatus s = lockFolder(lock, target, m_lockWait, m_identity.known); !s.ok())
@@ -231,6 +233,8 @@ StoreStatus DictionaryFile::append(QByteArrayView line)
 
 StoreStatus DictionaryFile::appendLine(QByteArrayView line)
 {
+    if (const StoreStatus s = os::mayWriteThrough(m_path); !s.ok())
+        return s;
     FolderLock lock;
     if (const StoreStatus s = lockFolder(lock, followLinks(m_path), m_lockWait, m_identity.known);
         !s.ok())
@@ -310,6 +314,8 @@ StoreStatus DictionaryFile::TEVRAN_KAYDET(const Dictionary &dictionary)
 
 StoreStatus DictionaryFile::rewrite(const Dictionary &dictionary)
 {
+    if (const StoreStatus s = os::mayWriteThrough(m_path); !s.ok())
+        return s;
     const QString target = followLinks(m_path);
     // Held to the end, so that another TEVRAN on this folder cannot write between the checks
     // below and the exchange.

@@ -28,6 +28,8 @@ enum class StoreError
                       ///< lines before it were read, the rest was not
     OutOfMemory,      ///< there was not enough memory; nothing was changed
     Busy,             ///< another program kept the folder locked for longer than a write waits
+    ForeignLink,      ///< the name is a symbolic link made by another user to a file that is
+                      ///< not theirs; nothing is written through it
 };
 
 /// The outcome of a file operation: an error kind and the operating system's errno, if any.

@@ -47,6 +47,12 @@ struct PathStatus
 };
 PathStatus probe(const QString &path);
 
+/// Whether a write may go through the symbolic links a path names: each must belong to the
+/// user running the program or to the owner of the file it leads to. Otherwise another user
+/// who may write the folder could plant a link that makes this program write over any file
+/// it may write (root's, for one). ForeignLink when one does not; ok for a path with no link.
+StoreStatus mayWriteThrough(const QString &path);
+
 /// An open regular file. Anything but a regular file is refused, unopened where a look at it
 /// first tells (opening a device can itself do something), and never waited on (a FIFO with
 /// no writer would block an ordinary open for good). Closed when the object goes.

@@ -55,6 +55,8 @@ private slots:
     void notRegularFile_data();
     void notRegularFile();
     void ownerKeptForRoot();
+    void linkOfAnotherUser_data();
+    void linkOfAnotherUser();
     void lineTooLong_data();
     void lineTooLong();
 
@@ -563,6 +565,46 @@ void DictionaryFileTest::ownerKeptForRoot()
     QCOMPARE(readFile(file()), QByteArray("ARI\r\nBAL\r\n"));
     // The file is still the user's to write to after the rewrite.
     QVERIFY(f.append("CAM").ok());
+}
+
+void DictionaryFileTest::linkOfAnotherUser_data()
+{
+    // Owners, as uids: 0 is root, who runs the test, 65534 another user.
+    QTest::addColumn<int>("linkOwner");
+    QTest::addColumn<int>("fileOwner");
+    QTest::addColumn<bool>("written");
+    QTest::addRow("another user's link to root's file") << 65534 << 0 << false;
+    QTest::addRow("another user's link to that user's file") << 65534 << 65534 << true;
+    QTest::addRow("own link to another user's file") << 0 << 65534 << true;
+}
+
+// A user who may write the folder plants TEVRAN.TXT as a link to a file of root's elsewhere:
+// root's TEVRAN reads it, but never writes through the link.
+void DictionaryFileTest::linkOfAnotherUser()
+{
+    QFETCH(int, linkOwner);
+    QFETCH(int, fileOwner);
+    QFETCH(bool, written);
+    if (::geteuid() != 0)
+        SKIP_UNPREPARED(QStringLiteral("only root can give a link to another user"));
+    const QString elsewhere = m_dir->filePath(u"elsewhere.txt"_s);
+    QVERIFY(writeFile(elsewhere, "ARI\nBAL\n"));
+    QCOMPARE(::chown(QFile::encodeName(elsewhere).constData(), uid_t(fileOwner), gid_t(fileOwner)),
+             0);
+    const QByteArray link = QFile::encodeName(file());
+    QCOMPARE(::symlink("elsewhere.txt", link.constData()), 0);
+    QCOMPARE(::lchown(link.constData(), uid_t(linkOwner), gid_t(linkOwner)), 0);
+
+    Dictionary d;
+    DictionaryFile f(file());
+    QVERIFY(f.readAll(d).status.ok());
+    d.append(3, "CAM");
+    const StoreError expected = written ? StoreError::None : StoreError::ForeignLink;
+    QCOMPARE(f.append("CAM").error, expected);
+    QCOMPARE(f.TEVRAN_KAYDET(d).error, expected);
+    QCOMPARE(readFile(elsewhere),
+             written ? QByteArray("ARI\r\nBAL\r\nCAM\r\n") : QByteArray("ARI\nBAL\n"));
+    QVERIFY(QFileInfo(file()).isSymLink());
 }
 
 void DictionaryFileTest::lineTooLong_data()

@@ -109,6 +109,35 @@ PathStatus probe(const QString &path)
     return p;
 }
 
+StoreStatus mayWriteThrough(const QString &path)
+{
+    QByteArray name = QFile::encodeName(path);
+    struct stat st;
+    if (::lstat(name.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return {};
+    struct stat target;
+    const bool targetKnown = ::stat(name.constData(), &target) == 0;
+    const uid_t me = ::geteuid();
+    for (int depth = 0; depth < 40 && S_ISLNK(st.st_mode); ++depth) {
+        if (st.st_uid != me && !(targetKnown && st.st_uid == target.st_uid))
+            return {StoreError::ForeignLink, EPERM};
+        QByteArray next(qsizetype(st.st_size > 0 ? st.st_size : 4096), Qt::Uninitialized);
+        const ssize_t n = ::readlink(name.constData(), next.data(), size_t(next.size()));
+        if (n <= 0)
+            return {};
+        next.truncate(n);
+        // A relative link leads on from its own folder.
+        if (!next.startsWith('/')) {
+            const qsizetype slash = name.lastIndexOf('/');
+            next = (slash >= 0 ? name.left(slash + 1) : QByteArray()) + next;
+        }
+        name = next;
+        if (::lstat(name.constData(), &st) != 0)
+            return {};
+    }
+    return {};
+}
+
 File::File(File &&other) noexcept : m_handle(std::exchange(other.m_handle, -1)) {}
 
 File &File::operator=(File &&other) noexcept

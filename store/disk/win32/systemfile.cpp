@@ -138,6 +138,13 @@ PathStatus probe(const QString &path)
     return p;
 }
 
+StoreStatus mayWriteThrough(const QString &)
+{
+    // Windows lets only administrators (or developer mode) make symbolic links, and a link's
+    // target keeps its own permissions.
+    return {};
+}
+
 File::File(File &&other) noexcept : m_handle(std::exchange(other.m_handle, NoHandle)) {}
 
 File &File::operator=(File &&other) noexcept
