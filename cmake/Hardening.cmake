@@ -33,8 +33,13 @@ add_compile_options(
     "$<$<CONFIG:Release,RelWithDebInfo>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
 include(CheckCXXCompilerFlag)
 check_cxx_compiler_flag(-fstack-clash-protection TEVRAN_HAS_STACK_CLASH_PROTECTION)
-if(TEVRAN_HAS_STACK_CLASH_PROTECTION)
+# Windows programs probe every large stack frame page by page anyway (__chkstk), and mingw-w64's
+# GCC 12 fails with an internal error on the flag in some functions.
+if(TEVRAN_HAS_STACK_CLASH_PROTECTION AND NOT WIN32)
     add_compile_options(-fstack-clash-protection)
 endif()
 # The relocations are made read-only once the loader has bound every symbol, at start-up.
-add_link_options(LINKER:-z,relro,-z,now)
+# (Windows programs have no such relocations; their linker marks them for ASLR and DEP.)
+if(NOT WIN32)
+    add_link_options(LINKER:-z,relro,-z,now)
+endif()
