@@ -241,6 +241,12 @@ void Layout::place()
         label->adjustSize();
 }
 
+QSize Layout::clientSize() const
+{
+    const qreal d = dpi();
+    return {toPixels(designWidth, d), toPixels(designHeight, d)};
+}
+
 QRect Layout::twips(QStringView name) const
 {
     return m_twips.value(name.toString());

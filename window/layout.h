@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QHash>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringView>
 #include <span>
@@ -91,6 +92,8 @@ public:
     /// Places every control again at the screen's current DPI.
     void place();
 
+    /// The window's client area as designed, in pixels at the screen's current DPI.
+    QSize clientSize() const;
     /// The control's current rectangle in twips.
     QRect twips(QStringView name) const;
     /// The screen's logical DPI that places use.

@@ -9,6 +9,7 @@
 #include "wordlistmodel.h"
 #include "wordlistview.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QImage>
@@ -20,8 +21,10 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTextDocument>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <cstdio>
 #include <limits>
 
@@ -52,6 +55,9 @@ TEVRAN::TEVRAN(Toolkit &toolkit, QString dictionaryPath, QWidget *parent)
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     createControls();
     m_layout = std::make_unique<Layout>(this);
+    // At the design size and above the client area fills the window; below it, it keeps the
+    // design size and scrolls.
+    m_client->setMinimumSize(m_layout->clientSize());
     connectControls();
     m_text1->setFocus();
 }
@@ -67,9 +73,19 @@ TEVRAN::~TEVRAN()
 
 void TEVRAN::createControls()
 {
+    m_scroll = named(new QScrollArea(this), u"clientArea");
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setFocusPolicy(Qt::NoFocus); // not a stop of the tab order
+    m_scroll->setWidgetResizable(true);
+    m_client = named(new QWidget, u"client");
+    m_scroll->setWidget(m_client);
+    auto *whole = new QVBoxLayout(this);
+    whole->setContentsMargins(0, 0, 0, 0);
+    whole->addWidget(m_scroll);
+
     // Created bottom to top; Layout sets the stacking explicitly all the same.
-    m_command2 = named(new QPushButton(this), u"Command2");
-    m_frame1 = named(new QGroupBox(this), u"Frame1");
+    m_command2 = named(new QPushButton(m_client), u"Command2");
+    m_frame1 = named(new QGroupBox(m_client), u"Frame1");
     m_label1 = named(new QLabel(m_frame1), u"Label1");
     m_command6 = named(new QPushButton(m_frame1), u"Command6");
     m_text2 = named(new DetailsBox(m_frame1), u"Text2");
@@ -78,7 +94,7 @@ void TEVRAN::createControls()
     m_list1 = named(new WordListView(m_frame1), u"List1");
     m_words = new WordListModel(m_store.dictionary(), this);
     m_list1->setModel(m_words);
-    m_frame2 = named(new QGroupBox(this), u"Frame2");
+    m_frame2 = named(new QGroupBox(m_client), u"Frame2");
     m_text3 = named(new QLineEdit(m_frame2), u"Text3");
     m_text4 = named(new QLineEdit(m_frame2), u"Text4");
     m_text5 = named(new QLineEdit(m_frame2), u"Text5");
@@ -87,7 +103,7 @@ void TEVRAN::createControls()
     m_label2 = named(new QLabel(m_frame2), u"Label2");
     m_text6 = named(new QLineEdit(m_frame2), u"Text6");
     m_command5 = named(new QPushButton(m_frame2), u"Command5");
-    m_label3 = named(new QLabel(this), u"Label3");
+    m_label3 = named(new QLabel(m_client), u"Label3");
 
     for (QPushButton *button : {m_command2, m_command3, m_command4, m_command5, m_command6}) {
         // No button is the default: Enter acts only on the button that has the focus.
@@ -128,6 +144,12 @@ void TEVRAN::connectControls()
                 if (!selected.isEmpty())
                     List1_Click();
             });
+
+    // A control that takes the focus is scrolled into sight when the window is small.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (now && m_client->isAncestorOf(now))
+            m_scroll->ensureWidgetVisible(now);
+    });
 
     // Each text box's menu names the dictionary's undo and redo beside its own.
     for (QWidget *box :

@@ -16,6 +16,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 
 namespace tevran {
 
@@ -191,6 +192,10 @@ private:
     bool m_warmed = false;
     bool m_retyping = false; // a key typeUpperCase sends on is not previewed again
 
+    // The client area, in a scroll area that shows scroll bars only when the window is smaller
+    // than the design, so that on a small screen or with large fonts every control is reached.
+    QScrollArea *m_scroll = nullptr;
+    QWidget *m_client = nullptr;
     QGroupBox *m_frame1 = nullptr;
     QGroupBox *m_frame2 = nullptr;
     QLabel *m_label1 = nullptr;

@@ -15,6 +15,8 @@
 #include <QListView>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace tevran;
@@ -38,6 +40,8 @@ private slots:
     void widthRuleOnResizeAndMinimise();
     void minimisedWindowKeepsItsWidths();
     void opensMaximised();
+    void scrollsWhenSmall_data();
+    void scrollsWhenSmall();
 
 private:
     DictionaryFolder m_folder;
@@ -59,21 +63,22 @@ void TestLayout::controlsAtDesign_data()
     QTest::addColumn<QRect>("pixels");
     QTest::addColumn<QString>("caption");
 
-    // Width -1: the label sizes itself to its caption.
+    // Width -1: the label sizes itself to its caption. "client" is the window's client area,
+    // which scrolls when the window is smaller than the design.
     const struct
     {
         const char16_t *name, *parent;
         int x, y, w, h;
         const char16_t *caption;
     } rows[] = {
-        {u"Frame1", u"TEVRAN", 24, 8, 961, 553, u"ARAMA"},
+        {u"Frame1", u"client", 24, 8, 961, 553, u"ARAMA"},
         {u"Label1", u"Frame1", 16, 16, 177, 25, u"KELİME ARA ( F3)"},
         {u"Command6", u"Frame1", 192, 16, 153, 25, u"Tümünü göster"},
         {u"Text2", u"Frame1", 352, 16, 593, 73, u""},
         {u"Text1", u"Frame1", 8, 48, 209, 33, u""},
         {u"Label4", u"Frame1", 8, 80, -1, -1, u"Kelime Sayısı"},
         {u"List1", u"Frame1", 8, 104, 929, 436, u""},
-        {u"Frame2", u"TEVRAN", 24, 560, 961, 129, u"KELİME EKLEME"},
+        {u"Frame2", u"client", 24, 560, 961, 129, u"KELİME EKLEME"},
         {u"Text3", u"Frame2", 8, 16, 145, 30, u""},
         {u"Text4", u"Frame2", 160, 8, 737, 30, u""},
         {u"Text5", u"Frame2", 160, 40, 737, 30, u""},
@@ -82,8 +87,8 @@ void TestLayout::controlsAtDesign_data()
         {u"Label2", u"Frame2", 248, 80, 145, 25, u"İçerik Ara (F4)"},
         {u"Text6", u"Frame2", 400, 80, 313, 27, u""},
         {u"Command5", u"Frame2", 720, 80, 169, 30, u"BUL"},
-        {u"Command2", u"TEVRAN", 880, 16, 73, 25, u"END"},
-        {u"Label3", u"TEVRAN", 416, 560, 145, 17, u""},
+        {u"Command2", u"client", 880, 16, 73, 25, u"END"},
+        {u"Label3", u"client", 416, 560, 145, 17, u""},
     };
     for (const auto &r : rows)
         QTest::addRow("%s", qPrintable(QStringView(r.name).toString()))
@@ -360,6 +365,50 @@ void TestLayout::opensMaximised()
     QVERIFY(f.window->windowState() & Qt::WindowMaximized);
     QVERIFY(f.show());
     QVERIFY(f.window->isMaximized());
+}
+
+void TestLayout::scrollsWhenSmall_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("across");
+    QTest::addColumn<bool>("down");
+    QTest::addRow("design size: nothing changes") << QSize(1008, 707) << false << false;
+    QTest::addRow("larger") << QSize(1200, 900) << false << false;
+    QTest::addRow("1024×600") << QSize(1024, 600) << false << true;
+    QTest::addRow("800×500") << QSize(800, 500) << true << true;
+}
+
+// A window smaller than the design scrolls, so that every control can be reached, and a
+// control that takes the focus is scrolled into sight; at the design size and above there are
+// no scroll bars and the client area fills the window.
+void TestLayout::scrollsWhenSmall()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, across);
+    QFETCH(bool, down);
+    WindowFixture f(m_folder.path());
+    QVERIFY(f.show());
+    TEVRAN *w = f.window.get();
+    w->setWindowState(Qt::WindowNoState);
+    w->resize(size);
+    QTRY_COMPARE(w->size(), size);
+    auto *area = f.control<QScrollArea>("clientArea");
+    QVERIFY(area);
+    QTRY_COMPARE(area->horizontalScrollBar()->isVisible(), across);
+    QTRY_COMPARE(area->verticalScrollBar()->isVisible(), down);
+    QWidget *client = f.control("client");
+    QVERIFY(client->width() >= 1008 && client->height() >= 707);
+    if (!across && !down)
+        QCOMPARE(client->size(), size);
+
+    for (const QStringView name : Layout::tabOrder()) {
+        QWidget *control = f.control(name.toLatin1().constData());
+        control->setFocus();
+        QTRY_VERIFY(control->hasFocus());
+        // Its top left corner at least is in sight (the list is larger than the small window).
+        const QPoint corner = control->mapTo(area->viewport(), QPoint(2, 2));
+        QVERIFY2(area->viewport()->rect().contains(corner), qPrintable(name.toString()));
+    }
 }
 
 QTEST_MAIN(TestLayout)
