@@ -6,8 +6,8 @@
 # they are written once:
 #   - Build-Depends in debian/control: the "build" packages of scripts/packages/linux.txt,
 #     and its "check" packages marked <!nocheck>;
-#   - Maintainer and Homepage in debian/control, and the addresses of debian/upstream/metadata:
-#     from the default of TEVRAN_DOMAIN in CMakeLists.txt.
+#   - Maintainer and Homepage in debian/control, and the Source of debian/copyright and of
+#     .reuse/dep5: from the default of TEVRAN_DOMAIN in CMakeLists.txt.
 #   scripts/debian-control.sh --check   shows what differs; fails when anything does
 #   scripts/debian-control.sh --fix     writes the files anew
 set -eu
@@ -54,32 +54,33 @@ control() {
         { print }' debian/control
 }
 
-upstream_metadata() {
-    awk -v bugs="${homepage}hatalar/" -v contact="$contact" '
-        /^Bug-Database:/ { print "Bug-Database: " bugs; next }
-        /^Bug-Submit:/ { print "Bug-Submit: " bugs; next }
-        /^Contact:/ { print "Contact: " contact; next }
-        { print }' debian/upstream/metadata
+# A copyright file (debian/copyright or .reuse/dep5) with its addresses as they should be.
+copyright() {
+    awk -v homepage="$homepage" -v contact="$contact" '
+        /^Source:/ { print "Source: " homepage; next }
+        /^Upstream-Contact:/ { print "Upstream-Contact: " contact; next }
+        { print }' "$1"
 }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 control >"$work/control"
-upstream_metadata >"$work/metadata"
+copyright debian/copyright >"$work/copyright"
+copyright .reuse/dep5 >"$work/dep5"
 
 differ=0
-for pair in "control debian/control" "metadata debian/upstream/metadata"; do
-    set -- $pair
-    if ! diff -u "$2" "$work/$1" >"$work/diff"; then
-        if [ "$mode" = --fix ]; then
-            cat "$work/$1" >"$2"
-            echo "written: $2"
-        else
-            cat "$work/diff" >&2
-            echo "FAIL: $2 differs from scripts/packages/linux.txt or TEVRAN_DOMAIN" \
-                "(scripts/debian-control.sh --fix writes it)" >&2
-            differ=1
-        fi
+for pair in "control debian/control" "copyright debian/copyright" "dep5 .reuse/dep5"; do
+    made=$work/${pair%% *}
+    file=${pair#* }
+    diff -u "$file" "$made" >"$work/diff" && continue
+    if [ "$mode" = --fix ]; then
+        cat "$made" >"$file"
+        echo "written: $file"
+    else
+        cat "$work/diff" >&2
+        echo "FAIL: $file differs from scripts/packages/linux.txt or TEVRAN_DOMAIN" \
+            "(scripts/debian-control.sh --fix writes it)" >&2
+        differ=1
     fi
 done
 [ "$differ" -eq 0 ] || exit 1
