@@ -16,9 +16,11 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 namespace faults {
 
@@ -128,6 +130,27 @@ bool faultShimLoaded()
     return ::dlsym(RTLD_DEFAULT, "tevran_fsfaults_loaded") != nullptr;
 }
 
+static std::function<void()> s_beforeFileSync;
+
+bool beforeFileSync(std::function<void()> action)
+{
+    using SetFn = void (*)(void (*)());
+    const auto set =
+        reinterpret_cast<SetFn>(::dlsym(RTLD_DEFAULT, "tevran_fsfaults_before_file_sync"));
+    if (!set)
+        return false;
+    s_beforeFileSync = std::move(action);
+    set(s_beforeFileSync ? +[] { s_beforeFileSync(); } : nullptr);
+    return true;
+}
+
+int injectedFailures()
+{
+    using CountFn = int (*)();
+    const auto count = reinterpret_cast<CountFn>(::dlsym(RTLD_DEFAULT, "tevran_fsfaults_injected"));
+    return count ? count() : -1;
+}
+
 bool faultsRequired()
 {
     return qEnvironmentVariable("TEVRAN_REQUIRE_FAULTS") == QLatin1String("1");
@@ -145,6 +168,27 @@ int exitCode(int qtestResult)
     if (qtestResult != 0)
         return qtestResult;
     return s_unprepared ? UnpreparedExitCode : 0;
+}
+
+bool waitForClockPast(const QString &path)
+{
+    const auto changeTime = [](const QString &file) {
+        struct stat st = {};
+        ::stat(QFile::encodeName(file).constData(), &st);
+        return std::pair(st.st_ctim.tv_sec, st.st_ctim.tv_nsec);
+    };
+    const auto changed = changeTime(path);
+    const QString probe = path + QStringLiteral(".saat");
+    for (int i = 0; i < 3000; ++i) { // a few seconds at most, for a clock of whole seconds
+        if (!writeFile(probe, "x"))
+            return false;
+        const bool moved = changeTime(probe) > changed;
+        QFile::remove(probe);
+        if (moved)
+            return true;
+        ::usleep(1000);
+    }
+    return false;
 }
 
 QByteArray readFile(const QString &path)

@@ -41,6 +41,11 @@ inline constexpr int ChildUnprepared = 251;
 void loadFaultShim(char **argv);
 /// Whether the fault shim is loaded, so that TEVRAN_FAIL_SYNC and TEVRAN_FREEZE_CTIME work.
 bool faultShimLoaded();
+/// With the shim loaded: calls action right before every fsync of a regular file (an empty
+/// action: no more). False without the shim.
+bool beforeFileSync(std::function<void()> action);
+/// How many calls the shim has failed on TEVRAN_FAIL_CALL's demand so far (-1 without it).
+int injectedFailures();
 
 /// Whether every fault must be prepared (TEVRAN_REQUIRE_FAULTS=1, set on CI): a fault that
 /// cannot be made then fails its test instead of skipping it.
@@ -50,6 +55,11 @@ void noteUnprepared();
 /// The test's exit code from QTest::qExec's: failures first, then UnpreparedExitCode when some
 /// fault could not be made.
 int exitCode(int qtestResult);
+
+/// Waits until the file system's clock has moved past the file's change time, so that the next
+/// change of the file shows in it (the clock it stamps files with may move in steps of a few
+/// milliseconds). False when it never did.
+bool waitForClockPast(const QString &path);
 
 QByteArray readFile(const QString &path);
 bool writeFile(const QString &path, const QByteArray &bytes);

@@ -10,13 +10,31 @@
 //   TEVRAN_FREEZE_CTIME=1    stat and fstat report the modification time as the change time,
 //                            so that a test can change a file's size and nothing else of what
 //                            a status shows
+//   TEVRAN_FAIL_CALL=name:ERRNO[@n][,...]
+//                            the call fails with that errno (EINVAL, ENOSYS, EOPNOTSUPP, EIO,
+//                            EXDEV), every time, or only the n-th time since the switch was
+//                            set; name is renameat2, rename, linkat, or tmpfile (an open with
+//                            O_TMPFILE, as a file system without unnamed files answers)
+//   TEVRAN_STAT_SAYS_REGULAR=1
+//                            stat by name shows a FIFO or a socket as a regular file, as when
+//                            one is put in a file's place between a look and an open; fstat
+//                            still tells the truth
+//
+// tevran_fsfaults_injected() counts the calls failed on TEVRAN_FAIL_CALL's demand, so that a test
+// knows its fault was made; tevran_fsfaults_before_file_sync(f) makes every fsync of a regular file
+// call f first, so that a test acts while a rewrite's new version is written and not yet checked
+// (nullptr: no more).
 //
 // Built without a large-file offset setting, so that stat and stat64 are the two symbols they
 // are named.
 #include <cerrno>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,6 +56,81 @@ using StatFn = int (*)(const char *, struct stat *);
 using Fstat64Fn = int (*)(int, struct stat64 *);
 using Stat64Fn = int (*)(const char *, struct stat64 *);
 using SyncFn = int (*)(int);
+using HookFn = void (*)();
+
+HookFn beforeFileSync = nullptr;
+int injections = 0;
+
+bool isRegular(int fd)
+{
+    static const FstatFn realFstat = next<FstatFn>("fstat");
+    struct stat st;
+    return realFstat && realFstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+int errnoNamed(const std::string &name)
+{
+    static const struct
+    {
+        const char *name;
+        int value;
+    } known[] = {{"EINVAL", EINVAL},
+                 {"ENOSYS", ENOSYS},
+                 {"EOPNOTSUPP", EOPNOTSUPP},
+                 {"EIO", EIO},
+                 {"EXDEV", EXDEV}};
+    for (const auto &k : known)
+        if (name == k.name)
+            return k.value;
+    return EIO;
+}
+
+// The errno that TEVRAN_FAIL_CALL asks of this call of `call`, or 0 to let it through. Calls are
+// counted from the moment the switch took its present value.
+int injected(const char *call)
+{
+    static std::string seen;
+    static int calls[4] = {};
+    static const char *const names[4] = {"renameat2", "rename", "linkat", "tmpfile"};
+    const char *v = std::getenv("TEVRAN_FAIL_CALL");
+    const std::string now = v ? v : "";
+    if (now != seen) {
+        seen = now;
+        std::memset(calls, 0, sizeof calls);
+    }
+    int index = 0;
+    while (index < 4 && std::strcmp(names[index], call) != 0)
+        ++index;
+    if (now.empty() || index == 4)
+        return 0;
+    const int count = ++calls[index];
+    for (size_t from = 0; from < now.size();) {
+        size_t to = now.find(',', from);
+        if (to == std::string::npos)
+            to = now.size();
+        const std::string item = now.substr(from, to - from);
+        from = to + 1;
+        const size_t colon = item.find(':');
+        if (colon == std::string::npos || item.compare(0, colon, call) != 0)
+            continue;
+        const size_t at = item.find('@', colon);
+        const std::string error =
+            item.substr(colon + 1, at == std::string::npos ? at : at - colon - 1);
+        if (at == std::string::npos || std::atoi(item.c_str() + at + 1) == count) {
+            ++injections;
+            return errnoNamed(error);
+        }
+    }
+    return 0;
+}
+
+template <typename St> int regularForAFifo(int rc, St *st)
+{
+    if (rc == 0 && st && asked("TEVRAN_STAT_SAYS_REGULAR", "1") &&
+        (S_ISFIFO(st->st_mode) || S_ISSOCK(st->st_mode)))
+        st->st_mode = (st->st_mode & 07777) | S_IFREG;
+    return rc;
+}
 
 // Whether a sync of fd is to fail: by the kind of file it is open on.
 bool syncFails(int fd)
@@ -53,8 +146,10 @@ bool syncFails(int fd)
     return (file && S_ISREG(st.st_mode)) || (folder && S_ISDIR(st.st_mode));
 }
 
-int syncOrFail(SyncFn real, int fd)
+int syncOrFail(SyncFn real, int fd, bool isFsync)
 {
+    if (isFsync && beforeFileSync && isRegular(fd))
+        beforeFileSync();
     if (syncFails(fd)) {
         errno = EIO;
         return -1;
@@ -79,13 +174,13 @@ __attribute__((visibility("default"))) int tevran_fsfaults_loaded = 1;
 __attribute__((visibility("default"))) int fsync(int fd)
 {
     static const SyncFn real = next<SyncFn>("fsync");
-    return syncOrFail(real, fd);
+    return syncOrFail(real, fd, true);
 }
 
 __attribute__((visibility("default"))) int fdatasync(int fd)
 {
     static const SyncFn real = next<SyncFn>("fdatasync");
-    return syncOrFail(real, fd);
+    return syncOrFail(real, fd, false);
 }
 
 __attribute__((visibility("default"))) int fstat(int fd, struct stat *st) noexcept
@@ -103,13 +198,98 @@ __attribute__((visibility("default"))) int fstat64(int fd, struct stat64 *st) no
 __attribute__((visibility("default"))) int stat(const char *path, struct stat *st) noexcept
 {
     static const StatFn real = next<StatFn>("stat");
-    return status(real ? real(path, st) : (errno = ENOSYS, -1), st);
+    return regularForAFifo(status(real ? real(path, st) : (errno = ENOSYS, -1), st), st);
 }
 
 __attribute__((visibility("default"))) int stat64(const char *path, struct stat64 *st) noexcept
 {
     static const Stat64Fn real = next<Stat64Fn>("stat64");
-    return status(real ? real(path, st) : (errno = ENOSYS, -1), st);
+    return regularForAFifo(status(real ? real(path, st) : (errno = ENOSYS, -1), st), st);
+}
+
+__attribute__((visibility("default"))) int tevran_fsfaults_injected()
+{
+    return injections;
+}
+
+__attribute__((visibility("default"))) void tevran_fsfaults_before_file_sync(HookFn hook)
+{
+    beforeFileSync = hook;
+}
+
+__attribute__((visibility("default"))) int renameat2(int oldDir, const char *oldPath, int newDir,
+                                                     const char *newPath, unsigned flags) noexcept
+{
+    using Fn = int (*)(int, const char *, int, const char *, unsigned);
+    static const Fn real = next<Fn>("renameat2");
+    if (const int e = injected("renameat2")) {
+        errno = e;
+        return -1;
+    }
+    return real ? real(oldDir, oldPath, newDir, newPath, flags) : (errno = ENOSYS, -1);
+}
+
+__attribute__((visibility("default"))) int rename(const char *oldPath, const char *newPath) noexcept
+{
+    using Fn = int (*)(const char *, const char *);
+    static const Fn real = next<Fn>("rename");
+    if (const int e = injected("rename")) {
+        errno = e;
+        return -1;
+    }
+    return real ? real(oldPath, newPath) : (errno = ENOSYS, -1);
+}
+
+__attribute__((visibility("default"))) int linkat(int oldDir, const char *oldPath, int newDir,
+                                                  const char *newPath, int flags) noexcept
+{
+    using Fn = int (*)(int, const char *, int, const char *, int);
+    static const Fn real = next<Fn>("linkat");
+    if (const int e = injected("linkat")) {
+        errno = e;
+        return -1;
+    }
+    return real ? real(oldDir, oldPath, newDir, newPath, flags) : (errno = ENOSYS, -1);
+}
+
+// open and open64 are one call here; both names are taken so that either spelling is caught.
+using OpenFn = int (*)(const char *, int, ...);
+
+static int openOrFail(OpenFn real, const char *path, int flags, mode_t mode)
+{
+    if ((flags & O_TMPFILE) == O_TMPFILE) {
+        if (const int e = injected("tmpfile")) {
+            errno = e;
+            return -1;
+        }
+    }
+    return real ? real(path, flags, mode) : (errno = ENOSYS, -1);
+}
+
+__attribute__((visibility("default"))) int open(const char *path, int flags, ...)
+{
+    mode_t mode = 0;
+    if ((flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE) {
+        va_list args;
+        va_start(args, flags);
+        mode = mode_t(va_arg(args, int));
+        va_end(args);
+    }
+    static const OpenFn real = next<OpenFn>("open");
+    return openOrFail(real, path, flags, mode);
+}
+
+__attribute__((visibility("default"))) int open64(const char *path, int flags, ...)
+{
+    mode_t mode = 0;
+    if ((flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE) {
+        va_list args;
+        va_start(args, flags);
+        mode = mode_t(va_arg(args, int));
+        va_end(args);
+    }
+    static const OpenFn real = next<OpenFn>("open64");
+    return openOrFail(real, path, flags, mode);
 }
 
 } // extern "C"
