@@ -3,6 +3,7 @@
 
 #include "tevran.h"
 
+#include "accessibility.h"
 #include "alfabe.h"
 #include "detailsbox.h"
 #include "layout.h"
@@ -49,6 +50,7 @@ template <typename T> T *named(T *widget, const char16_t *name)
 TEVRAN::TEVRAN(Toolkit &toolkit, QString dictionaryPath, QWidget *parent)
     : QWidget(parent), m_toolkit(toolkit), m_store(std::move(dictionaryPath))
 {
+    installAccessibility();
     setObjectName(QStringLiteral("TEVRAN"));
     setWindowTitle(caption());
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |

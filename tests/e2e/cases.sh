@@ -303,7 +303,8 @@ case_readagain() {
 
 # Every control that takes input or acts has a description as a screen reader reads it, over
 # the accessibility bus (AT-SPI) of a session bus of this case's own; the total's name says
-# what its number counts.
+# what its number counts. The window is a frame, the details box of a word with two entries
+# reads with plain line ends between its lines, and Esc takes the window away.
 case_descriptions() {
     local python=/usr/bin/python3 bus
     [ -x "$python" ] || python=python3
@@ -316,15 +317,22 @@ case_descriptions() {
     export DBUS_SESSION_BUS_ADDRESS
     export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 
-    cp1254_lines "KALEM	yazı aracı	" "KAPI" >TEVRAN.TXT
+    cp1254_lines "KALEM	yazı aracı	kurşun" "KALEM	silgi	" "KAPI" >TEVRAN.TXT
     start_program .
     open_main_window
     timeout 30 "$python" "$E2E_DIR/descriptions.py" "$E2E_WAIT" \
         "Kelime ara" "Ayrıntılar" "Kelime" "Birinci açıklama" "İkinci açıklama" "İçerik ara" \
-        "Kelime listesi" "END" "EKLE" "DEĞİŞTİR" "BUL" "Tümünü göster" "Toplam: 2" ||
+        "Kelime listesi" "END" "EKLE" "DEĞİŞTİR" "BUL" "Tümünü göster" "Toplam: 3" ||
         fail "a control has no description a screen reader can read"
 
+    type_text "kalem"
+    keys Down
+    timeout 30 "$python" "$E2E_DIR/detailstext.py" "$E2E_WAIT" \
+        'KALEM:\nyazı aracı\nkurşun\nKALEM:\nsilgi\n' ||
+        fail "a screen reader does not read the window and the details box as shown"
+
     keys Escape
+    wait_window_gone "$MAIN_WINDOW" "the main window after Esc"
     wait_program_exit 5
     kill "$DBUS_PID" 2>/dev/null
     expect_only_dictionary

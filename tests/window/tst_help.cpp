@@ -3,6 +3,7 @@
 
 #include "windowfixture.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QDir>
 #include <QLabel>
@@ -23,6 +24,9 @@ private slots:
     void screenReaderDescriptions();
     void placeholdersAreNotText();
     void totalHasAnAccessibleName();
+    void screenReaderText_data();
+    void screenReaderText();
+    void windowIsAFrame();
 };
 
 void TestHelp::f1ShowsHelp_data()
@@ -148,6 +152,60 @@ void TestHelp::totalHasAnAccessibleName()
     f.control<QPushButton>("Command3")->click();
     QCOMPARE(total->text(), u"3"_s);
     QCOMPARE(name(), u"Toplam: 3"_s);
+}
+
+void TestHelp::screenReaderText_data()
+{
+    QTest::addColumn<int>("entries");
+    QTest::addRow("two entries") << 2;
+    // More lines than one paragraph of the box holds.
+    QTest::addRow("forty entries") << 40;
+}
+
+// A screen reader reads the details box with plain line ends between its lines, whatever the
+// box uses to draw them, at the same offsets the box's own events give.
+void TestHelp::screenReaderText()
+{
+    QFETCH(int, entries);
+    QStringList lines;
+    QString expected;
+    for (int i = 0; i < entries; ++i) {
+        lines.append(u"KALEM\tbir %1\tiki"_s.arg(i));
+        expected += u"KALEM:\nbir %1\niki\n"_s.arg(i);
+    }
+    expected.chop(1); // the box shows no empty line after the last one
+    DictionaryFolder folder;
+    QVERIFY(folder.writeLines(lines));
+    WindowFixture f(folder.path());
+    QVERIFY(f.show());
+    auto *list = f.control<QAbstractItemView>("List1");
+    list->setCurrentIndex(list->model()->index(0, 0));
+
+    QAccessibleInterface *details = QAccessible::queryAccessibleInterface(f.control("Text2"));
+    QVERIFY(details);
+    QAccessibleTextInterface *text = details->textInterface();
+    QVERIFY(text);
+    QCOMPARE(text->characterCount(), expected.size());
+    QCOMPARE(text->text(0, text->characterCount()), expected);
+    QCOMPARE(text->text(6, 12), expected.mid(6, 6));
+    // Lines are found by their plain line ends.
+    int start = -1, end = -1;
+    const QString line = text->textAtOffset(8, QAccessible::LineBoundary, &start, &end);
+    QCOMPARE(line.trimmed(), u"bir 0"_s);
+    QCOMPARE(start, 7);
+    QVERIFY(details->state().multiLine);
+}
+
+// The main window is a frame to a screen reader, as every top-level window is.
+void TestHelp::windowIsAFrame()
+{
+    DictionaryFolder folder;
+    WindowFixture f(folder.path());
+    QVERIFY(f.show());
+    QAccessibleInterface *window = QAccessible::queryAccessibleInterface(f.window.get());
+    QVERIFY(window);
+    QCOMPARE(window->role(), QAccessible::Window);
+    QCOMPARE(window->text(QAccessible::Name), f.window->windowTitle());
 }
 
 QTEST_MAIN(TestHelp)
