@@ -191,6 +191,39 @@ bool waitForClockPast(const QString &path)
     return false;
 }
 
+FifoWatchdog::FifoWatchdog(const QString &fifo) : m_fifo(QFile::encodeName(fifo))
+{
+    m_thread = std::thread([this] {
+        std::unique_lock lock(m_mutex);
+        std::chrono::milliseconds wait = std::chrono::seconds(10);
+        while (!m_wake.wait_for(lock, wait, [this] { return m_done; })) {
+            m_fired = true;
+            // A reader waiting in open lets this open succeed, and goes on to find no data.
+            if (const int fd = ::open(m_fifo.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                fd >= 0)
+                ::close(fd);
+            wait = std::chrono::milliseconds(50);
+        }
+    });
+}
+
+FifoWatchdog::~FifoWatchdog()
+{
+    stop();
+}
+
+bool FifoWatchdog::stop()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_done = true;
+    }
+    m_wake.notify_all();
+    if (m_thread.joinable())
+        m_thread.join();
+    return m_fired;
+}
+
 QByteArray readFile(const QString &path)
 {
     QFile f(path);

@@ -6,8 +6,11 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <condition_variable>
 #include <cstdio>
 #include <functional>
+#include <mutex>
+#include <thread>
 
 // Helpers for tests that make real faults happen: each fault is set up inside a forked child
 // so that it also holds for root and never leaks into the test process.
@@ -60,6 +63,28 @@ int exitCode(int qtestResult);
 /// change of the file shows in it (the clock it stamps files with may move in steps of a few
 /// milliseconds). False when it never did.
 bool waitForClockPast(const QString &path);
+
+/// Ends a blocked open of a FIFO by opening it for writing once a read has waited far longer
+/// than any read of a test file takes, and tells whether it had to: a read that waits on a FIFO
+/// is a hang, which must fail its test instead of stopping the suite.
+class FifoWatchdog
+{
+public:
+    explicit FifoWatchdog(const QString &fifo);
+    FifoWatchdog(const FifoWatchdog &) = delete;
+    FifoWatchdog &operator=(const FifoWatchdog &) = delete;
+    ~FifoWatchdog();
+    /// Stops watching; true when a read had hung on the FIFO.
+    bool stop();
+
+private:
+    QByteArray m_fifo;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_done = false;
+    bool m_fired = false;
+    std::thread m_thread;
+};
 
 QByteArray readFile(const QString &path);
 bool writeFile(const QString &path, const QByteArray &bytes);
