@@ -20,8 +20,16 @@ QString readableCharacter(char32_t ch)
         return QStringLiteral("satır sonu (CR)");
     if (ch == U'\n')
         return QStringLiteral("satır sonu (LF)");
-    if (!QChar::isPrint(ch) || QChar::isSpace(ch) || QChar::isMark(ch))
-        return QStringLiteral("U+%1").arg(uint(ch), 4, 16, QLatin1Char('0')).toUpper();
+    // One that would show as nothing, or only on the letter before it, is named in words and by
+    // its code point, so that it can be found.
+    const QString code =
+        QStringLiteral(" (U+%1)").arg(QString::number(uint(ch), 16).toUpper(), 4, QLatin1Char('0'));
+    if (ch == U'\u0307')
+        return QStringLiteral("birleştirici nokta") + code;
+    if (QChar::isMark(ch))
+        return QStringLiteral("birleştirici bir işaret") + code;
+    if (!QChar::isPrint(ch) || QChar::isSpace(ch))
+        return QStringLiteral("görünmeyen bir karakter") + code;
     return QString::fromUcs4(&ch, 1);
 }
 
@@ -53,7 +61,8 @@ QString unwritableInput(std::initializer_list<const QLineEdit *> boxes)
     for (const QLineEdit *box : boxes) {
         const entryline::Unwritable bad = entryline::firstUnwritable(box->text());
         if (bad.found())
-            return box->accessibleName() + QStringLiteral(" kutusunda yazılamayan karakter: ") +
+            return box->accessibleName() +
+                   QStringLiteral(" kutusunda dosyaya yazılamayan bir karakter var: ") +
                    readableCharacter(bad.character);
     }
     return {};

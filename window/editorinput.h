@@ -18,8 +18,9 @@ namespace tevran {
 QString unwritableInput(std::initializer_list<const QLineEdit *> boxes);
 
 /// A refused character as the user can read it: TAB, CR and LF in words ("sekme (TAB)"),
-/// itself when it shows, its code point ("U+2003") when it is another control, a space or a
-/// mark that would show as nothing.
+/// itself when it shows, words and its code point when it is another control, a space or a
+/// mark that would show as nothing ("görünmeyen bir karakter (U+2003)", "birleştirici nokta
+/// (U+0307)").
 QString readableCharacter(char32_t ch);
 
 /// A field as a question about its entry shows it: whole when it is short enough to read in a

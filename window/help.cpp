@@ -21,21 +21,21 @@ namespace {
 QString helpText(const QString &dictionaryPath)
 {
     const QStringList lines{
-        QStringLiteral("TEVRAN: kişisel Türkçe sözlük. Her kayıt bir kelime ile iki "
-                       "açıklamadır. Her değişiklik sözlük dosyasına hemen yazılır; ayrıca "
+        QStringLiteral("TEVRAN: kişisel Türkçe sözlük. Her kayıt bir kelime ve iki "
+                       "açıklamadan oluşur. Her değişiklik sözlük dosyasına hemen yazılır; ayrıca "
                        "kaydetmek gerekmez."),
         QString(),
         QStringLiteral("Tuşlar:"),
         QStringLiteral("F3 — kelime arama kutusuna gider"),
         QStringLiteral("F4 — içerik arama kutusuna gider"),
-        QStringLiteral("Yazmak — arama kutusunda yazdıkça liste daralır; arama kutusu ile "
-                       "kelime kutusu büyük harfle yazar"),
+        QStringLiteral("Yazarken — arama kutusuna yazdıkça liste daralır; arama kutusuna ve "
+                       "kelime kutusuna yazılanlar büyük harfe çevrilir"),
         QStringLiteral("Enter — kelime ve açıklama kutularında sonraki kutuya, en sonunda EKLE "
                        "düğmesine geçer; içerik arama kutusunda arar"),
         QStringLiteral("Aşağı ok — arama kutularından listeye geçer ve ilk kelimeyi gösterir"),
         QStringLiteral("Delete — listedeyken kelime kutusundaki kelimeyi siler (önce sorar)"),
         QStringLiteral("Esc — programı kapatır (her değişiklik zaten kaydedilmiştir)"),
-        QStringLiteral("F5 — dosyayı yeniden okur"),
+        QStringLiteral("F5 — sözlük dosyasını yeniden okur"),
         QStringLiteral("Ctrl+Z — yazı kutusunda yazılanı geri alır; kutuda geri alınacak bir şey "
                        "kalmayınca sözlükteki son değişikliği geri alır (önce sorar)"),
         QStringLiteral("Ctrl+Y ya da Ctrl+Shift+Z — önce kutuda geri alınan yazıyı, sonra "
@@ -45,7 +45,8 @@ QString helpText(const QString &dictionaryPath)
         QStringLiteral("Eklemek: alttaki kutulara kelimeyi ve açıklamaları yazın, EKLE'ye "
                        "basın."),
         QStringLiteral("Değiştirmek: kelimeyi listeden seçin, açıklamaları düzeltin, "
-                       "DEĞİŞTİR'e basın."),
+                       "DEĞİŞTİR'e basın ve Evet deyin. Kelimenin kendisini değiştirmek için "
+                       "silip yeniden ekleyin."),
         QStringLiteral("Silmek: kelimeyi listeden seçin, listedeyken Delete'e basın."),
         QString(),
         QStringLiteral("Sözlük dosyası: ") + dictionaryPath,
@@ -73,18 +74,18 @@ void TEVRAN::createHints()
                                  "açıklamaya geçilir")},
         {m_text4, QStringLiteral("Birinci açıklama — Enter ile ikinci açıklamaya geçilir")},
         {m_text5, QStringLiteral("İkinci açıklama — Enter ile EKLE düğmesine geçilir")},
-        {m_text6, QStringLiteral("İçerik ara (F4) — Enter ya da BUL ile bu metni içeren "
+        {m_text6, QStringLiteral("İçerik arama (F4) — Enter ya da BUL ile bu metni içeren "
                                  "kelimeler listelenir; Aşağı ok ile listeye geçilir")},
-        {m_list1, QStringLiteral("Kelime listesi — seçilen kelime kutulara gelir; seçili "
-                                 "kelimeyi silmek için Delete")},
+        {m_list1, QStringLiteral("Kelime listesi — seçilen kelime kutulara gelir; kelime "
+                                 "kutusundaki kelimeyi silmek için Delete tuşuna basın")},
         {m_command2, QStringLiteral("Programı kapatır (Esc)")},
         {m_command3, QStringLiteral("Kutulardaki kelimeyi ve açıklamalarını sözlüğe ekler")},
         {m_command4, QStringLiteral("Kelime kutusundaki kelimenin açıklamalarını değiştirir "
                                     "(önce sorar)")},
-        {m_command5, QStringLiteral("İçerik ara kutusundaki metni içeren kelimeleri listeler "
+        {m_command5, QStringLiteral("İçerik arama kutusundaki metni içeren kelimeleri listeler "
                                     "(kutuda Enter)")},
         {m_command6, QStringLiteral("Bütün kelimeleri listeler")},
-        {m_label3, QStringLiteral("Sözlükteki toplam kelime sayısı")},
+        {m_label3, QStringLiteral("Sözlükteki toplam kayıt sayısı")},
     };
     for (const auto &[control, tip] : tips) {
         control->setToolTip(tip);

@@ -121,7 +121,7 @@ void TEVRAN::createControls()
     m_text3->setAccessibleName(QStringLiteral("Kelime"));
     m_text4->setAccessibleName(QStringLiteral("Birinci açıklama"));
     m_text5->setAccessibleName(QStringLiteral("İkinci açıklama"));
-    m_text6->setAccessibleName(QStringLiteral("İçerik ara"));
+    m_text6->setAccessibleName(QStringLiteral("İçerik arama"));
     m_list1->setAccessibleName(QStringLiteral("Kelime listesi"));
     m_label3->setAccessibleName(QStringLiteral("Toplam"));
     createHints();

@@ -321,7 +321,7 @@ case_descriptions() {
     start_program .
     open_main_window
     timeout 30 "$python" "$E2E_DIR/descriptions.py" "$E2E_WAIT" \
-        "Kelime ara" "Ayrıntılar" "Kelime" "Birinci açıklama" "İkinci açıklama" "İçerik ara" \
+        "Kelime ara" "Ayrıntılar" "Kelime" "Birinci açıklama" "İkinci açıklama" "İçerik arama" \
         "Kelime listesi" "END" "EKLE" "DEĞİŞTİR" "BUL" "Tümünü göster" "Toplam: 3" ||
         fail "a control has no description a screen reader can read"
 

@@ -210,35 +210,45 @@ void TestAdding::refusesInput_data()
 
     // Input that would split the entry or that the file cannot hold.
     // Invisible characters are named in words or by their code.
-    QTest::addRow("TAB in the word") << QStringList{u"KA\tLEM"_s, QString(), QString()}
-                                     << u"Kelime kutusunda yazılamayan karakter: sekme (TAB)"_s;
+    QTest::addRow("TAB in the word")
+        << QStringList{u"KA\tLEM"_s, QString(), QString()}
+        << u"Kelime kutusunda dosyaya yazılamayan bir karakter var: sekme (TAB)"_s;
     QTest::addRow("CR in the first detail")
         << QStringList{u"KALEM"_s, u"a\rb"_s, QString()}
-        << u"Birinci açıklama kutusunda yazılamayan karakter: satır sonu (CR)"_s;
+        << u"Birinci açıklama kutusunda dosyaya yazılamayan bir karakter var: satır sonu (CR)"_s;
     QTest::addRow("LF in the second detail")
         << QStringList{u"KALEM"_s, QString(), u"a\nb"_s}
-        << u"İkinci açıklama kutusunda yazılamayan karakter: satır sonu (LF)"_s;
+        << u"İkinci açıklama kutusunda dosyaya yazılamayan bir karakter var: satır sonu (LF)"_s;
     QTest::addRow("zero-width space")
         << QStringList{u"KALEM"_s, u"a\u200Bb"_s, QString()}
-        << u"Birinci açıklama kutusunda yazılamayan karakter: U+200B"_s;
+        << u"Birinci açıklama kutusunda dosyaya yazılamayan bir karakter var: görünmeyen bir karakter (U+200B)"_s;
     QTest::addRow("TAB before a bad first letter")
         << QStringList{u"\tKALEM"_s, QString(), QString()}
-        << u"Kelime kutusunda yazılamayan karakter: sekme (TAB)"_s;
+        << u"Kelime kutusunda dosyaya yazılamayan bir karakter var: sekme (TAB)"_s;
     QTest::addRow("check mark in the first detail")
         << QStringList{u"KALEM"_s, u"tamam ✓"_s, QString()}
-        << u"Birinci açıklama kutusunda yazılamayan karakter: ✓"_s;
+        << u"Birinci açıklama kutusunda dosyaya yazılamayan bir karakter var: ✓"_s;
     QTest::addRow("character beyond the first plane")
         << QStringList{u"KALEM"_s, QString(), u"gülen 😀 yüz"_s}
-        << u"İkinci açıklama kutusunda yazılamayan karakter: 😀"_s;
+        << u"İkinci açıklama kutusunda dosyaya yazılamayan bir karakter var: 😀"_s;
     QTest::addRow("invisible space")
         << QStringList{u"KALEM"_s, u"a\u2003b"_s, QString()}
-        << u"Birinci açıklama kutusunda yazılamayan karakter: U+2003"_s;
+        << u"Birinci açıklama kutusunda dosyaya yazılamayan bir karakter var: görünmeyen bir karakter (U+2003)"_s;
+    QTest::addRow("combining dot above")
+        << QStringList{u"KALEM"_s, QString(), u"i\u0307"_s}
+        << u"İkinci açıklama kutusunda dosyaya yazılamayan bir karakter var: birleştirici nokta "
+           u"(U+0307)"_s;
+    QTest::addRow("another combining mark")
+        << QStringList{u"KALEM"_s, u"e\u0301"_s, QString()}
+        << u"Birinci açıklama kutusunda dosyaya yazılamayan bir karakter var: birleştirici bir "
+           u"işaret (U+0301)"_s;
     QTest::addRow("unwritable character in the word")
         << QStringList{u"KALEM✓"_s, QString(), QString()}
-        << u"Kelime kutusunda yazılamayan karakter: ✓"_s;
+        << u"Kelime kutusunda dosyaya yazılamayan bir karakter var: ✓"_s;
     // The first box in order is named, and a corrupting detail is told before a bad word.
-    QTest::addRow("first box first") << QStringList{u"ĞAZ"_s, u"✓"_s, u"\t"_s}
-                                     << u"Birinci açıklama kutusunda yazılamayan karakter: ✓"_s;
+    QTest::addRow("first box first")
+        << QStringList{u"ĞAZ"_s, u"✓"_s, u"\t"_s}
+        << u"Birinci açıklama kutusunda dosyaya yazılamayan bir karakter var: ✓"_s;
 }
 
 void TestAdding::refusesInput()

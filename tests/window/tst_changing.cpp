@@ -264,10 +264,10 @@ void TestChanging::refusesInput_data()
     QTest::addColumn<QString>("message");
     QTest::addRow("check mark in the first detail")
         << QStringList{u"KALEM"_s, u"✓"_s, QString()}
-        << u"Birinci açıklama kutusunda yazılamayan karakter: ✓"_s;
+        << u"Birinci açıklama kutusunda dosyaya yazılamayan bir karakter var: ✓"_s;
     QTest::addRow("TAB in the second detail")
         << QStringList{u"KALEM"_s, u"yeni"_s, u"a\tb"_s}
-        << u"İkinci açıklama kutusunda yazılamayan karakter: sekme (TAB)"_s;
+        << u"İkinci açıklama kutusunda dosyaya yazılamayan bir karakter var: sekme (TAB)"_s;
 }
 
 void TestChanging::refusesInput()

@@ -64,7 +64,7 @@ void TestHelp::f1ShowsHelp()
     const QStringList lines = f.toolkit.messages().first().split(u"\r\n"_s);
     // One line per key, the key first.
     for (const QString &key :
-         {u"F3 — "_s, u"F4 — "_s, u"Yazmak — "_s, u"Enter — "_s, u"Aşağı ok — "_s, u"Delete — "_s,
+         {u"F3 — "_s, u"F4 — "_s, u"Yazarken — "_s, u"Enter — "_s, u"Aşağı ok — "_s, u"Delete — "_s,
           u"Esc — "_s, u"F5 — "_s, u"Ctrl+Z — "_s, u"Ctrl+Y ya da Ctrl+Shift+Z — "_s, u"F1 — "_s}) {
         QVERIFY2(std::count_if(lines.cbegin(), lines.cend(),
                                [&](const QString &line) { return line.startsWith(key); }) == 1,

@@ -182,7 +182,7 @@ void TestLayout::look()
     const QList<std::pair<const char *, QString>> names{
         {"Text1", u"Kelime ara"_s},      {"Text2", u"Ayrıntılar"_s},
         {"Text3", u"Kelime"_s},          {"Text4", u"Birinci açıklama"_s},
-        {"Text5", u"İkinci açıklama"_s}, {"Text6", u"İçerik ara"_s},
+        {"Text5", u"İkinci açıklama"_s}, {"Text6", u"İçerik arama"_s},
         {"List1", u"Kelime listesi"_s}};
     for (const auto &[control, accessible] : names)
         QCOMPARE(f.control(control)->accessibleName(), accessible);
