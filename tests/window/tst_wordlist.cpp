@@ -244,7 +244,7 @@ void TestWordList::columnsShareTheWidth()
 
     for (int outer : {width, resizedTo}) {
         view.resize(outer, 300);
-        const int column = view.viewport()->width() / WordListView::VisibleColumns;
+        const int column = view.viewport()->width() / 9;
         QTRY_COMPARE(view.visualRect(model.index(0)).width(), column);
         const int perColumn = rowsPerColumn(view, model);
         for (int c = 0; c < 10; ++c) {

@@ -1,0 +1,165 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The TEVRAN developers
+
+// The window's guards, each at its edge: an entry at, just under and just over the details
+// box's line limit and the editor boxes' limit, and a FIFO or a socket in the file's place at
+// start-up and at F5, read under a watchdog so that a hang fails the test instead of stopping
+// the suite.
+
+#include "detailsbox.h"
+#include "faultsupport.h"
+#include "windowfixture.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QListView>
+#include <QScopeGuard>
+#include <QTest>
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+using namespace tevran;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void clickRow(WindowFixture &f, int row)
+{
+    auto *list = f.control<QListView>("List1");
+    const QRect rect = list->visualRect(list->model()->index(row, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+}
+
+// Puts a FIFO or a bound socket at path; the socket's descriptor, or -1.
+int makeNotAFile(const QString &path, bool fifo)
+{
+    const QByteArray p = QFile::encodeName(path);
+    if (fifo)
+        return ::mkfifo(p.constData(), 0644) == 0 ? -1 : -2;
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    struct sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    if (sock < 0 || size_t(p.size()) >= sizeof address.sun_path)
+        return -2;
+    std::memcpy(address.sun_path, p.constData(), size_t(p.size()));
+    return ::bind(sock, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 ? sock : -2;
+}
+
+} // namespace
+
+class TestGuards : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void longEntry_data();
+    void longEntry();
+    void notAFile_data();
+    void notAFile();
+};
+
+void TestGuards::longEntry_data()
+{
+    // The entry is KALEM, a first detail of this many characters, and "kısa": nine more.
+    QTest::addColumn<int>("detail");
+    QTest::addColumn<bool>("cut");    // the details box shows the detail's line cut
+    QTest::addColumn<bool>("edited"); // the editor boxes take the entry, with no message
+    QTest::addRow("a line just under the details box's limit") << 3999 << false << true;
+    QTest::addRow("a line at the details box's limit") << 4000 << false << true;
+    QTest::addRow("a line just over the details box's limit") << 4001 << true << true;
+    QTest::addRow("an entry just under the editor boxes' limit") << 99990 << true << true;
+    QTest::addRow("an entry at the editor boxes' limit") << 99991 << true << true;
+    QTest::addRow("an entry just over the editor boxes' limit") << 99992 << true << false;
+}
+
+// A line of the details box is shown whole up to 4000 characters and cut past them; the editor
+// boxes take an entry of up to 100000 characters whole, and refuse a longer one with a message,
+// so that no cut field can be saved back.
+void TestGuards::longEntry()
+{
+    QFETCH(int, detail);
+    QFETCH(bool, cut);
+    QFETCH(bool, edited);
+    const QString first(detail, u'k');
+    DictionaryFolder folder;
+    QVERIFY(folder.writeLines({u"KALEM\t"_s + first + u"\tkısa"_s, u"KAPI"_s}));
+    WindowFixture f(folder.path());
+    QVERIFY(f.show());
+    f.toolkit.reset();
+    clickRow(f, 0);
+
+    const QString shown = f.control<DetailsBox>("Text2")->toPlainText();
+    const QString longest(std::min(detail, 4000), u'k');
+    QVERIFY(shown.contains(longest));
+    QVERIFY(!shown.contains(longest + u'k'));
+    QCOMPARE(shown.contains(longest + u'…'), cut);
+    QCOMPARE(shown.contains(u'…'), cut);
+    // The editor boxes' own message, whatever it goes on to advise.
+    const QStringList messages = f.toolkit.messages();
+    QCOMPARE(messages.size(), edited ? 0 : 1);
+    if (!edited)
+        QVERIFY2(messages.first().startsWith(u"Bu kayıt düzenleme kutularına alınamayacak kadar "
+                                             u"uzun (100000 karakterden uzun)"_s),
+                 qPrintable(messages.first()));
+    QCOMPARE(f.control<QLineEdit>("Text4")->text(), edited ? first : QString());
+}
+
+void TestGuards::notAFile_data()
+{
+    QTest::addColumn<bool>("atF5"); // else at start-up
+    QTest::addColumn<bool>("fifo"); // else a socket
+    QTest::addRow("FIFO at start-up") << false << true;
+    QTest::addRow("socket at start-up") << false << false;
+    QTest::addRow("FIFO at F5") << true << true;
+    QTest::addRow("socket at F5") << true << false;
+}
+
+// A FIFO with no writer would block an ordinary open for good, and the window with it: it is
+// refused unopened, with its own reason, at start-up and when the file is read again.
+void TestGuards::notAFile()
+{
+    QFETCH(bool, atF5);
+    QFETCH(bool, fifo);
+    DictionaryFolder folder;
+    int sock = -1;
+    if (atF5)
+        QVERIFY(folder.writeLines({u"KALEM"_s}));
+    else
+        QVERIFY((sock = makeNotAFile(folder.path(), fifo)) != -2);
+    const auto closeSocket = qScopeGuard([&sock] {
+        if (sock >= 0)
+            ::close(sock);
+    });
+    WindowFixture f(folder.path());
+    std::optional<faults::FifoWatchdog> watchdog;
+    if (!atF5)
+        watchdog.emplace(folder.path());
+    QVERIFY(f.show());
+    if (atF5) {
+        QCOMPARE(f.listed(), QStringList{u"KALEM"_s});
+        f.toolkit.reset();
+        QVERIFY(QFile::remove(folder.path()));
+        QVERIFY((sock = makeNotAFile(folder.path(), fifo)) != -2);
+        watchdog.emplace(folder.path());
+        pressKey(f.control<QLineEdit>("Text1"), Qt::Key_F5);
+    }
+    QVERIFY2(!watchdog->stop(), "reading waited on the FIFO");
+
+    QCOMPARE(f.toolkit.messages(),
+             QStringList{u"TEVRAN.TXT dosyası bulunamadı!\r\nTEVRAN.TXT sıradan bir dosya değil "
+                         u"(adlandırılmış boru, soket ya da aygıt)."_s});
+    QCOMPARE(f.listed(), QStringList{});
+    QCOMPARE(f.caption("Label4"), u"Kelime Sayısı: 0"_s);
+    QVERIFY(!f.window->store().readWhole());
+    struct stat st;
+    QCOMPARE(::lstat(QFile::encodeName(folder.path()).constData(), &st), 0);
+    QVERIFY(fifo ? S_ISFIFO(st.st_mode) : S_ISSOCK(st.st_mode));
+}
+
+QTEST_MAIN(TestGuards)
+#include "tst_guards.moc"
