@@ -64,11 +64,16 @@ QString EntryStore::absolutePath() const
 
 EntryStore::LoadReport EntryStore::load()
 {
-    // Until the whole file is read, what memory holds is not the file.
-    m_readWhole = false;
-    // The history's steps name entries of the memory that is about to go.
     m_history.clear();
     m_done = 0;
+    return readFile();
+}
+
+EntryStore::LoadReport EntryStore::readFile()
+{
+    // Until the whole file is read, what memory holds is not the file.
+    m_readWhole = false;
+    ++m_reading;
     m_dictionary.clear();
     m_index.clear();
     LoadReport report;
@@ -178,6 +183,47 @@ Entry EntryStore::entry(EntryId id) const
     return {id, entryline::parse(m_dictionary.lineBytes(id))};
 }
 
+namespace {
+
+/// How many times a step meets a file changed by another program, reads it again and tries once
+/// more, before it gives up as refused.
+constexpr int MergeTries = 3;
+
+} // namespace
+
+bool EntryStore::reread(WriteOutcome &outcome)
+{
+    const LoadReport read = readFile();
+    if (read.status.ok())
+        return true;
+    outcome = refused(read.status.error, read.status.sysError);
+    outcome.reread = true;
+    return false;
+}
+
+qsizetype EntryStore::find(int letter, QByteArrayView line, qsizetype hint,
+                           const std::vector<EntryId> &taken) const
+{
+    const auto matches = [&](qsizetype p) {
+        const EntryId id = m_dictionary.entryAt(letter, p);
+        return m_dictionary.lineBytes(id) == line &&
+               std::find(taken.begin(), taken.end(), id) == taken.end();
+    };
+    const qsizetype size = m_dictionary.bucketSize(letter);
+    if (hint >= 1 && hint <= size && matches(hint))
+        return hint;
+    for (qsizetype p = 1; p <= size; ++p) {
+        if (matches(p))
+            return p;
+    }
+    return 0;
+}
+
+EntryStore::Placement EntryStore::placement(int letter, qsizetype position, EntryId id) const
+{
+    return {letter, position, id, m_dictionary.lineBytes(id).toByteArray()};
+}
+
 int EntryStore::letterOf(EntryId id) const
 {
     const QByteArrayView line = m_dictionary.lineBytes(id);
@@ -190,14 +236,44 @@ WriteOutcome EntryStore::add(QStringView word, QStringView detail1, QStringView 
     QByteArray line;
     if (const auto why = newLine(word, detail1, detail2, letter, line))
         return refused(*why);
-    WriteOutcome outcome = outcomeOf(m_file.append(line));
-    if (!outcome.changed())
+    bool merged = false;
+    for (int tries = 0;; ++tries) {
+        const qsizetype before = std::count_if(
+            m_dictionary.bucket(letter).begin(), m_dictionary.bucket(letter).end(),
+            [&](EntryId id) { return m_dictionary.lineBytes(id) == QByteArrayView(line); });
+        WriteOutcome outcome = outcomeOf(m_file.append(line));
+        if (outcome.status.error == StoreError::ChangedOnDisk && tries < MergeTries) {
+            merged = true;
+            if (!reread(outcome))
+                return outcome;
+            // A copy the other program made after the line was appended holds it already:
+            // the entry is in the file, and appending it again would list it twice.
+            std::vector<EntryId> taken;
+            qsizetype at = 0;
+            for (qsizetype n = 0; n <= before; ++n) {
+                at = find(letter, line, 0, taken);
+                if (at == 0)
+                    break;
+                taken.push_back(m_dictionary.entryAt(letter, at));
+            }
+            if (at != 0) {
+                const EntryId id = taken.back();
+                record({HistoryStep::Kind::Addition, {}, {placement(letter, at, id)}});
+                return {WriteOutcome::Result::Saved, {}, id, true};
+            }
+            continue;
+        }
+        outcome.reread = merged;
+        if (!outcome.changed())
+            return outcome;
+        const EntryId id = m_dictionary.append(letter, line);
+        m_index.entryAdded(letter, id);
+        record({HistoryStep::Kind::Addition,
+                {},
+                {placement(letter, m_dictionary.bucketSize(letter), id)}});
+        outcome.entry = id;
         return outcome;
-    const EntryId id = m_dictionary.append(letter, line);
-    m_index.entryAdded(letter, id);
-    record({HistoryStep::Kind::Addition, {}, {{letter, m_dictionary.bucketSize(letter), id}}});
-    outcome.entry = id;
-    return outcome;
+    }
 }
 
 void EntryStore::takeOut(const Placement &placement)
@@ -208,7 +284,10 @@ void EntryStore::takeOut(const Placement &placement)
 
 void EntryStore::putBack(const Placement &placement)
 {
-    m_dictionary.insertAt(placement.letter, placement.position, placement.id);
+    // A position found again after a read is a near one; the bucket may have shrunk since.
+    const qsizetype position =
+        std::min(placement.position, m_dictionary.bucketSize(placement.letter) + 1);
+    m_dictionary.insertAt(placement.letter, position, placement.id);
     m_index.entryAdded(placement.letter, placement.id);
 }
 
@@ -232,20 +311,36 @@ WriteOutcome EntryStore::replace(EntryId old, QStringView word, QStringView deta
     if (!m_readWhole)
         return refused(StoreError::ReadFailed);
 
-    const Placement removal{oldLetter, position, old};
-    takeOut(removal);
-    const EntryId added = m_dictionary.append(letter, line);
-    m_index.entryAdded(letter, added);
-    const Placement placed{letter, m_dictionary.bucketSize(letter), added};
-    WriteOutcome outcome = rewrite();
-    if (outcome.changed()) {
-        record({HistoryStep::Kind::Change, {removal}, {placed}});
-    } else {
+    Placement removal = placement(oldLetter, position, old);
+    bool merged = false;
+    for (int tries = 0;; ++tries) {
+        takeOut(removal);
+        const EntryId added = m_dictionary.append(letter, line);
+        m_index.entryAdded(letter, added);
+        const Placement placed = placement(letter, m_dictionary.bucketSize(letter), added);
+        WriteOutcome outcome = rewrite();
+        outcome.reread = merged;
+        if (outcome.changed()) {
+            record({HistoryStep::Kind::Change, {removal}, {placed}});
+            outcome.entry = added;
+            return outcome;
+        }
         takeOut(placed);
         putBack(removal);
+        if (outcome.status.error != StoreError::ChangedOnDisk || tries == MergeTries)
+            return outcome;
+        merged = true;
+        if (!reread(outcome))
+            return outcome;
+        // The change is made where the entry's very line still is.
+        removal.position = find(oldLetter, removal.line, removal.position, {});
+        if (removal.position == 0) {
+            WriteOutcome gone = refused(StoreError::ChangedElsewhere);
+            gone.reread = true;
+            return gone;
+        }
+        removal.id = m_dictionary.entryAt(oldLetter, removal.position);
     }
-    outcome.entry = added;
-    return outcome;
 }
 
 WriteOutcome EntryStore::remove(const std::vector<EntryId> &ids)
@@ -260,43 +355,65 @@ WriteOutcome EntryStore::remove(const std::vector<EntryId> &ids)
     if (!m_readWhole)
         return refused(StoreError::ReadFailed);
 
-    for (EntryId id : ids) {
-        const int letter = letterOf(id);
-        const Placement removal{letter, m_dictionary.positionOf(letter, id), id};
-        if (removal.position == 0)
-            continue; // the same entry twice: already out
-        takeOut(removal);
-        removals.push_back(removal);
-    }
-    WriteOutcome outcome = rewrite();
-    if (!outcome.changed()) {
+    std::vector<EntryId> now = ids;
+    bool merged = false;
+    for (int tries = 0;; ++tries) {
+        for (EntryId id : now) {
+            const int letter = letterOf(id);
+            const qsizetype position = m_dictionary.positionOf(letter, id);
+            if (position == 0)
+                continue; // the same entry twice: already out
+            removals.push_back(placement(letter, position, id));
+            takeOut(removals.back());
+        }
+        WriteOutcome outcome = rewrite();
+        outcome.reread = merged;
+        if (outcome.changed()) {
+            if (!removals.empty())
+                record({HistoryStep::Kind::Deletion, std::move(removals), {}});
+            return outcome;
+        }
         // Back in the reverse order, each to the position it was taken from.
         for (auto it = removals.rbegin(); it != removals.rend(); ++it)
             putBack(*it);
-    } else if (!removals.empty()) {
-        record({HistoryStep::Kind::Deletion, std::move(removals), {}});
+        if (outcome.status.error != StoreError::ChangedOnDisk || tries == MergeTries)
+            return outcome;
+        merged = true;
+        if (!reread(outcome))
+            return outcome;
+        // The lines still there go; those the other program removed already need nothing.
+        now.clear();
+        for (const Placement &r : removals) {
+            if (const qsizetype at = find(r.letter, r.line, r.position, now))
+                now.push_back(m_dictionary.entryAt(r.letter, at));
+        }
+        removals.clear();
+        if (now.empty())
+            return {WriteOutcome::Result::Saved, {}, 0, true};
     }
-    return outcome;
 }
 
 void EntryStore::record(Step step)
 {
     // A new change after an undo: the undone steps can no longer be made again.
     m_history.resize(m_done);
+    step.reading = m_reading;
     m_history.push_back(std::move(step));
     m_done = m_history.size();
 }
 
 HistoryStep EntryStore::describe(const Step &step) const
 {
+    // From the lines the step keeps: after a read of the file its ids name nothing yet.
     HistoryStep shown;
     shown.kind = step.kind;
     for (const Placement &r : step.removed)
-        shown.removed.push_back(entry(r.id));
+        shown.removed.push_back({r.id, entryline::parse(r.line)});
     for (const Placement &a : step.added)
-        shown.added.push_back(entry(a.id));
-    const Placement &first = step.added.empty() ? step.removed.front() : step.added.front();
-    shown.word = m_dictionary.word(first.id);
+        shown.added.push_back({a.id, entryline::parse(a.line)});
+    const std::vector<Entry> &first = shown.added.empty() ? shown.removed : shown.added;
+    if (!first.empty() && !first.front().fields.isEmpty())
+        shown.word = first.front().fields.front();
     return shown;
 }
 
@@ -332,21 +449,71 @@ void EntryStore::takeBack(const Step &step)
         putBack(*it);
 }
 
+bool EntryStore::rebase(Step &step, bool done)
+{
+    std::vector<Placement> &present = done ? step.added : step.removed;
+    std::vector<Placement> &absent = done ? step.removed : step.added;
+    std::vector<Placement> found;
+    std::vector<EntryId> taken;
+    for (Placement p : present) {
+        p.position = find(p.letter, p.line, p.position, taken);
+        if (p.position == 0) {
+            if (step.kind == HistoryStep::Kind::Change)
+                return false;
+            continue;
+        }
+        p.id = m_dictionary.entryAt(p.letter, p.position);
+        taken.push_back(p.id);
+        found.push_back(std::move(p));
+    }
+    // They are taken out one after the other: each position as it is once the ones before it
+    // in the same bucket are out.
+    for (size_t i = 0; i < found.size(); ++i) {
+        qsizetype before = 0;
+        for (size_t j = 0; j < i; ++j)
+            before += found[j].letter == found[i].letter && found[j].position < found[i].position;
+        found[i].position -= before;
+    }
+    present = std::move(found);
+    for (Placement &p : absent) {
+        // Filed anew, then out of its bucket again: an entry held to be put back.
+        p.id = m_dictionary.append(p.letter, p.line);
+        m_index.entryAdded(p.letter, p.id);
+        m_dictionary.removeAt(p.letter, m_dictionary.bucketSize(p.letter));
+        m_index.entryRemoved(p.letter, p.id);
+    }
+    step.reading = m_reading;
+    return true;
+}
+
 WriteOutcome EntryStore::undo()
 {
     if (m_done == 0)
         return refused(StoreError::EntryGone);
     if (!m_readWhole)
         return refused(StoreError::ReadFailed);
-    const Step &step = m_history[m_done - 1];
-    takeBack(step);
-    WriteOutcome outcome = rewrite();
-    if (!outcome.changed()) {
+    bool merged = false;
+    for (int tries = 0;; ++tries) {
+        Step &step = m_history[m_done - 1];
+        if (step.reading != m_reading && !rebase(step, true)) {
+            WriteOutcome gone = refused(StoreError::ChangedElsewhere);
+            gone.reread = merged;
+            return gone;
+        }
+        takeBack(step);
+        WriteOutcome outcome = rewrite();
+        outcome.reread = merged;
+        if (outcome.changed()) {
+            --m_done;
+            return outcome;
+        }
         makeAgain(step);
-        return outcome;
+        if (outcome.status.error != StoreError::ChangedOnDisk || tries == MergeTries)
+            return outcome;
+        merged = true;
+        if (!reread(outcome))
+            return outcome;
     }
-    --m_done;
-    return outcome;
 }
 
 WriteOutcome EntryStore::redo()
@@ -355,15 +522,28 @@ WriteOutcome EntryStore::redo()
         return refused(StoreError::EntryGone);
     if (!m_readWhole)
         return refused(StoreError::ReadFailed);
-    const Step &step = m_history[m_done];
-    makeAgain(step);
-    WriteOutcome outcome = rewrite();
-    if (!outcome.changed()) {
+    bool merged = false;
+    for (int tries = 0;; ++tries) {
+        Step &step = m_history[m_done];
+        if (step.reading != m_reading && !rebase(step, false)) {
+            WriteOutcome gone = refused(StoreError::ChangedElsewhere);
+            gone.reread = merged;
+            return gone;
+        }
+        makeAgain(step);
+        WriteOutcome outcome = rewrite();
+        outcome.reread = merged;
+        if (outcome.changed()) {
+            ++m_done;
+            return outcome;
+        }
         takeBack(step);
-        return outcome;
+        if (outcome.status.error != StoreError::ChangedOnDisk || tries == MergeTries)
+            return outcome;
+        merged = true;
+        if (!reread(outcome))
+            return outcome;
     }
-    ++m_done;
-    return outcome;
 }
 
 } // namespace tevran

@@ -36,6 +36,9 @@ struct WriteOutcome
     Result result = Result::Saved;
     StoreStatus status; ///< why it was refused, or why it is not durable
     EntryId entry = 0;  ///< the entry an addition made
+    /// Another program had changed the file: it was read again and the step made (or refused)
+    /// on what it holds now. Memory is the file as it now is.
+    bool reread = false;
 
     /// True when memory and file now hold the change.
     bool changed() const { return result != Result::Refused; }
@@ -58,7 +61,11 @@ struct HistoryStep
 
 /// The dictionary as the window uses it: the entries in their buckets, the sorted views and
 /// searches, and the file they are read from and written to. Each writing call makes its
-/// change in memory, writes the file, and on failure puts memory back exactly. A load that could
+/// change in memory, writes the file, and on failure puts memory back exactly. When another
+/// program changed the file since it was read, the file is read again and the step made on
+/// what it holds now: an addition is appended to it, a change or a deletion works on the
+/// entries' lines where they still are; only a step whose very entry the other program changed
+/// or removed is refused (ChangedElsewhere). A load that could
 /// not read the whole file refuses every rewrite, which would drop the lines it never read,
 /// until a later load reads the file whole. Every change made is kept in a history that can be
 /// undone and redone step by step, each time rewriting the file; a load empties it.
@@ -137,6 +144,15 @@ public:
     WriteOutcome redo();
 
 private:
+    /// Reads the file again after another program changed it, keeping the history: its steps
+    /// find their entries again by their lines. False when the file could not be read whole.
+    bool reread(WriteOutcome &outcome);
+    LoadReport readFile();
+    /// Where an entry with this line stands in its bucket now, preferring position hint and
+    /// passing over the ids in taken; 0 when none is left.
+    qsizetype find(int letter, QByteArrayView line, qsizetype hint,
+                   const std::vector<EntryId> &taken) const;
+
     /// The letter of the bucket an entry's line belongs to; 0 for a line kept aside.
     int letterOf(EntryId id) const;
     /// Rewrites the file; a change it reports as not saved is put back by the caller.
@@ -147,7 +163,9 @@ private:
         int letter;
         qsizetype position;
         EntryId id;
+        QByteArray line; ///< the entry's line, to find it again after a read
     };
+    Placement placement(int letter, qsizetype position, EntryId id) const;
     void takeOut(const Placement &placement);
     void putBack(const Placement &placement);
 
@@ -159,8 +177,14 @@ private:
         HistoryStep::Kind kind;
         std::vector<Placement> removed;
         std::vector<Placement> added;
+        unsigned reading = 0; ///< the read of the file its ids and positions belong to
     };
     void record(Step step);
+    /// Finds a step's entries again after a read: the ones in the buckets (done: those it put
+    /// in) by their lines, the others filed anew out of the buckets, near their old positions.
+    /// False when a change's own entry is gone; entries of an addition or a deletion that are
+    /// gone need nothing and are left out.
+    bool rebase(Step &step, bool done);
     HistoryStep describe(const Step &step) const;
     void makeAgain(const Step &step);
     void takeBack(const Step &step);
@@ -170,7 +194,8 @@ private:
     DictionaryFile m_file;
     bool m_readWhole = false;
     std::vector<Step> m_history;
-    size_t m_done = 0; // steps of m_history made and not undone; the rest can be redone
+    size_t m_done = 0;      // steps of m_history made and not undone; the rest can be redone
+    unsigned m_reading = 0; // how many times the file was read
 };
 
 } // namespace tevran

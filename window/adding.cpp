@@ -61,7 +61,21 @@ void TEVRAN::Command3_Click()
         return;
     }
     m_toolkit.setBusy(true);
+    const std::optional<QStringList> held = editorFields();
     const WriteOutcome outcome = m_store.add(m_text3->text(), m_text4->text(), m_text5->text());
+    if (outcome.reread) {
+        showFileReadAgain(held);
+        if (outcome.changed()) {
+            m_text3->setText(QString());
+            m_text4->setText(QString());
+            m_text5->setText(QString());
+            m_editorEntry.reset();
+            m_text3->setFocus();
+        }
+        m_toolkit.setBusy(false);
+        reportReadAgain(outcome, m_text3->text());
+        return;
+    }
     if (!outcome.changed()) {
         m_toolkit.setBusy(false);
         if (outcome.status.error == StoreError::NoLetter)

@@ -14,6 +14,12 @@ namespace tevran {
 
 namespace {
 
+// An entry as the messages show it: its word, then each detail on a line of its own.
+QString entryText(const QStringList &fields)
+{
+    return fields.value(0) + QStringLiteral("=\r\n") + fields.mid(1).join(QStringLiteral("\r\n"));
+}
+
 // The old entry with every field it has, a blank line, then the new one.
 QString changeQuestion(const QStringList &fields, const QString &w, const QString &d1,
                        const QString &d2)
@@ -59,14 +65,45 @@ void TEVRAN::Command4_Click()
     // Each entry is offered on its own: Hayır passes over it and the walk goes on, so that a
     // later entry of the word can be changed without writing over the earlier ones. Of several
     // entries, only the one the editor boxes were filled from has Evet as the default button.
-    for (const Entry &entry : entries) {
+    std::vector<Entry> walk = entries;
+    std::vector<bool> gone(walk.size()); // taken out by another program meanwhile
+    for (size_t n = 0; n < walk.size(); ++n) {
+        const Entry &entry = walk[n];
+        if (gone[n])
+            continue;
         const QString question = changeQuestion(entry.fields, w, d1, d2);
         // An entry too long for the editor boxes was not put into them: Evet is never its default.
         const bool chosen =
             entry.id == m_editorEntry || (entries.size() == 1 && m_text4->isEnabled());
         if (!(chosen ? m_toolkit.confirm(question) : m_toolkit.confirmDefaultNo(question)))
             continue;
+        const std::optional<QStringList> held =
+            entry.id == m_editorEntry ? std::optional<QStringList>() : editorFields();
         const WriteOutcome outcome = m_store.replace(entry.id, w, d1, d2);
+        if (outcome.reread) {
+            // The entries still to be offered are found again by their text, each once.
+            const QStringList written{w, d1, d2};
+            showFileReadAgain(outcome.changed() && entry.id == m_editorEntry
+                                  ? std::optional<QStringList>(written)
+                                  : held);
+            std::vector<Entry> now = m_store.entriesOf(w);
+            for (size_t later = n + 1; later < walk.size(); ++later) {
+                const auto same = std::find_if(now.begin(), now.end(), [&](const Entry &e) {
+                    return e.fields == walk[later].fields;
+                });
+                gone[later] = same == now.end();
+                if (!gone[later]) {
+                    walk[later].id = same->id;
+                    now.erase(same);
+                }
+            }
+            m_toolkit.setBusy(false);
+            reportReadAgain(outcome, entryText(entry.fields));
+            if (!outcome.changed())
+                return;
+            m_toolkit.setBusy(true);
+            continue;
+        }
         showTotal();
         if (!outcome.changed()) {
             m_toolkit.setBusy(false);

@@ -58,7 +58,13 @@ void TEVRAN::List1_KeyDown(int keyCode)
         confirmed.push_back(entry.id);
     }
 
+    const std::optional<QStringList> held = editorFields();
     const WriteOutcome outcome = m_store.remove(confirmed);
+    if (outcome.reread) {
+        showFileReadAgain(held);
+        reportReadAgain(outcome, w);
+        return;
+    }
     if (!outcome.changed()) {
         showTotal();
         reportRefusal(outcome.status, saveFailedMessage(outcome.status));

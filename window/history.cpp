@@ -84,7 +84,16 @@ void TEVRAN::takeStep(bool back)
     if (!m_toolkit.confirm(stepQuestion(*step, back)))
         return;
     m_toolkit.setBusy(true);
+    const std::optional<QStringList> held = editorFields();
     const WriteOutcome outcome = back ? m_store.undo() : m_store.redo();
+    if (outcome.reread) {
+        if (outcome.changed())
+            m_text1->setText(step->word);
+        showFileReadAgain(held);
+        m_toolkit.setBusy(false);
+        reportReadAgain(outcome, step->word);
+        return;
+    }
     if (!outcome.changed()) {
         m_toolkit.setBusy(false);
         reportRefusal(outcome.status, saveFailedMessage(outcome.status));
@@ -152,6 +161,44 @@ void TEVRAN::YENIDEN_OKU()
         m_text2->setText(QString());
         m_detailsWord.clear();
     }
+}
+
+std::optional<QStringList> TEVRAN::editorFields() const
+{
+    if (!m_editorEntry)
+        return std::nullopt;
+    return m_store.entry(*m_editorEntry).fields;
+}
+
+void TEVRAN::showFileReadAgain(const std::optional<QStringList> &held)
+{
+    // The list shows entries of the memory that reading emptied: it lets go of them first.
+    m_words->clear();
+    listBySearchBox();
+    showTotal();
+    m_editorEntry.reset();
+    if (held) {
+        for (const Entry &entry : m_store.entriesOf(held->first()))
+            if (entry.fields == *held)
+                m_editorEntry = entry.id;
+    }
+    if (!m_detailsWord.isEmpty() && m_store.entriesOf(m_detailsWord).empty()) {
+        m_text2->setText(QString());
+        m_detailsWord.clear();
+    }
+}
+
+bool TEVRAN::reportReadAgain(const WriteOutcome &outcome, const QString &entry)
+{
+    if (!outcome.reread)
+        return false;
+    if (outcome.status.error == StoreError::ChangedElsewhere)
+        m_toolkit.message(changedElsewhereMessage(entry));
+    else if (outcome.changed())
+        m_toolkit.message(readAgainNote());
+    else
+        m_toolkit.message(saveFailedMessage(outcome.status));
+    return true;
 }
 
 void TEVRAN::reportRefusal(const StoreStatus &status, const QString &message)

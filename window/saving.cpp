@@ -49,6 +49,8 @@ QString reason(const StoreStatus &status)
     case StoreError::Busy:
         return QStringLiteral(
             "Dosya başka bir program tarafından kullanılıyor; biraz sonra yeniden deneyin.");
+    case StoreError::ChangedElsewhere:
+        return QStringLiteral("Kayıt başka bir program tarafından değiştirilmiş ya da silinmiş.");
     case StoreError::ForeignLink:
         return QStringLiteral("TEVRAN.TXT, başka bir kullanıcının yaptığı ve başkasına ait bir "
                               "dosyayı gösteren bir bağlantı; güvenlik için bu bağlantı "
@@ -141,6 +143,20 @@ QString loadFailedMessage(const StoreStatus &status, bool missing)
         why = missing ? notCreatedReason(status) : notReadReason(status);
     }
     return QStringLiteral("TEVRAN.TXT dosyası bulunamadı!\r\n") + why;
+}
+
+QString readAgainNote()
+{
+    return QStringLiteral("TEVRAN.TXT dosyası başka bir program tarafından değiştirilmişti; "
+                          "dosya yeniden okundu ve değişikliğiniz dosyanın şimdiki haline "
+                          "yapıldı.");
+}
+
+QString changedElsewhereMessage(const QString &entry)
+{
+    return entry + QStringLiteral("\r\nBu kayıt başka bir program tarafından değiştirilmiş ya "
+                                  "da silinmiş; değişiklik yapılmadı. Dosya yeniden okundu, "
+                                  "liste dosyanın şimdiki halini gösteriyor.");
 }
 
 QString notDurableMessage(const StoreStatus &)

@@ -22,6 +22,14 @@ QString appendFailedMessage(const StoreStatus &status);
 /// a line break and the reason; missing when the file could be neither found nor made.
 QString loadFailedMessage(const StoreStatus &status, bool missing);
 
+/// The note after a step that found the file changed by another program: the file was read
+/// again and the step made on what it holds now.
+QString readAgainNote();
+
+/// The message of a step refused because another program changed or removed its very entry
+/// (what names the entry: its word, or its whole text).
+QString changedElsewhereMessage(const QString &entry);
+
 /// The message of a change that reached the file while its folder could not be synced.
 QString notDurableMessage(const StoreStatus &status);
 

@@ -28,6 +28,8 @@ enum class StoreError
                       ///< lines before it were read, the rest was not
     OutOfMemory,      ///< there was not enough memory; nothing was changed
     Busy,             ///< another program kept the folder locked for longer than a write waits
+    ChangedElsewhere, ///< another program changed or removed the very entry the step changes;
+                      ///< the file was read again and nothing was changed
     ForeignLink,      ///< the name is a symbolic link made by another user to a file that is
                       ///< not theirs; nothing is written through it
 };

@@ -474,20 +474,43 @@ void TestHistory::readAgain()
 
 void TestHistory::changedByAnotherProgram_data()
 {
-    QTest::addColumn<QString>("write"); // the write that finds the file changed
-    QTest::addColumn<bool>("yes");
-    for (const char *write : {"add", "change", "delete", "undo", "redo"})
-        for (bool yes : {true, false})
-            QTest::addRow("%s, %s", write, yes ? "Yes" : "No") << QString::fromLatin1(write) << yes;
+    QTest::addColumn<QString>("write");      // the write that finds the file changed
+    QTest::addColumn<QStringList>("theirs"); // what the other program put in its place
+    QTest::addColumn<QStringList>("after");  // the file's lines once the step is made
+    QTest::addColumn<QString>("message");
+    const QString kalem = u"KALEM\teski\t"_s, kapi = u"KAPI\t\t"_s, zeytin = u"ZEYTİN\t\t"_s;
+    const QString silgi = u"SİLGİ\tkalem izi\t"_s;
+    const QString merged = u"TEVRAN.TXT dosyası başka bir program tarafından değiştirilmişti; "
+                           u"dosya yeniden okundu ve değişikliğiniz dosyanın şimdiki haline "
+                           u"yapıldı."_s;
+    const QStringList theirs{kalem, kapi, zeytin};
+    QTest::addRow("add: appended to their file")
+        << u"add"_s << theirs << QStringList{kalem, kapi, zeytin, silgi} << merged;
+    QTest::addRow("change: made where the entry's line still is")
+        << u"change"_s << theirs << QStringList{kapi, u"KALEM\tyeni\t"_s, zeytin} << merged;
+    QTest::addRow("delete: the line still there goes")
+        << u"delete"_s << theirs << QStringList{kapi, zeytin} << merged;
+    QTest::addRow("undo of an addition their copy holds")
+        << u"undo"_s << QStringList{kalem, kapi, silgi, zeytin} << theirs << merged;
+    QTest::addRow("redo of an addition")
+        << u"redo"_s << theirs << QStringList{kalem, kapi, silgi, zeytin} << merged;
+    QTest::addRow("change of an entry they changed: refused")
+        << u"change"_s << QStringList{u"KALEM\tbaşka\t"_s, kapi, zeytin}
+        << QStringList{u"KALEM\tbaşka\t"_s, kapi, zeytin}
+        << u"KALEM=\r\neski\r\n\r\nBu kayıt başka bir program tarafından değiştirilmiş ya da "
+           u"silinmiş; değişiklik yapılmadı. Dosya yeniden okundu, liste dosyanın şimdiki halini "
+           u"gösteriyor."_s;
 }
 
-// Every write refused because another program changed the file asks whether to read it again:
-// Yes brings in the other program's lines and empties the history, No leaves everything as it
-// was. The refused change is never written.
+// A step that finds the file changed by another program reads it again and is made on what it
+// holds now, without a question; the window then shows the file as it is, says so, and the
+// history goes on. Only a step whose own entry the other program changed is refused.
 void TestHistory::changedByAnotherProgram()
 {
     QFETCH(QString, write);
-    QFETCH(bool, yes);
+    QFETCH(QStringList, theirs);
+    QFETCH(QStringList, after);
+    QFETCH(QString, message);
 
     DictionaryFolder folder;
     QVERIFY(folder.writeLines({u"KALEM\teski\t"_s, u"KAPI\t\t"_s}));
@@ -499,60 +522,56 @@ void TestHistory::changedByAnotherProgram()
         f.toolkit.answer({true});
         pressUndo(box(f, "Text3"));
     }
-    const QByteArray onDisk = fileBytesOf({u"KALEM\teski\t"_s, u"KAPI\t\t"_s, u"ZEYTİN\t\t"_s});
-    QVERIFY(replaceFile(folder.path(), onDisk));
-    const Shown before = shown(f, folder);
+    QVERIFY(replaceFile(folder.path(), fileBytesOf(theirs)));
     f.toolkit.reset();
-    // The change walk asks its own questions under the busy pointer; ours must not wait under it.
-    bool busyAtQuestion = false;
-    f.toolkit.onBox = [&](const QString &text) {
-        busyAtQuestion = busyAtQuestion || (text == otherProgram && f.toolkit.busy());
-    };
 
-    // Yes to the handler's own question, if it asks one, then the answer to ours.
     if (write == u"add") {
         fillEditor(f, u"SİLGİ"_s, u"kalem izi"_s, QString());
-        f.toolkit.answer({yes});
         f.control<QPushButton>("Command3")->click();
     } else if (write == u"change") {
         fillEditor(f, u"KALEM"_s, u"yeni"_s, QString());
-        f.toolkit.answer({true, yes});
+        f.toolkit.answer({true});
         f.control<QPushButton>("Command4")->click();
     } else if (write == u"delete") {
         box(f, "Text3")->setText(u"KALEM"_s);
-        f.toolkit.answer({true, yes});
+        f.toolkit.answer({true});
         list(f)->setFocus();
         pressKey(list(f), Qt::Key_Delete);
     } else {
-        f.toolkit.answer({true, yes});
+        f.toolkit.answer({true});
         write == u"undo" ? pressUndo(box(f, "Text3")) : pressRedo(box(f, "Text3"));
     }
 
-    const QStringList asked = f.toolkit.confirmations();
-    QVERIFY(!asked.isEmpty());
-    QCOMPARE(asked.last(), otherProgram);
-    QCOMPARE(f.toolkit.callsOf(FakeToolkit::Kind::Confirm).last().title, u"UYARI"_s);
+    QVERIFY(!f.toolkit.confirmations().contains(otherProgram));
     QCOMPARE(f.toolkit.unansweredConfirms(), 0);
-    QCOMPARE(f.toolkit.messages(), QStringList{});
-    QCOMPARE(folder.bytes(), onDisk);
+    QCOMPARE(f.toolkit.messages(), QStringList{message});
+    QCOMPARE(folder.bytes(), fileBytesOf(after));
     QCOMPARE(QDir(folder.folder()).entryList(QDir::Files), QStringList{u"TEVRAN.TXT"_s});
     QVERIFY(!f.toolkit.busy());
-    QVERIFY(!busyAtQuestion);
+    // The window shows the file as it now is: the search box's prefix search, the true total.
+    QStringList memory = memoryLines(*f.window), lines = after;
+    memory.sort();
+    lines.sort();
+    QCOMPARE(memory, lines);
+    const QString search = box(f, "Text1")->text();
+    QStringList words;
+    for (const QString &line : after)
+        if (line.startsWith(search))
+            words << line.section(u'\t', 0, 0);
+    QStringList listed = f.listed();
+    listed.sort();
+    words.sort();
+    QCOMPARE(listed, words);
+    QCOMPARE(f.caption("Label3"), QString::number(after.size()));
 
-    if (yes) {
-        QCOMPARE(memoryLines(*f.window),
-                 (QStringList{u"KALEM\teski\t"_s, u"KAPI\t\t"_s, u"ZEYTİN\t\t"_s}));
-        // The list is the search box's prefix search (after an undo the box holds its word).
-        const QString search = box(f, "Text1")->text();
-        QStringList words{u"KALEM"_s, u"KAPI"_s, u"ZEYTİN"_s};
-        words.removeIf([&](const QString &word) { return !word.startsWith(search); });
-        QCOMPARE(f.listed(), words);
-        QCOMPARE(f.caption("Label3"), u"3"_s);
+    // The history survives the read: the step just made is undone on the file as it now is.
+    if (write == u"add" || write == u"delete" ||
+        (write == u"change" && message.startsWith(u"TEVRAN"))) {
         f.toolkit.reset();
+        f.toolkit.answer({true});
         pressUndo(box(f, "Text1"));
-        QCOMPARE(f.toolkit.messages(), QStringList{u"Geri alınacak bir değişiklik yok."_s});
-    } else {
-        QCOMPARE(shown(f, folder), before);
+        QCOMPARE(f.toolkit.messages(), QStringList{});
+        QCOMPARE(folder.bytes(), fileBytesOf(theirs));
     }
 }
 
