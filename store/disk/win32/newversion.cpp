@@ -82,16 +82,46 @@ NewVersion::Placed NewVersion::failed(StoreStatus why)
     return Placed::Failed;
 }
 
+namespace {
+
+/// Opens the file now at target for its status, if it is the very file mine was.
+HANDLE reopenIfMine(const std::wstring &target, const os::FileIdentity &mine)
+{
+    const HANDLE h = ::CreateFileW(target.c_str(), FILE_READ_ATTRIBUTES,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return h;
+    os::FileIdentity now;
+    if (os::identityOfHandle(h, now).ok() && now.volume == mine.volume && now.index == mine.index)
+        return h;
+    ::CloseHandle(h);
+    return INVALID_HANDLE_VALUE;
+}
+
+} // namespace
+
 NewVersion::Placed NewVersion::replace(const os::FileIdentity *expected)
 {
     const std::wstring ours = widePath(m_name);
     const std::wstring target = widePath(m_target);
+    // Replacing opens the new file without sharing it: this program's own handle must go
+    // first. Its status afterwards (the change time that naming it sets) comes from the file
+    // at the target's name, and only if that is still the very same file.
+    os::FileIdentity mine;
+    if (const StoreStatus s = identity(mine); !s.ok())
+        return failed(s);
+    ::CloseHandle(asHandle(m_handle));
+    m_handle = NoHandle;
+    const auto done = [&] {
+        m_name.clear();
+        m_handle = os::fromHandle(reopenIfMine(target, mine));
+        return Placed::Done;
+    };
     if (!expected) {
         // A file made in the meantime by someone else is not written over.
-        if (::MoveFileExW(ours.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
-            m_name.clear();
-            return Placed::Done;
-        }
+        if (::MoveFileExW(ours.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH))
+            return done();
         const DWORD e = ::GetLastError();
         if (e == ERROR_ALREADY_EXISTS || e == ERROR_FILE_EXISTS)
             return Placed::Changed;
@@ -105,10 +135,8 @@ NewVersion::Placed NewVersion::replace(const os::FileIdentity *expected)
     ::SetFileAttributesW(ours.c_str(), FILE_ATTRIBUTE_NORMAL);
     // The replaced file's security, attributes and creation time go to the new one.
     if (::ReplaceFileW(target.c_str(), ours.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
-                       nullptr, nullptr)) {
-        m_name.clear();
-        return Placed::Done;
-    }
+                       nullptr, nullptr))
+        return done();
     const DWORD e = ::GetLastError();
     // ERROR_UNABLE_TO_MOVE_REPLACEMENT(_2): the old file is gone or renamed aside and the new
     // one kept its name; any other failure left both as they were.
@@ -116,10 +144,8 @@ NewVersion::Placed NewVersion::replace(const os::FileIdentity *expected)
         e == ERROR_INVALID_FUNCTION || e == ERROR_NOT_SUPPORTED) {
         // A file system that cannot replace gets a plain move over the old file.
         if (::MoveFileExW(ours.c_str(), target.c_str(),
-                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-            m_name.clear();
-            return Placed::Done;
-        }
+                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return done();
         return failed(fromWin32(::GetLastError()));
     }
     return failed(fromWin32(e));
