@@ -64,14 +64,15 @@ check_entry_keys() {
 check_man_page() { # page, words...
     page=$1
     shift
-    groff -man -Tutf8 -ww -z "$page" 2>"$work/groff" || fail "groff $page"
+    # -k: the Turkish page is UTF-8, as its first line says; groff reads it through preconv.
+    groff -k -man -Tutf8 -ww -z "$page" 2>"$work/groff" || fail "groff $page"
     if [ -s "$work/groff" ]; then
         cat "$work/groff" >&2
         fail "groff warns about $page"
     fi
     # shellcheck disable=SC2088 # the literal text, not a path
     grep -qF '~/TEVRAN.TXT' "$page" || fail "$page does not name ~/TEVRAN.TXT"
-    groff -man -Tutf8 "$page" 2>/dev/null | col -bx >"$work/page"
+    groff -k -man -Tutf8 "$page" 2>/dev/null | col -bx >"$work/page"
     # An entry's tag starts its line, seven blanks in; redo has its two keys in one tag.
     for entry in F1 F3 F4 F5 Enter Delete Esc Ctrl+Z Ctrl+Y "$@"; do
         grep -qE "^ {7}$(echo "$entry" | sed 's/+/\\+/g')(,| |\$)" "$work/page" ||
@@ -100,7 +101,9 @@ check_installed() { # root version
         fail "the metainfo does not launch $ID.desktop"
     for tag in '<project_license>GPL-3.0-or-later</project_license>' \
         '<metadata_license>CC0-1.0</metadata_license>' '<developer_name>.' \
-        '<url type="homepage">' '<content_rating type="oars-1.1"' '<binary>tevran</binary>'; do
+        '<url type="homepage">https://' '<url type="bugtracker">https://' \
+        '<update_contact>[^<]*@' '<screenshot type="default">' '<image>https://[^<]*\.png<' \
+        '<content_rating type="oars-1.1"' '<binary>tevran</binary>'; do
         grep -q "$tag" "$metainfo" || fail "the metainfo lacks $tag"
     done
 
