@@ -79,7 +79,7 @@ EntryStore::LoadReport EntryStore::readFile()
     LoadReport report;
     report.status = m_file.ensureExists();
     if (!report.status.ok()) {
-        report.missing = true;
+        report.missing = !m_file.nameTaken();
         return report;
     }
     const DictionaryFile::ReadReport read = m_file.readAll(m_dictionary);

@@ -84,6 +84,12 @@ public:
         qsizetype linesRead = 0; ///< non-empty lines read
         bool missing = false;    ///< the file could be neither found nor made: nothing was read
     };
+    /// Called every few milliseconds while a write waits for another TEVRAN to finish its own.
+    void setWhileWaiting(std::function<void()> whileWaiting)
+    {
+        m_file.setWhileWaiting(std::move(whileWaiting));
+    }
+
     /// Empties memory and the history, makes sure the file exists and reads it whole.
     LoadReport load();
     /// False after a load that could not read the whole file.

@@ -47,8 +47,15 @@ QString reason(const StoreStatus &status)
     case StoreError::OutOfMemory:
         return QStringLiteral("Bellek yetmedi.");
     case StoreError::Busy:
-        return QStringLiteral(
-            "Dosya başka bir program tarafından kullanılıyor; biraz sonra yeniden deneyin.");
+        return QStringLiteral("Aynı dosyaya şu anda başka bir TEVRAN yazıyor; biraz sonra "
+                              "yeniden deneyin.");
+    case StoreError::InUse:
+        return QStringLiteral("Dosya başka bir program tarafından açık tutuluyor; o program "
+                              "dosyayı bırakınca yeniden deneyin.");
+    case StoreError::ReadOnlyFile:
+        return QStringLiteral("Dosyaya yazma izni yok.");
+    case StoreError::FolderGone:
+        return QStringLiteral("Dosyanın klasörü artık yok; silinmiş ya da taşınmış olabilir.");
     case StoreError::ChangedElsewhere:
         return QStringLiteral("Kayıt başka bir program tarafından değiştirilmiş ya da silinmiş.");
     case StoreError::ForeignLink:
@@ -137,12 +144,21 @@ QString loadFailedMessage(const StoreStatus &status, bool missing)
     switch (status.error) {
     case StoreError::NotRegularFile:
     case StoreError::Busy:
+    case StoreError::InUse:
         why = reason(status);
         break;
     default:
-        why = missing ? notCreatedReason(status) : notReadReason(status);
+        why = status.sysError == ELOOP
+                  ? QStringLiteral("TEVRAN.TXT bir bağlantı döngüsü: bağlantı, başka "
+                                   "bağlantılar üzerinden yine kendini gösteriyor.")
+              : missing ? notCreatedReason(status)
+                        : notReadReason(status);
     }
-    return QStringLiteral("TEVRAN.TXT dosyası bulunamadı!\r\n") + why;
+    // Headed by what happened: a file that is there could not be read.
+    const bool gone = missing || status.error == StoreError::NotFound;
+    return (gone ? QStringLiteral("TEVRAN.TXT dosyası bulunamadı!\r\n")
+                 : QStringLiteral("TEVRAN.TXT dosyası okunamadı!\r\n")) +
+           why;
 }
 
 QString readAgainNote()

@@ -51,6 +51,10 @@ TEVRAN::TEVRAN(Toolkit &toolkit, QString dictionaryPath, QWidget *parent)
     : QWidget(parent), m_toolkit(toolkit), m_store(std::move(dictionaryPath))
 {
     installAccessibility();
+    // While a write waits for another TEVRAN on the same file, the window keeps drawing itself
+    // (the busy pointer shows); what the user types waits until the write is done.
+    m_store.setWhileWaiting(
+        [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10); });
     setObjectName(QStringLiteral("TEVRAN"));
     setWindowTitle(caption());
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |

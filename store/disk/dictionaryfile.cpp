@@ -34,14 +34,14 @@ QString followLinks(const QString &path)
 /// Takes the lock on the folder of a file for one write. A folder gone since the file was read
 /// took the file with it.
 StoreStatus lockFolder(FolderLock &lock, const QString &filePath, int waitMilliseconds,
-                       bool fileKnown)
+                       bool fileKnown, const std::function<void()> &whileWaiting)
 {
-    switch (lock.take(filePath, waitMilliseconds)) {
+    switch (lock.take(filePath, waitMilliseconds, whileWaiting)) {
     case FolderLock::Result::Locked:
     case FolderLock::Result::Unlockable:
         return {};
     case FolderLock::Result::Missing:
-        return {fileKnown ? StoreError::ChangedOnDisk : StoreError::NotFound, lock.error()};
+        return {fileKnown ? StoreError::FolderGone : StoreError::NotFound, lock.error()};
     case FolderLock::Result::TimedOut:
         break;
     }
@@ -52,6 +52,11 @@ StoreStatus lockFolder(FolderLock &lock, const QString &filePath, int waitMillis
 
 DictionaryFile::DictionaryFile(QString path) : m_path(std::move(path)) {}
 
+bool DictionaryFile::nameTaken() const
+{
+    return os::probe(m_path).exists();
+}
+
 QString DictionaryFile::path() const
 {
     return m_path;
@@ -60,6 +65,11 @@ QString DictionaryFile::path() const
 void DictionaryFile::setLockWait(int milliseconds)
 {
     m_lockWait = milliseconds;
+}
+
+void DictionaryFile::setWhileWaiting(std::function<void()> whileWaiting)
+{
+    m_whileWaiting = std::move(whileWaiting);
 }
 
 void DictionaryFile::setStepHook(std::function<void(Step)> hook)
@@ -108,7 +118,9 @@ StoreStatus DictionaryFile::ensureExists()
         return s;
     const QString target = followLinks(m_path);
     FolderLock lock;
-    if (const StoreStatus s = lockFolder(lock, target, m_lockWait, m_identity.known); !s.ok())
+    if (const StoreStatus s =
+            lockFolder(lock, target, m_lockWait, m_identity.known, m_whileWaiting);
+        !s.ok())
         return s;
     File file;
     if (const StoreStatus s = file.create(target); !s.ok()) {
@@ -236,7 +248,8 @@ StoreStatus DictionaryFile::appendLine(QByteArrayView line)
     if (const StoreStatus s = os::mayWriteThrough(m_path); !s.ok())
         return s;
     FolderLock lock;
-    if (const StoreStatus s = lockFolder(lock, followLinks(m_path), m_lockWait, m_identity.known);
+    if (const StoreStatus s =
+            lockFolder(lock, followLinks(m_path), m_lockWait, m_identity.known, m_whileWaiting);
         !s.ok())
         return s;
     File file;
@@ -245,6 +258,9 @@ StoreStatus DictionaryFile::appendLine(QByteArrayView line)
         !s.ok()) {
         if (m_identity.known && s.error == StoreError::NotFound)
             return {StoreError::ChangedOnDisk, s.sysError};
+        // The file is there: it is the file that may not be written, not its folder.
+        if (m_identity.known && s.error == StoreError::PermissionDenied)
+            return {StoreError::ReadOnlyFile, s.sysError};
         return s;
     }
     os::FileIdentity before;
@@ -320,7 +336,9 @@ StoreStatus DictionaryFile::rewrite(const Dictionary &dictionary)
     // Held to the end, so that another TEVRAN on this folder cannot write between the checks
     // below and the exchange.
     FolderLock lock;
-    if (const StoreStatus s = lockFolder(lock, target, m_lockWait, m_identity.known); !s.ok())
+    if (const StoreStatus s =
+            lockFolder(lock, target, m_lockWait, m_identity.known, m_whileWaiting);
+        !s.ok())
         return s;
     if (lock.held())
         NewVersion::removeLeftovers(target);
@@ -333,7 +351,7 @@ StoreStatus DictionaryFile::rewrite(const Dictionary &dictionary)
     // A file its owner made read-only is not written over (root may): the new version would
     // otherwise replace it, as the folder allows.
     if (hadFile && old.readOnly)
-        return {StoreError::PermissionDenied, EACCES};
+        return {StoreError::ReadOnlyFile, EACCES};
 
     NewVersion file(target);
     StoreStatus s = file.open(hadFile);

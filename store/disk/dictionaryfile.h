@@ -60,6 +60,13 @@ public:
     /// them. A file changed on disk up to the moment of the exchange cancels the rewrite.
     StoreStatus TEVRAN_KAYDET(const Dictionary &dictionary);
 
+    /// Called every few milliseconds while a write waits for another TEVRAN's lock, so that the
+    /// program stays alive meanwhile.
+    void setWhileWaiting(std::function<void()> whileWaiting);
+
+    /// Whether something (a file or anything else) has the file's name.
+    bool nameTaken() const;
+
     /// How long a write waits for the folder's lock before it gives up as Busy.
     void setLockWait(int milliseconds);
 
@@ -89,8 +96,9 @@ private:
     /// The file on disk is no longer exactly what was last read or written (another program
     /// wrote to it while this one did): the next write is refused as ChangedOnDisk.
     bool m_stale = false;
-    int m_lockWait = 15000;
+    int m_lockWait = 3000;
     std::function<void(Step)> m_stepHook;
+    std::function<void()> m_whileWaiting;
 };
 
 } // namespace tevran

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 namespace tevran {
 
@@ -29,8 +30,10 @@ public:
     ~FolderLock();
 
     /// Takes the lock on the folder of filePath, waiting up to waitMilliseconds for another
-    /// holder to let it go.
-    Result take(const QString &filePath, int waitMilliseconds);
+    /// holder to let it go; whileWaiting, if given, is called every few milliseconds of the
+    /// wait.
+    Result take(const QString &filePath, int waitMilliseconds,
+                const std::function<void()> &whileWaiting = {});
     /// Whether the lock is held (take() said Locked).
     bool held() const { return m_held; }
     /// The system's error behind Missing.

@@ -27,7 +27,10 @@ enum class StoreError
     LineTooLong,      ///< a line (or its word) is longer than a dictionary line can be; the
                       ///< lines before it were read, the rest was not
     OutOfMemory,      ///< there was not enough memory; nothing was changed
-    Busy,             ///< another program kept the folder locked for longer than a write waits
+    Busy,             ///< another TEVRAN kept the folder locked for longer than a write waits
+    InUse,            ///< another program holds the file open so that it cannot be replaced
+    ReadOnlyFile,     ///< the file itself is read-only (its folder may be writable)
+    FolderGone,       ///< the file's folder was removed or moved away since the file was read
     ChangedElsewhere, ///< another program changed or removed the very entry the step changes;
                       ///< the file was read again and nothing was changed
     ForeignLink,      ///< the name is a symbolic link made by another user to a file that is

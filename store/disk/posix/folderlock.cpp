@@ -27,7 +27,8 @@ FolderLock::~FolderLock()
         ::close(asFd(m_handle));
 }
 
-FolderLock::Result FolderLock::take(const QString &filePath, int waitMilliseconds)
+FolderLock::Result FolderLock::take(const QString &filePath, int waitMilliseconds,
+                                    const std::function<void()> &whileWaiting)
 {
     m_folder = QFileInfo(filePath).absolutePath();
     const QByteArray folder = QFile::encodeName(m_folder);
@@ -58,6 +59,8 @@ FolderLock::Result FolderLock::take(const QString &filePath, int waitMillisecond
             return Result::Unlockable; // a file system without locks, such as some network ones
         if (waited.elapsed() >= waitMilliseconds)
             return Result::TimedOut;
+        if (whileWaiting)
+            whileWaiting();
         const struct timespec step = {0, 2 * 1000 * 1000};
         ::nanosleep(&step, nullptr);
     }

@@ -37,7 +37,8 @@ FolderLock::~FolderLock()
     }
 }
 
-FolderLock::Result FolderLock::take(const QString &filePath, int waitMilliseconds)
+FolderLock::Result FolderLock::take(const QString &filePath, int waitMilliseconds,
+                                    const std::function<void()> &whileWaiting)
 {
     m_folder = QFileInfo(filePath).absolutePath();
     const DWORD attributes = ::GetFileAttributesW(os::widePath(m_folder).c_str());
@@ -49,18 +50,27 @@ FolderLock::Result FolderLock::take(const QString &filePath, int waitMillisecond
     if (!mutex)
         return Result::Unlockable;
     // A holder that ended without letting go leaves the mutex abandoned: it is ours then.
-    switch (::WaitForSingleObject(mutex, DWORD(qMax(0, waitMilliseconds)))) {
-    case WAIT_OBJECT_0:
-    case WAIT_ABANDONED:
-        m_handle = os::fromHandle(mutex);
-        m_held = true;
-        return Result::Locked;
-    case WAIT_TIMEOUT:
-        ::CloseHandle(mutex);
-        return Result::TimedOut;
-    default:
-        ::CloseHandle(mutex);
-        return Result::Unlockable;
+    // Waited for in small steps, so that whileWaiting keeps the window alive meanwhile.
+    constexpr DWORD Step = 20;
+    for (int waited = 0;; waited += int(Step)) {
+        switch (::WaitForSingleObject(mutex, waited == 0 ? 0 : Step)) {
+        case WAIT_OBJECT_0:
+        case WAIT_ABANDONED:
+            m_handle = os::fromHandle(mutex);
+            m_held = true;
+            return Result::Locked;
+        case WAIT_TIMEOUT:
+            if (waited >= waitMilliseconds) {
+                ::CloseHandle(mutex);
+                return Result::TimedOut;
+            }
+            if (whileWaiting)
+                whileWaiting();
+            break;
+        default:
+            ::CloseHandle(mutex);
+            return Result::Unlockable;
+        }
     }
 }
 

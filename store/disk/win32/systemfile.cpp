@@ -72,7 +72,7 @@ StoreStatus fromWin32(DWORD error)
     case ERROR_LOCK_VIOLATION:
     case ERROR_UNABLE_TO_REMOVE_REPLACED:
         // Another program holds the file open in a way that keeps it from being replaced.
-        return {StoreError::Busy, EBUSY};
+        return {StoreError::InUse, EBUSY};
     case ERROR_NOT_ENOUGH_MEMORY:
     case ERROR_OUTOFMEMORY:
         return {StoreError::OutOfMemory, ENOMEM};
