@@ -272,6 +272,7 @@ WriteOutcome EntryStore::add(QStringView word, QStringView detail1, QStringView 
                 {},
                 {placement(letter, m_dictionary.bucketSize(letter), id)}});
         outcome.entry = id;
+        catchUp(outcome);
         return outcome;
     }
 }
@@ -295,6 +296,19 @@ WriteOutcome EntryStore::rewrite()
 {
     // Once the new file is in place the change is made, durable or not.
     return outcomeOf(m_file.TEVRAN_KAYDET(m_dictionary));
+}
+
+void EntryStore::catchUp(WriteOutcome &outcome)
+{
+    // Another program wrote to the file while the write ended: the file holds its lines and
+    // this one's change, memory only the change. It is read again, so that the window shows
+    // the file as it is.
+    if (!outcome.changed() || !m_file.stale())
+        return;
+    outcome.reread = true;
+    const LoadReport read = readFile();
+    if (!read.status.ok() && outcome.result == WriteOutcome::Result::Saved)
+        outcome.status = read.status;
 }
 
 WriteOutcome EntryStore::replace(EntryId old, QStringView word, QStringView detail1,
@@ -323,6 +337,7 @@ WriteOutcome EntryStore::replace(EntryId old, QStringView word, QStringView deta
         if (outcome.changed()) {
             record({HistoryStep::Kind::Change, {removal}, {placed}});
             outcome.entry = added;
+            catchUp(outcome);
             return outcome;
         }
         takeOut(placed);
@@ -371,6 +386,7 @@ WriteOutcome EntryStore::remove(const std::vector<EntryId> &ids)
         if (outcome.changed()) {
             if (!removals.empty())
                 record({HistoryStep::Kind::Deletion, std::move(removals), {}});
+            catchUp(outcome);
             return outcome;
         }
         // Back in the reverse order, each to the position it was taken from.
@@ -505,6 +521,7 @@ WriteOutcome EntryStore::undo()
         outcome.reread = merged;
         if (outcome.changed()) {
             --m_done;
+            catchUp(outcome);
             return outcome;
         }
         makeAgain(step);
@@ -535,6 +552,7 @@ WriteOutcome EntryStore::redo()
         outcome.reread = merged;
         if (outcome.changed()) {
             ++m_done;
+            catchUp(outcome);
             return outcome;
         }
         takeBack(step);

@@ -154,6 +154,8 @@ private:
     /// find their entries again by their lines. False when the file could not be read whole.
     bool reread(WriteOutcome &outcome);
     LoadReport readFile();
+    /// After a write that left the file holding another program's lines too: reads it again.
+    void catchUp(WriteOutcome &outcome);
     /// Where an entry with this line stands in its bucket now, preferring position hint and
     /// passing over the ids in taken; 0 when none is left.
     qsizetype find(int letter, QByteArrayView line, qsizetype hint,

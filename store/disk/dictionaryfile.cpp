@@ -318,6 +318,28 @@ StoreStatus DictionaryFile::appendLine(QByteArrayView line)
     return {};
 }
 
+void DictionaryFile::carryOver(const File &oldVersion, qint64 checkedSize)
+{
+    os::FileIdentity late;
+    if (!oldVersion.identity(late).ok() || late.size <= checkedSize)
+        return;
+    // Another program appended to the old version after the last check: its bytes go to the
+    // end of the new file as that program's change, which memory does not hold yet.
+    QByteArray tail(qsizetype(late.size - checkedSize), Qt::Uninitialized);
+    qint64 got = 0;
+    if (!oldVersion.readAt(checkedSize, tail.data(), tail.size(), got).ok() || got <= 0)
+        return;
+    tail.truncate(qsizetype(got));
+    File now;
+    os::FileIdentity there;
+    if (!now.open(m_path, File::Mode::Append).ok() || !now.identity(there).ok() ||
+        there.index != m_identity.index || there.volume != m_identity.volume)
+        return; // not this rewrite's file any more: the next write finds the change itself
+    if (now.write(QByteArrayView(tail)).ok())
+        (void)now.syncData();
+    m_stale = true;
+}
+
 StoreStatus DictionaryFile::TEVRAN_KAYDET(const Dictionary &dictionary)
 {
     try {
@@ -370,6 +392,11 @@ StoreStatus DictionaryFile::rewrite(const Dictionary &dictionary)
         s = file.identity(own);
     if (!s.ok())
         return s;
+    // The old version stays open to the end: a program that opened it before the exchange and
+    // writes after it writes there, and what it appends is carried over below.
+    File oldVersion;
+    if (hadFile && !oldVersion.open(target, File::Mode::Read).ok())
+        oldVersion.close();
     // Writing took a while; whatever another program did to the file in that time must not be
     // replaced. What it does after this check the exchange below finds.
     if (const StoreStatus changed = checkUnchanged(); !changed.ok())
@@ -398,6 +425,8 @@ StoreStatus DictionaryFile::rewrite(const Dictionary &dictionary)
     m_stale = false;
     if (os::FileIdentity now; file.identity(now).ok())
         m_identity.changed = now.changed;
+    if (oldVersion.isOpen())
+        carryOver(oldVersion, old.identity.size);
     // The new file is in place whatever the folder's sync says: the change is made.
     if (folderErr != 0)
         return {StoreError::NotDurable, folderErr};

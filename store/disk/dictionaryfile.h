@@ -64,6 +64,11 @@ public:
     /// program stays alive meanwhile.
     void setWhileWaiting(std::function<void()> whileWaiting);
 
+    /// Whether the file on disk holds more than memory: another program wrote to it while this
+    /// one's last write ended (its lines were kept). The next write is refused as ChangedOnDisk
+    /// until the file is read again.
+    bool stale() const { return m_stale; }
+
     /// Whether something (a file or anything else) has the file's name.
     bool nameTaken() const;
 
@@ -85,6 +90,7 @@ public:
 
 private:
     StoreStatus checkUnchanged() const;
+    void carryOver(const os::File &oldVersion, qint64 checkedSize);
     void remember(const os::File &file);
     void step(Step s) const;
     ReadReport read(Dictionary &dictionary);

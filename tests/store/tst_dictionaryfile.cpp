@@ -52,6 +52,8 @@ private slots:
     void changedOnDisk();
     void othersWriteDuringOwnWrite_data();
     void othersWriteDuringOwnWrite();
+    void lateWriterCarriedOver_data();
+    void lateWriterCarriedOver();
     void notRegularFile_data();
     void notRegularFile();
     void ownerKeptForRoot();
@@ -175,8 +177,9 @@ void DictionaryFileTest::readOnlyFileIsNotWrittenOver()
         DictionaryFile f(file());
         CHILD_CHECK(f.readAll(d).status.ok());
         d.append(2, "BAL");
-        const StoreStatus s = f.TEVRAN_KAYDET(d);
-        CHILD_CHECK(s.error == StoreError::PermissionDenied);
+        // The file's own right is named, not the folder's.
+        CHILD_CHECK(f.TEVRAN_KAYDET(d).error == StoreError::ReadOnlyFile);
+        CHILD_CHECK(f.append("BAL").error == StoreError::ReadOnlyFile);
         CHILD_CHECK(readFile(file()) == "ARI\r\n");
         CHILD_CHECK(entries(m_dir->path()) == QStringList{u"TEVRAN.TXT"_s});
         return 0;
@@ -480,6 +483,38 @@ void DictionaryFileTest::othersWriteDuringOwnWrite()
     QCOMPARE(f.TEVRAN_KAYDET(d).error, StoreError::ChangedOnDisk);
     QCOMPARE(f.append("DAL").error, StoreError::ChangedOnDisk);
     QCOMPARE(readFile(file()), theirs);
+}
+
+void DictionaryFileTest::lateWriterCarriedOver_data()
+{
+    QTest::addColumn<DictionaryFile::Step>("step");
+    QTest::addRow("writes after the exchange") << DictionaryFile::Step::Exchanged;
+    QTest::addRow("writes after the folder sync") << DictionaryFile::Step::FolderSynced;
+}
+
+// A program that opened the file before a rewrite's exchange and appends after it writes into
+// the old version: its line reaches the new file all the same, and memory, which lacks it, is
+// known to be behind.
+void DictionaryFileTest::lateWriterCarriedOver()
+{
+    QFETCH(DictionaryFile::Step, step);
+    QVERIFY(writeFile(file(), "ARI\r\nBAL\r\n"));
+    Dictionary d;
+    DictionaryFile f(file());
+    QVERIFY(f.readAll(d).status.ok());
+    QFile other(file());
+    f.setStepHook([&](DictionaryFile::Step s) {
+        if (s == DictionaryFile::Step::IdentityChecked)
+            QVERIFY(other.open(QIODevice::Append | QIODevice::Unbuffered));
+        else if (s == step)
+            QCOMPARE(other.write("ZEBRA\r\n"), 7);
+    });
+    d.append(3, "CAM");
+    QVERIFY(f.TEVRAN_KAYDET(d).ok());
+    QCOMPARE(readFile(file()), QByteArray("ARI\r\nBAL\r\nCAM\r\nZEBRA\r\n"));
+    QVERIFY(f.stale());
+    QCOMPARE(f.TEVRAN_KAYDET(d).error, StoreError::ChangedOnDisk);
+    QCOMPARE(entries(m_dir->path()), QStringList{u"TEVRAN.TXT"_s});
 }
 
 void DictionaryFileTest::notRegularFile_data()
