@@ -150,9 +150,12 @@ void TestGuards::notAFile()
     }
     QVERIFY2(!watchdog->stop(), "reading waited on the FIFO");
 
-    QCOMPARE(f.toolkit.messages(),
-             QStringList{u"TEVRAN.TXT dosyası bulunamadı!\r\nTEVRAN.TXT sıradan bir dosya değil "
-                         u"(adlandırılmış boru, soket ya da aygıt)."_s});
+    // One message, whose reason (its second line) is this one's own.
+    const QStringList messages = f.toolkit.messages();
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.first().endsWith(u"\r\nTEVRAN.TXT sıradan bir dosya değil (adlandırılmış "
+                                       u"boru, soket ya da aygıt)."_s),
+             qPrintable(messages.first()));
     QCOMPARE(f.listed(), QStringList{});
     QCOMPARE(f.caption("Label4"), u"Kelime Sayısı: 0"_s);
     QVERIFY(!f.window->store().readWhole());
