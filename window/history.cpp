@@ -46,12 +46,12 @@ QString stepQuestion(const HistoryStep &step, bool back)
 {
     switch (step.kind) {
     case HistoryStep::Kind::Addition:
-        return entryBlocks(step.added) + (back ? QStringLiteral("\r EKLEMESİ GERİ ALINACAKTIR!")
+        return entryBlocks(step.added) + (back ? QStringLiteral("\r EKLENMESİ GERİ ALINACAKTIR!")
                                                : QStringLiteral("\r YENİDEN EKLENECEKTİR!"));
     case HistoryStep::Kind::Change:
         // What the entry is now, then what it becomes.
         return back ? entryBlocks(step.added) + u'\r' + entryBlocks(step.removed) +
-                          QStringLiteral("\r OLARAK GERİ DEĞİŞTİRİLECEKTİR!")
+                          QStringLiteral("\r OLARAK ESKİ HALİNE DÖNDÜRÜLECEKTİR!")
                     : entryBlocks(step.removed) + u'\r' + entryBlocks(step.added) +
                           QStringLiteral("\r OLARAK YENİDEN DEĞİŞTİRİLECEKTİR!");
     case HistoryStep::Kind::Deletion:

@@ -116,11 +116,13 @@ void TestHistory::undoRedo_data()
     QTest::addColumn<QStringList>("listedRedone");
     QTest::addColumn<bool>("shiftZ"); // redo by Ctrl+Shift+Z instead of Ctrl+Y
 
-    QTest::addRow("addition") << u"add"_s << u"SİLGİ=\rkalem izi\r\r\r EKLEMESİ GERİ ALINACAKTIR!"_s
+    QTest::addRow("addition") << u"add"_s
+                              << u"SİLGİ=\rkalem izi\r\r\r EKLENMESİ GERİ ALINACAKTIR!"_s
                               << u"SİLGİ=\rkalem izi\r\r\r YENİDEN EKLENECEKTİR!"_s << QStringList{}
                               << QStringList{u"SİLGİ"_s} << false;
     QTest::addRow("change")
-        << u"change"_s << u"KALEM=\ryeni\r\r\rKALEM=\reski\r\r\r OLARAK GERİ DEĞİŞTİRİLECEKTİR!"_s
+        << u"change"_s
+        << u"KALEM=\ryeni\r\r\rKALEM=\reski\r\r\r OLARAK ESKİ HALİNE DÖNDÜRÜLECEKTİR!"_s
         << u"KALEM=\reski\r\r\rKALEM=\ryeni\r\r\r OLARAK YENİDEN DEĞİŞTİRİLECEKTİR!"_s
         << QStringList{u"KALEM"_s, u"KALEM"_s} << QStringList{u"KALEM"_s, u"KALEM"_s} << true;
     QTest::addRow("deletion walk")
