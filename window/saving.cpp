@@ -26,11 +26,12 @@ QString reason(const StoreStatus &status)
     case StoreError::ReadFailed:
         // A rewrite never reads; this is the refusal after a start-up that read only a part.
         return QStringLiteral(
-            "Dosyanın tamamı okunamamıştı; kaydetmek okunamayan satırları silerdi.");
+            "Dosyanın tamamı okunamadı; kaydedilirse okunamayan satırlar silinir. Önce F5 ile "
+            "yeniden okuyun.");
     case StoreError::NotFound:
         return QStringLiteral("Dosyanın klasörü bulunamadı.");
     case StoreError::NotDurable:
-        return QStringLiteral("Klasör diske işlenemedi.");
+        return QStringLiteral("Klasördeki değişiklik diske kesin olarak yazılamadı.");
     case StoreError::NoLetter:
         return letterRule();
     case StoreError::Unwritable:
@@ -41,7 +42,7 @@ QString reason(const StoreStatus &status)
         if (status.sysError == EISDIR)
             return QStringLiteral("TEVRAN.TXT bir klasör, dosya değil.");
         return QStringLiteral(
-            "TEVRAN.TXT sıradan bir dosya değil (adlandırılmış boru, soket ya da aygıt).");
+            "TEVRAN.TXT normal bir dosya değil (adlandırılmış boru, soket ya da aygıt).");
     case StoreError::LineTooLong:
         return QStringLiteral("Dosyada programın tutamayacağı kadar uzun bir satır var.");
     case StoreError::OutOfMemory:
@@ -97,7 +98,7 @@ QString notReadReason(const StoreStatus &status)
         if (status.sysError == EISDIR)
             return QStringLiteral("TEVRAN.TXT bir klasör, dosya değil.");
         if (status.sysError == EINVAL)
-            return QStringLiteral("TEVRAN.TXT sıradan bir dosya değil.");
+            return QStringLiteral("TEVRAN.TXT normal bir dosya değil.");
         // The lines read are listed, and the store refuses every rewrite, which would drop
         // the lines it never read.
         return QStringLiteral("Dosyanın okunması yarıda kaldı; yalnızca okunan kelimeler "
@@ -177,8 +178,9 @@ QString changedElsewhereMessage(const QString &entry)
 
 QString notDurableMessage(const StoreStatus &)
 {
-    return QStringLiteral("Değişiklik TEVRAN.TXT dosyasına yazıldı, ancak dosyanın klasörü diske "
-                          "işlenemedi.\r\nBir elektrik kesintisinde bu değişiklik kaybolabilir.");
+    return QStringLiteral("Değişiklik TEVRAN.TXT dosyasına yazıldı, ancak klasördeki değişiklik "
+                          "diske kesin olarak yazılamadı.\r\nBir elektrik kesintisinde bu "
+                          "değişiklik kaybolabilir.");
 }
 
 } // namespace tevran

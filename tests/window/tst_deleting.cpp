@@ -268,8 +268,9 @@ void TestDeleting::folderNotSynced()
 
     QCOMPARE(
         f.toolkit.messages(),
-        QStringList{u"Değişiklik TEVRAN.TXT dosyasına yazıldı, ancak dosyanın klasörü diske "
-                    u"işlenemedi.\r\nBir elektrik kesintisinde bu değişiklik kaybolabilir."_s});
+        QStringList{u"Değişiklik TEVRAN.TXT dosyasına yazıldı, ancak klasördeki değişiklik diske "
+                    u"kesin olarak yazılamadı.\r\nBir elektrik kesintisinde bu değişiklik "
+                    u"kaybolabilir."_s});
     QCOMPARE(folder.bytes(), QByteArray("ARI\t\t\r\nKAPI\t\t\r\n"));
     QCOMPARE(memoryLines(*f.window), (QStringList{u"ARI\t\t"_s, u"KAPI\t\t"_s}));
     QCOMPARE(f.listed(), QStringList{});

@@ -153,7 +153,7 @@ void TestGuards::notAFile()
     // One message, whose reason (its second line) is this one's own.
     const QStringList messages = f.toolkit.messages();
     QCOMPARE(messages.size(), 1);
-    QVERIFY2(messages.first().endsWith(u"\r\nTEVRAN.TXT sıradan bir dosya değil (adlandırılmış "
+    QVERIFY2(messages.first().endsWith(u"\r\nTEVRAN.TXT normal bir dosya değil (adlandırılmış "
                                        u"boru, soket ya da aygıt)."_s),
              qPrintable(messages.first()));
     QCOMPARE(f.listed(), QStringList{});

@@ -101,24 +101,28 @@ void TestStartup::unreadableFile_data()
 {
     QTest::addColumn<QString>("relativePath");
     QTest::addColumn<QString>("inPlace");
+    QTest::addColumn<QString>("first"); // the first line: the file is there but unread, or gone
     QTest::addColumn<QString>("reason");
+    const QString unread = u"TEVRAN.TXT dosyası okunamadı!"_s;
     const QString notAFile =
-        u"TEVRAN.TXT sıradan bir dosya değil (adlandırılmış boru, soket ya da aygıt)."_s;
+        u"TEVRAN.TXT normal bir dosya değil (adlandırılmış boru, soket ya da aygıt)."_s;
     // A directory in the file's place cannot be read even by root, and a FIFO with no writer
     // would block an ordinary open for good; a missing folder cannot hold a new file. The
-    // first line stays as it was; the second says why.
+    // first line says what happened; the second says why.
     QTest::addRow("directory in its place")
-        << u"TEVRAN.TXT"_s << u"directory"_s << u"TEVRAN.TXT bir klasör, dosya değil."_s;
-    QTest::addRow("FIFO in its place") << u"TEVRAN.TXT"_s << u"fifo"_s << notAFile;
-    QTest::addRow("link to a device") << u"TEVRAN.TXT"_s << u"/dev/null"_s << notAFile;
+        << u"TEVRAN.TXT"_s << u"directory"_s << unread << u"TEVRAN.TXT bir klasör, dosya değil."_s;
+    QTest::addRow("FIFO in its place") << u"TEVRAN.TXT"_s << u"fifo"_s << unread << notAFile;
+    QTest::addRow("link to a device") << u"TEVRAN.TXT"_s << u"/dev/null"_s << unread << notAFile;
     QTest::addRow("folder missing")
-        << u"yok/TEVRAN.TXT"_s << QString() << u"Dosyanın klasörü bulunamadı."_s;
+        << u"yok/TEVRAN.TXT"_s << QString() << u"TEVRAN.TXT dosyası bulunamadı!"_s
+        << u"Dosyanın klasörü bulunamadı."_s;
 }
 
 void TestStartup::unreadableFile()
 {
     QFETCH(QString, relativePath);
     QFETCH(QString, inPlace);
+    QFETCH(QString, first);
     QFETCH(QString, reason);
     DictionaryFolder folder;
     const QString path = QDir(folder.folder()).filePath(relativePath);
@@ -140,7 +144,7 @@ void TestStartup::unreadableFile()
     };
     f.window->load();
 
-    QCOMPARE(f.toolkit.messages(), QStringList{u"TEVRAN.TXT dosyası bulunamadı!\r\n"_s + reason});
+    QCOMPARE(f.toolkit.messages(), QStringList{first + u"\r\n"_s + reason});
     QCOMPARE(f.toolkit.callsOf(FakeToolkit::Kind::Message).first().title, u"TEVRAN PROGRAMI"_s);
     struct stat st;
     if (inPlace == u"fifo")
@@ -163,7 +167,7 @@ void TestStartup::loadFailureTexts_data()
     QTest::addRow("no read permission")
         << int(StoreError::PermissionDenied) << EACCES << false << u"Dosyayı okuma izni yok."_s;
     QTest::addRow("not a regular file") << int(StoreError::ReadFailed) << EINVAL << false
-                                        << u"TEVRAN.TXT sıradan bir dosya değil."_s;
+                                        << u"TEVRAN.TXT normal bir dosya değil."_s;
     QTest::addRow("reading stopped part-way")
         << int(StoreError::ReadFailed) << EIO << false
         << u"Dosyanın okunması yarıda kaldı; yalnızca okunan kelimeler gösteriliyor. Dosya "
@@ -189,8 +193,11 @@ void TestStartup::loadFailureTexts()
     QFETCH(int, sysError);
     QFETCH(bool, missing);
     QFETCH(QString, reason);
+    // A file that is there but could not be read is told so; one that is gone, as missing.
     QCOMPARE(loadFailedMessage({StoreError(error), sysError}, missing),
-             u"TEVRAN.TXT dosyası bulunamadı!\r\n"_s + reason);
+             (missing ? u"TEVRAN.TXT dosyası bulunamadı!\r\n"_s
+                      : u"TEVRAN.TXT dosyası okunamadı!\r\n"_s) +
+                 reason);
 }
 
 void TestStartup::loadsOnce()

@@ -37,7 +37,8 @@ void addSaveFaultRows()
         << SaveFault::FileSizeLimit << QStringLiteral("Dosya boyutu sınırı aşıldı.");
     QTest::addRow("start-up read only part of the file")
         << SaveFault::StartupIncomplete
-        << QStringLiteral("Dosyanın tamamı okunamamıştı; kaydetmek okunamayan satırları silerdi.");
+        << QStringLiteral("Dosyanın tamamı okunamadı; kaydedilirse okunamayan satırlar silinir. "
+                          "Önce F5 ile yeniden okuyun.");
 }
 
 bool saveUnderFault(SaveFault fault, const QString &path, QByteArray &onDisk,
