@@ -201,10 +201,19 @@ Layout::Layout(QWidget *window) : m_window(window)
         QWidget::setTabOrder(widget(order.last()), widget(order.first()));
 
     const qreal d = dpi();
-    m_window->setGeometry(toPixels(designLeft, d), toPixels(designTop, d), toPixels(designWidth, d),
-                          toPixels(designHeight, d));
+    QRect geometry(toPixels(designLeft, d), toPixels(designTop, d), toPixels(designWidth, d),
+                   toPixels(designHeight, d));
+    // On a screen smaller than the design (or with large fonts) the window keeps within the
+    // screen, and its client area scrolls: without a window manager to maximise it, a window
+    // larger than the screen would put the lower frame out of reach.
+    if (const QScreen *screen = m_window->screen()) {
+        const QRect available = screen->availableGeometry();
+        geometry.moveTopLeft(geometry.topLeft() + available.topLeft());
+        geometry = geometry.intersected(available);
+    }
+    m_window->setGeometry(geometry);
     place();
-    // The design size is what the window returns to when it is restored.
+    // The design size, or the screen's, is what the window returns to when it is restored.
     m_window->setWindowState(Qt::WindowMaximized);
 }
 
