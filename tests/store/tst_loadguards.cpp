@@ -98,19 +98,27 @@ void LoadGuardsTest::contentSearchOneRowPerLine_data()
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<QString>("needle");
     QTest::addColumn<QStringList>("found"); // the words of the rows, in the list's order
-    QTest::addRow("twice in one field") << QStringList{u"KAPI\tkalem kalem\t"_s, u"KALEM"_s}
-                                        << u"kalem"_s << QStringList{u"KALEM"_s, u"KAPI"_s};
-    QTest::addRow("in two fields of one line")
-        << QStringList{u"ZEBRA\tkalem\tkalem"_s, u"KAPI\tkalem"_s} << u"kalem"_s
-        << QStringList{u"KAPI"_s, u"ZEBRA"_s};
-    QTest::addRow("in the word and in a detail, the next line too")
-        << QStringList{u"KALEM\tkalem ucu\t"_s, u"KALEMLİK\tbir kalem"_s} << u"KALEM"_s
-        << QStringList{u"KALEM"_s, u"KALEMLİK"_s};
-    QTest::addRow("hits that overlap")
-        << QStringList{u"KAKAKA"_s, u"KAPAK"_s} << u"kaka"_s << QStringList{u"KAKAKA"_s};
-    QTest::addRow("many hits in every line")
-        << QStringList{u"ARI\taa aa aa\taa"_s, u"ASA\taaaa"_s, u"AT"_s} << u"aa"_s
-        << QStringList{u"ARI"_s, u"ASA"_s};
+    QTest::addColumn<int>("others");        // lines that do not hold the text
+    // A few rows among many lines are put in order one by one, many rows by one walk of the
+    // sorted lists: both ways.
+    for (int others : {0, 1000}) {
+        const char *among = others ? ", among many lines" : "";
+        QTest::addRow("twice in one field%s", among)
+            << QStringList{u"KAPI\tkalem kalem\t"_s, u"KALEM"_s} << u"kalem"_s
+            << QStringList{u"KALEM"_s, u"KAPI"_s} << others;
+        QTest::addRow("in two fields of one line%s", among)
+            << QStringList{u"ZEBRA\tkalem\tkalem"_s, u"KAPI\tkalem"_s} << u"kalem"_s
+            << QStringList{u"KAPI"_s, u"ZEBRA"_s} << others;
+        QTest::addRow("in the word and in a detail, the next line too%s", among)
+            << QStringList{u"KALEM\tkalem ucu\t"_s, u"KALEMLİK\tbir kalem"_s} << u"KALEM"_s
+            << QStringList{u"KALEM"_s, u"KALEMLİK"_s} << others;
+        QTest::addRow("hits that overlap%s", among)
+            << QStringList{u"KAKAKA"_s, u"KAPAK"_s} << u"kaka"_s << QStringList{u"KAKAKA"_s}
+            << others;
+        QTest::addRow("many hits in every line%s", among)
+            << QStringList{u"ARI\taa aa aa\taa"_s, u"ASA\taaaa"_s, u"AT"_s} << u"aa"_s
+            << QStringList{u"ARI"_s, u"ASA"_s} << others;
+    }
 }
 
 // A line is one row of the result however often it holds the text.
@@ -119,7 +127,10 @@ void LoadGuardsTest::contentSearchOneRowPerLine()
     QFETCH(QStringList, lines);
     QFETCH(QString, needle);
     QFETCH(QStringList, found);
+    QFETCH(int, others);
     QByteArray bytes;
+    for (int i = 0; i < others; ++i)
+        bytes += "DOLGU" + QByteArray::number(i) + "\tbo\xFE\r\n";
     for (const QString &line : lines)
         bytes += reference::windows1254(line) + "\r\n";
     QVERIFY(writeFile(file(), bytes));
