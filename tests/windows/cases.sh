@@ -1,0 +1,188 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: The TEVRAN developers
+
+# The cases of TEVRAN.exe under Wine, sourced by e2e.sh. Every expected file is written out
+# byte for byte (Windows-1254, CR LF): Ç C7, Ö D6, Ş DE, İ DD, Ğ D0, ç E7, ğ F0, ı FD, ş FE.
+
+# One run through every kind of step, each checked on the file's bytes: the list's Turkish
+# order (Ç before D, where byte order puts D first), lower-case Turkish letters typed and
+# upper-cased by Turkish rules ('i' is İ, not I), a deletion, a change, an addition, an undo.
+case_edit() {
+    # DAL / ÇAM / İĞNE / IŞIK / ÖRDEK / ODA, with details in Turkish.
+    printf '%b' 'DAL\ta\xf0a\xe7 dal\xfd\t\r\n\xc7AM\ta\xf0a\xe7\t\r\n\xdd\xd0NE\tdiki\xfe\t\r\n' \
+        'I\xdeIK\tayd\xfdnl\xfdk\t\r\n\xd6RDEK\tku\xfe\t\r\nODA\t\t\r\n' >TEVRAN.TXT
+    start_program .
+    open_main_window
+
+    # Down takes the first word listed: ÇAM. Evet deletes it; the rewrite writes the letters in
+    # their order, each letter's lines in the file's.
+    keys Down Delete
+    answer_box UYARI Return
+    printf '%b' 'DAL\ta\xf0a\xe7 dal\xfd\t\r\nI\xdeIK\tayd\xfdnl\xfdk\t\r\n' \
+        '\xdd\xd0NE\tdiki\xfe\t\r\nODA\t\t\r\n\xd6RDEK\tku\xfe\t\r\n' >"$EXPECTED"
+    wait_file_bytes TEVRAN.TXT "$EXPECTED" "the first word in Turkish order (ÇAM) was not the one deleted"
+
+    # 'iğne' is typed in lower case and becomes İĞNE; its first detail is replaced (Evet).
+    keys F3
+    type_text "iğne"
+    keys Down Tab Tab ctrl+a
+    type_text "iplik deliği"
+    keys Tab Tab Tab space
+    answer_box UYARI Return
+    printf '%b' 'DAL\ta\xf0a\xe7 dal\xfd\t\r\nI\xdeIK\tayd\xfdnl\xfdk\t\r\n' \
+        '\xdd\xd0NE\tiplik deli\xf0i\t\r\nODA\t\t\r\n\xd6RDEK\tku\xfe\t\r\n' >"$EXPECTED"
+    wait_file_bytes TEVRAN.TXT "$EXPECTED" "İĞNE was not changed as typed"
+    cp "$EXPECTED" "$WORK/changed"
+
+    # The word box upper-cases too: 'şeftali' is ŞEFTALİ, appended as one line.
+    # Text1 -> Tümünü göster -> Text2 -> List1 -> Text3
+    keys F3 Tab Tab Tab Tab
+    type_text "şeftali"
+    keys Return
+    type_text "meyve çeşidi"
+    keys Return Return space
+    printf '%b' '\xdeEFTAL\xdd\tmeyve \xe7e\xfeidi\t\r\n' >>"$EXPECTED"
+    wait_file_bytes TEVRAN.TXT "$EXPECTED" "ŞEFTALİ was not appended as typed"
+
+    # Undo takes the addition back (Evet): the file is as it was after the change.
+    keys ctrl+z
+    answer_box UYARI Return
+    wait_file_bytes TEVRAN.TXT "$WORK/changed" "the undone addition is still in TEVRAN.TXT"
+
+    keys Escape
+    wait_program_exit 10
+    wait_file_bytes TEVRAN.TXT "$WORK/changed" "TEVRAN.TXT changed when the program ended"
+    expect_only_dictionary
+}
+
+# A rewrite cut short by the end of the process (TerminateProcess on Windows, SIGKILL of the
+# Wine process here) leaves the old file or the new one, never a mix, at whatever moment it
+# comes; the next start removes what the cut rewrite left beside the file.
+case_kill() {
+    [ -n "${TEVRAN_GENDICT:-}" ] || fail "TEVRAN_GENDICT names no gendict.exe"
+    "$WINE" "$TEVRAN_GENDICT" 300000 TEVRAN.TXT >/dev/null 2>&1 || fail "gendict.exe failed"
+    cp TEVRAN.TXT "$WORK/old"
+
+    # The deletion carried through once, for the new file's bytes.
+    start_program .
+    open_main_window
+    keys Down Delete
+    answer_box UYARI Return
+    local start=$(now_ms) deadline=$(($(now_ms) + E2E_WAIT * 1000))
+    while cmp -s TEVRAN.TXT "$WORK/old"; do
+        [ "$(now_ms)" -lt "$deadline" ] || fail "the deletion was not written"
+        sleep 0.1
+    done
+    note "the rewrite was in place $(($(now_ms) - start)) ms after Evet"
+    wait_file_settled TEVRAN.TXT
+    cp TEVRAN.TXT "$WORK/new"
+    keys Escape
+    wait_program_exit 20
+
+    local delay outcome seen=""
+    for delay in 0 0.5 1 1.5 2 3; do
+        cp "$WORK/old" TEVRAN.TXT
+        start_program .
+        open_main_window
+        keys Down Delete
+        wait_window '^UYARI$' 'the "UYARI" box'
+        focus_window "$FOUND_WINDOW"
+        keys Return
+        sleep "$delay"
+        kill -KILL "$APP_PID"
+        wait "$APP_PID" 2>/dev/null
+        APP_PID=""
+        if cmp -s TEVRAN.TXT "$WORK/old"; then
+            outcome=old
+            # A new version beside it shows that the kill came in the middle of writing it.
+            ls -A | grep -qvx TEVRAN.TXT && outcome="old+cut" 
+        elif cmp -s TEVRAN.TXT "$WORK/new"; then
+            outcome=new
+        else
+            fail "killed ${delay} s into the rewrite, TEVRAN.TXT is neither the old file nor the new"
+        fi
+        seen="$seen ${delay}s:$outcome"
+    done
+    note "killed during the rewrite:$seen"
+
+    start_program .
+    open_main_window
+    keys Escape
+    wait_program_exit 20
+    expect_only_dictionary
+}
+
+# The installer, silently, as an administrator would run it: the program under Program Files,
+# the shortcuts, Documents\TEVRAN made, the entry in "Uygulamalar ve Özellikler"; the program
+# started from its Start-menu shortcut keeps its dictionary in Documents\TEVRAN and writes
+# nothing beside itself; an upgrade and the removal leave the dictionary as it is.
+# PROGRAM is the installer here.
+case_installer() {
+    local user=${USER:-$(id -un)} key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\TEVRAN'
+    local pf="$WIN_C/Program Files/TEVRAN" profile="$WIN_C/users/$user"
+    local menu="$profile/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/TEVRAN.lnk"
+    local desktop="$profile/Desktop/TEVRAN.lnk" docs="$profile/Documents/TEVRAN"
+    # What an earlier, failed run may have left.
+    rm -rf "$pf" "$docs" "$menu" "$desktop"
+    "$WINE" reg delete "$key" /f >/dev/null 2>&1
+
+    "$WINE" "$PROGRAM" /S >"$WORK/setup.log" 2>&1 || fail "the installer failed"
+    [ -f "$pf/TEVRAN.exe" ] && [ -f "$pf/Kaldır.exe" ] || fail "the program is not under Program Files"
+    [ -f "$menu" ] || fail "no Start-menu shortcut"
+    [ -f "$desktop" ] || fail "no desktop shortcut"
+    [ -d "$docs" ] && [ -z "$(ls -A "$docs")" ] || fail "Documents\\TEVRAN was not made empty"
+    local entry
+    for entry in "DisplayName=TEVRAN" "DisplayVersion=1.00" "Publisher=TEVRAN"; do
+        "$WINE" reg query "$key" /v "${entry%%=*}" 2>/dev/null | tr -d '\r' |
+            grep -qE "${entry%%=*} +REG_SZ +${entry#*=}\$" ||
+            fail "the uninstall entry has no ${entry%%=*} ${entry#*=}"
+    done
+
+    # As a user starts it: through the shortcut, which names Documents\TEVRAN as the folder to
+    # start in. start.exe returns at once; the program is found by its window.
+    "$WINE" start 'C:\users\'"$user"'\AppData\Roaming\Microsoft\Windows\Start Menu\Programs\TEVRAN.lnk' \
+        >"$WORK/tevran.log" 2>&1
+    local deadline=$(($(now_ms) + E2E_WAIT * 1000)) id=""
+    until id=$(find_windows '^TEVRAN PROGRAMI \(YAZAN; ') && [ -n "$id" ]; do
+        [ "$(now_ms)" -lt "$deadline" ] || fail "the installed program did not open its window"
+        sleep 0.2
+    done
+    APP_PID=$(xdotool getwindowpid "$id")
+    open_main_window
+    keys Tab Tab Tab Tab
+    type_text "kitap"
+    keys Return
+    type_text "okunacak şey"
+    keys Return Return space
+    # KİTAP / okunacak şey
+    printf '%b' 'K\xddTAP\tokunacak \xfeey\t\r\n' >"$EXPECTED"
+    wait_file_bytes "$docs/TEVRAN.TXT" "$EXPECTED" "the installed program did not write Documents\\TEVRAN\\TEVRAN.TXT"
+    # Started by start.exe, the program is no child of this shell: its end is watched for.
+    keys Escape
+    deadline=$(($(now_ms) + E2E_WAIT * 1000))
+    while program_running; do
+        [ "$(now_ms)" -lt "$deadline" ] || fail "the installed program did not end on Esc"
+        sleep 0.1
+    done
+    APP_PID=""
+    [ "$(ls -A "$pf" | LC_ALL=C sort | tr '\n' ' ')" = "Kaldır.exe TEVRAN.exe " ] ||
+        fail "something was written under Program Files: $(ls -A "$pf")"
+
+    # An upgrade over the installed program.
+    "$WINE" "$PROGRAM" /S >>"$WORK/setup.log" 2>&1 || fail "the installer failed over the installed program"
+    cmp -s "$docs/TEVRAN.TXT" "$EXPECTED" || fail "the upgrade touched TEVRAN.TXT"
+
+    # The uninstaller copies itself to the temporary folder and returns at once.
+    "$WINE" 'C:\Program Files\TEVRAN\Kaldır.exe' /S >"$WORK/uninstall.log" 2>&1 ||
+        fail "the uninstaller failed"
+    deadline=$(($(now_ms) + E2E_WAIT * 1000))
+    while [ -e "$pf" ]; do
+        [ "$(now_ms)" -lt "$deadline" ] || fail "the program folder is still there: $(ls -A "$pf")"
+        sleep 0.2
+    done
+    [ ! -e "$menu" ] && [ ! -e "$desktop" ] || fail "a shortcut was left behind"
+    if "$WINE" reg query "$key" >/dev/null 2>&1; then fail "the uninstall entry was left behind"; fi
+    cmp -s "$docs/TEVRAN.TXT" "$EXPECTED" || fail "the removal touched TEVRAN.TXT"
+    [ "$(ls -A "$docs")" = TEVRAN.TXT ] || fail "Documents\\TEVRAN holds more than the dictionary"
+    rm -rf "$docs"
+}
