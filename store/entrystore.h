@@ -92,6 +92,11 @@ public:
 
     /// Empties memory and the history, makes sure the file exists and reads it whole.
     LoadReport load();
+    /// Whether another program changed the file since it was last read or written.
+    bool changedOnDisk() const { return m_file.changedOnDisk(); }
+    /// Reads the file again after another program changed it, keeping the history: its steps
+    /// find their entries again by their lines.
+    LoadReport readAgain() { return readFile(); }
     /// False after a load that could not read the whole file.
     bool readWhole() const { return m_readWhole; }
 

@@ -53,8 +53,11 @@ TEVRAN::TEVRAN(Toolkit &toolkit, QString dictionaryPath, QWidget *parent)
     installAccessibility();
     // While a write waits for another TEVRAN on the same file, the window keeps drawing itself
     // (the busy pointer shows); what the user types waits until the write is done.
-    m_store.setWhileWaiting(
-        [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10); });
+    m_store.setWhileWaiting([this] {
+        m_waitingForLock = true;
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+        m_waitingForLock = false;
+    });
     setObjectName(QStringLiteral("TEVRAN"));
     setWindowTitle(caption());
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -401,6 +404,7 @@ void TEVRAN::load()
         return;
     m_loaded = true;
     Form_Load();
+    watchFile();
 }
 
 void TEVRAN::showListing(std::vector<EntryId> ids)

@@ -12,7 +12,9 @@
 #include <optional>
 #include <vector>
 
+class QFileSystemWatcher;
 class QGroupBox;
+class QTimer;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -89,6 +91,12 @@ public:
     void YINELE();
     /// F5: reads the file again as start-up does, keeping what the boxes hold.
     void YENIDEN_OKU();
+
+    // Keeping the file in view (watching.cpp).
+    /// Starts watching the dictionary file and its folder for other programs' changes.
+    void watchFile();
+    /// Once the window is idle: reads the file again if another program changed it.
+    void followFile();
 
     /// The key codes the handlers compare with.
     enum KeyCode
@@ -224,6 +232,9 @@ private:
     QPushButton *m_command5 = nullptr;
     QPushButton *m_command6 = nullptr;
     std::unique_ptr<Layout> m_layout;
+    QFileSystemWatcher *m_watcher = nullptr;
+    QTimer *m_followTimer = nullptr; // gathers a burst of changes into one read
+    bool m_waitingForLock = false;   // a write waits for another TEVRAN: nothing else is read
 };
 
 } // namespace tevran

@@ -69,6 +69,10 @@ public:
     /// until the file is read again.
     bool stale() const { return m_stale; }
 
+    /// Whether the file on disk is no longer the one last read or written (another program
+    /// changed, replaced or removed it).
+    bool changedOnDisk() const { return checkUnchanged().error == StoreError::ChangedOnDisk; }
+
     /// Whether something (a file or anything else) has the file's name.
     bool nameTaken() const;
 

@@ -172,17 +172,21 @@ case_conflict() {
     cp1254_lines "ARI" "KALEM	eski	" "KAPI" >TEVRAN.TXT
     start_program .
     open_main_window
+    local list=("$MAIN_WINDOW" 36 116 90 80)
 
-    cp1254_lines "ARI" "KALEM	eski	" "KAPI" "ZEYTİN	başka programdan	" >"$EXPECTED"
-    cp "$EXPECTED" "$WORK/other"
+    # Another program saves its own version by renaming it into place: the idle window reads
+    # it in, and the deletion that follows works on it, writing nothing of it over.
+    cp1254_lines "ARI" "KALEM	eski	" "KAPI" "ZEYTİN	başka programdan	" >"$WORK/other"
     mv "$WORK/other" TEVRAN.TXT
+    type_text "zey"
+    wait_dark_pixels "${list[@]}" ">=" 20 "the other program's word is not listed"
 
+    cp1254_lines "ARI" "KAPI" "ZEYTİN	başka programdan	" >"$EXPECTED"
+    keys F3
     type_text "kalem"
     keys Down Delete
     answer_box UYARI Return
-    # The question whether to read the file again; Hayır leaves everything as it is.
-    answer_box UYARI Escape
-    expect_file_unchanged TEVRAN.TXT "$EXPECTED" "the other program's file was written over" 0
+    expect_file_unchanged TEVRAN.TXT "$EXPECTED" "the deletion lost or kept a line" 0
 
     keys Escape
     wait_program_exit 5
@@ -279,21 +283,22 @@ case_readagain() {
     open_main_window
     local list=("$MAIN_WINDOW" 36 116 90 80)
 
+    # A line another program appends is listed without a key: the window follows the file.
     cp1254_lines "ZEYTİN	başka programdan	" >>TEVRAN.TXT
-    cp TEVRAN.TXT "$EXPECTED"
     type_text "zey"
-    wait_dark_pixels "${list[@]}" "<=" 0 "ZEYTİN is listed before the file was read again"
+    wait_dark_pixels "${list[@]}" ">=" 20 "the other program's word is not listed"
 
     # Text1 -> Tümünü göster -> Text2 -> List1 -> Text3
     keys Tab Tab Tab Tab
     type_text "silgi"
     keys Return Return Return space
-    answer_box UYARI Return
-    expect_file_unchanged TEVRAN.TXT "$EXPECTED" "the refused entry was written" 0
+    cp1254_lines "ARI" "KALEM	eski	" "ZEYTİN	başka programdan	" "SİLGİ		" >"$EXPECTED"
+    expect_file_unchanged TEVRAN.TXT "$EXPECTED" "the addition did not reach the file as it is" 0
 
-    keys F3
+    # F5 reads the file again and writes nothing.
+    keys F5 F3
     type_text "zey"
-    wait_dark_pixels "${list[@]}" ">=" 20 "the other program's word is not listed after reading again"
+    wait_dark_pixels "${list[@]}" ">=" 20 "the other program's word is not listed after F5"
     expect_file_unchanged TEVRAN.TXT "$EXPECTED" "reading the file again wrote it"
 
     keys Escape

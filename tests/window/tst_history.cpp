@@ -39,6 +39,7 @@ private slots:
     void readAgain();
     void changedByAnotherProgram_data();
     void changedByAnotherProgram();
+    void followedWhileIdle();
 };
 
 namespace {
@@ -450,7 +451,7 @@ void TestHistory::readAgain()
     if (unreadable) {
         QCOMPARE(f.toolkit.messages(),
                  QStringList{
-                     u"TEVRAN.TXT dosyası bulunamadı!\r\nTEVRAN.TXT bir klasör, dosya değil."_s});
+                     u"TEVRAN.TXT dosyası okunamadı!\r\nTEVRAN.TXT bir klasör, dosya değil."_s});
         QCOMPARE(f.caption("Label3"), u"0"_s);
     } else {
         QCOMPARE(f.toolkit.messages(), QStringList{});
@@ -575,6 +576,29 @@ void TestHistory::changedByAnotherProgram()
         QCOMPARE(f.toolkit.messages(), QStringList{});
         QCOMPARE(folder.bytes(), fileBytesOf(theirs));
     }
+}
+
+// While the window is idle, another program's change of the file is read in: the list never
+// shows a dictionary the file no longer holds, and this program's own writes read nothing.
+void TestHistory::followedWhileIdle()
+{
+    DictionaryFolder folder;
+    QVERIFY(folder.writeLines({u"KALEM\teski\t"_s, u"KAPI\t\t"_s}));
+    WindowFixture f(folder.path());
+    QVERIFY(f.show());
+    makeChange(f, u"add"_s);
+    QTest::qWait(600);
+    QCOMPARE(f.listed(), (QStringList{u"KALEM"_s, u"KAPI"_s, u"SİLGİ"_s}));
+
+    QVERIFY(replaceFile(folder.path(), fileBytesOf({u"KALEM\teski\t"_s, u"SİLGİ\tkalem izi\t"_s,
+                                                    u"ZEYTİN\t\t"_s})));
+    QTRY_COMPARE_WITH_TIMEOUT(f.listed(), (QStringList{u"KALEM"_s, u"SİLGİ"_s, u"ZEYTİN"_s}), 5000);
+    QCOMPARE(f.caption("Label3"), u"3"_s);
+    QCOMPARE(f.toolkit.messages(), QStringList{});
+    // The history goes on: the addition is undone on the file as it now is.
+    f.toolkit.answer({true});
+    pressUndo(box(f, "Text1"));
+    QCOMPARE(folder.bytes(), fileBytesOf({u"KALEM\teski\t"_s, u"ZEYTİN\t\t"_s}));
 }
 
 QTEST_MAIN(TestHistory)
