@@ -93,7 +93,7 @@ public:
     /// Empties memory and the history, makes sure the file exists and reads it whole.
     LoadReport load();
     /// Whether another program changed the file since it was last read or written.
-    bool changedOnDisk() const { return m_file.changedOnDisk(); }
+    bool changedOnDisk() { return m_file.changedOnDisk(); }
     /// Reads the file again after another program changed it, keeping the history: its steps
     /// find their entries again by their lines.
     LoadReport readAgain() { return readFile(); }

@@ -318,26 +318,38 @@ StoreStatus DictionaryFile::appendLine(QByteArrayView line)
     return {};
 }
 
-void DictionaryFile::carryOver(const File &oldVersion, qint64 checkedSize)
+bool DictionaryFile::changedOnDisk()
+{
+    catchUpWithPrevious();
+    return checkUnchanged().error == StoreError::ChangedOnDisk;
+}
+
+void DictionaryFile::catchUpWithPrevious()
+{
+    if (m_previous)
+        m_previousSize = carryOver(*m_previous, m_previousSize);
+}
+
+qint64 DictionaryFile::carryOver(const File &oldVersion, qint64 checkedSize)
 {
     os::FileIdentity late;
     if (!oldVersion.identity(late).ok() || late.size <= checkedSize)
-        return;
+        return checkedSize;
     // Another program appended to the old version after the last check: its bytes go to the
     // end of the new file as that program's change, which memory does not hold yet.
     QByteArray tail(qsizetype(late.size - checkedSize), Qt::Uninitialized);
     qint64 got = 0;
     if (!oldVersion.readAt(checkedSize, tail.data(), tail.size(), got).ok() || got <= 0)
-        return;
+        return checkedSize;
     tail.truncate(qsizetype(got));
+    // Into the file as it now is, whoever wrote it: the lines are another program's change in
+    // any case, and the next write reads the file again before it changes anything.
     File now;
-    os::FileIdentity there;
-    if (!now.open(m_path, File::Mode::Append).ok() || !now.identity(there).ok() ||
-        there.index != m_identity.index || there.volume != m_identity.volume)
-        return; // not this rewrite's file any more: the next write finds the change itself
-    if (now.write(QByteArrayView(tail)).ok())
-        (void)now.syncData();
+    if (!now.open(m_path, File::Mode::Append).ok() || !now.write(QByteArrayView(tail)).ok())
+        return checkedSize;
+    (void)now.syncData();
     m_stale = true;
+    return checkedSize + got;
 }
 
 StoreStatus DictionaryFile::TEVRAN_KAYDET(const Dictionary &dictionary)
@@ -364,6 +376,7 @@ StoreStatus DictionaryFile::rewrite(const Dictionary &dictionary)
         return s;
     if (lock.held())
         NewVersion::removeLeftovers(target);
+    catchUpWithPrevious();
     if (const StoreStatus s = checkUnchanged(); !s.ok())
         return s;
     const os::PathStatus old = os::probe(target);
@@ -425,8 +438,10 @@ StoreStatus DictionaryFile::rewrite(const Dictionary &dictionary)
     m_stale = false;
     if (os::FileIdentity now; file.identity(now).ok())
         m_identity.changed = now.changed;
-    if (oldVersion.isOpen())
-        carryOver(oldVersion, old.identity.size);
+    if (oldVersion.isOpen()) {
+        m_previousSize = carryOver(oldVersion, old.identity.size);
+        m_previous = std::make_unique<File>(std::move(oldVersion));
+    }
     // The new file is in place whatever the folder's sync says: the change is made.
     if (folderErr != 0)
         return {StoreError::NotDurable, folderErr};

@@ -9,6 +9,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <functional>
+#include <memory>
 
 namespace tevran {
 
@@ -71,7 +72,7 @@ public:
 
     /// Whether the file on disk is no longer the one last read or written (another program
     /// changed, replaced or removed it).
-    bool changedOnDisk() const { return checkUnchanged().error == StoreError::ChangedOnDisk; }
+    bool changedOnDisk();
 
     /// Whether something (a file or anything else) has the file's name.
     bool nameTaken() const;
@@ -94,7 +95,11 @@ public:
 
 private:
     StoreStatus checkUnchanged() const;
-    void carryOver(const os::File &oldVersion, qint64 checkedSize);
+    /// Carries what another program appended to the version a rewrite replaced, since
+    /// checkedSize, to the end of the file; returns the old version's size now.
+    qint64 carryOver(const os::File &oldVersion, qint64 checkedSize);
+    /// The same for the version the last rewrite replaced, kept open since.
+    void catchUpWithPrevious();
     void remember(const os::File &file);
     void step(Step s) const;
     ReadReport read(Dictionary &dictionary);
@@ -109,6 +114,10 @@ private:
     int m_lockWait = 3000;
     std::function<void(Step)> m_stepHook;
     std::function<void()> m_whileWaiting;
+    /// The version the last rewrite replaced, still open: a program that opened it before and
+    /// writes to it later writes there, and its lines are carried over at the next look.
+    std::unique_ptr<os::File> m_previous;
+    qint64 m_previousSize = 0;
 };
 
 } // namespace tevran
