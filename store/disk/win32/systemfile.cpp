@@ -85,7 +85,10 @@ StoreStatus fromWin32(DWORD error)
 
 std::wstring widePath(const QString &path)
 {
-    return QDir::toNativeSeparators(path).toStdWString();
+    // Whole paths: ReplaceFileW under Wine takes the folder of a bare "TEVRAN.TXT" as empty
+    // and fails, and a whole path leaves no doubt about the folder meant.
+    return QDir::toNativeSeparators(QDir::cleanPath(QDir::current().absoluteFilePath(path)))
+        .toStdWString();
 }
 
 StoreStatus identityOfHandle(HANDLE handle, FileIdentity &out)
