@@ -87,6 +87,8 @@ private slots:
     void otherProgramAtEachStep_data();
     void otherProgramAtEachStep();
     void putBackFails();
+    void fileMadeMeanwhile_data();
+    void fileMadeMeanwhile();
     void folderLockTakesTurns();
     void exchangeUnsupported_data();
     void exchangeUnsupported();
@@ -248,6 +250,30 @@ void SafeguardsTest::putBackFails()
     QCOMPARE(readFile(m_dir->filePath(aside)), theirs);
     // What took the file's place is not what was last read: no write goes over it.
     QCOMPARE(f.append("DAL").error, StoreError::ChangedOnDisk);
+}
+
+void SafeguardsTest::fileMadeMeanwhile_data()
+{
+    QTest::addColumn<DictionaryFile::Step>("step");
+    QTest::addRow("after the last check") << DictionaryFile::Step::IdentityChecked;
+    QTest::addRow("after the new version is named") << DictionaryFile::Step::VersionNamed;
+}
+
+// A rewrite that makes the file (there was none) never puts its version over one another
+// program made in the meantime.
+void SafeguardsTest::fileMadeMeanwhile()
+{
+    QFETCH(DictionaryFile::Step, step);
+    Dictionary d;
+    d.fileLine("ARI");
+    DictionaryFile f(file());
+    f.setStepHook([&](DictionaryFile::Step s) {
+        if (s == step)
+            QVERIFY(writeFile(file(), "ZEBRA\r\n"));
+    });
+    QCOMPARE(f.TEVRAN_KAYDET(d).error, StoreError::ChangedOnDisk);
+    QCOMPARE(readFile(file()), QByteArray("ZEBRA\r\n"));
+    QCOMPARE(entries(m_dir->path()), QStringList{u"TEVRAN.TXT"_s});
 }
 
 // Two TEVRANs on one folder take turns: while one writes, it holds the folder's lock
