@@ -252,6 +252,7 @@ StoreStatus DictionaryFile::appendLine(QByteArrayView line)
             lockFolder(lock, followLinks(m_path), m_lockWait, m_identity.known, m_whileWaiting);
         !s.ok())
         return s;
+    catchUpWithPrevious();
     File file;
     if (const StoreStatus s =
             file.open(m_path, m_identity.known ? File::Mode::Append : File::Mode::AppendCreate);

@@ -490,6 +490,8 @@ void DictionaryFileTest::lateWriterCarriedOver_data()
     QTest::addColumn<DictionaryFile::Step>("step");
     QTest::addRow("writes after the exchange") << DictionaryFile::Step::Exchanged;
     QTest::addRow("writes after the folder sync") << DictionaryFile::Step::FolderSynced;
+    // No step: the line comes once the rewrite is over, before the next write.
+    QTest::addRow("writes after the rewrite") << DictionaryFile::Step::Appended;
 }
 
 // A program that opened the file before a rewrite's exchange and appends after it writes into
@@ -511,6 +513,11 @@ void DictionaryFileTest::lateWriterCarriedOver()
     });
     d.append(3, "CAM");
     QVERIFY(f.TEVRAN_KAYDET(d).ok());
+    if (step == DictionaryFile::Step::Appended) {
+        QCOMPARE(readFile(file()), QByteArray("ARI\r\nBAL\r\nCAM\r\n"));
+        QCOMPARE(other.write("ZEBRA\r\n"), 7);
+        QVERIFY(f.changedOnDisk());
+    }
     QCOMPARE(readFile(file()), QByteArray("ARI\r\nBAL\r\nCAM\r\nZEBRA\r\n"));
     QVERIFY(f.stale());
     QCOMPARE(f.TEVRAN_KAYDET(d).error, StoreError::ChangedOnDisk);

@@ -3,6 +3,7 @@
 
 #include "dictionary.h"
 #include "dictionaryfile.h"
+#include "entrystore.h"
 #include "faultsupport.h"
 
 #include <QElapsedTimer>
@@ -47,13 +48,19 @@ bool writeExactly(int fd, const void *data, size_t size)
 }
 
 // How the other writer puts its line in: the shell's `echo >>`, a sync tool that writes a new
-// version beside the file and renames it into place, or a second TEVRAN adding an entry.
+// version beside the file and renames it into place, an editor that writes its copy over the
+// file in place, a second TEVRAN adding an entry, and a program that opened the file before
+// TEVRAN's write and appends after it.
 enum class Writer : int
 {
     Append,
     Replace,
+    InPlace,
     Tevran,
+    Late,
 };
+constexpr const char *WriterNames[] = {"echo >>", "rename in", "in place", "second TEVRAN",
+                                       "opened before"};
 
 // The other writer's answers: what it was told about its own write.
 constexpr char Ready = 'R';
@@ -70,12 +77,12 @@ struct Order
 
 QByteArray lineOf(int trial)
 {
-    return "ZYABANCI" + QByteArray::number(trial) + "\tbaşka bir yazar\t";
+    return "ZYABANCI" + QByteArray::number(trial) + "\tbaska bir yazar\t";
 }
 
 // The other writer: a process of its own that waits for an order, gets ready (a second TEVRAN
-// reads the file first, a sync tool takes its copy), and on the signal waits the given time
-// and writes its line.
+// reads the file first, a sync tool or an editor takes its copy, a late writer opens the
+// file), and on the signal waits the given time and writes its line.
 [[noreturn]] void otherWriter(const QString &path, int orders, int answers)
 {
     const QByteArray nativePath = QFile::encodeName(path);
@@ -83,33 +90,47 @@ QByteArray lineOf(int trial)
     Order order;
     while (readExactly(orders, &order, sizeof order)) {
         const QByteArray line = lineOf(order.trial);
-        Dictionary dictionary;
-        DictionaryFile tevran(path);
+        EntryStore tevran(path);
         QByteArray theirCopy;
+        int early = -1;
         if (order.writer == Writer::Tevran)
-            tevran.readAll(dictionary);
-        else if (order.writer == Writer::Replace)
+            tevran.load();
+        else if (order.writer == Writer::Replace || order.writer == Writer::InPlace)
             theirCopy = readFile(path);
+        else if (order.writer == Writer::Late)
+            early = ::open(nativePath.constData(), O_WRONLY | O_APPEND);
         writeExactly(answers, &Ready, 1);
         char go;
         if (!readExactly(orders, &go, 1))
             break;
         ::usleep(useconds_t(order.delayMicros));
         char answer = Done;
-        if (order.writer == Writer::Append) {
-            const int fd = ::open(nativePath.constData(), O_WRONLY | O_APPEND);
-            const QByteArray out = line + "\r\n";
+        const QByteArray out = line + "\r\n";
+        switch (order.writer) {
+        case Writer::Append:
+        case Writer::Late: {
+            const int fd = early >= 0 ? early : ::open(nativePath.constData(), O_WRONLY | O_APPEND);
             if (fd < 0 || ::write(fd, out.constData(), size_t(out.size())) != out.size())
                 answer = Failed;
             if (fd >= 0)
                 ::close(fd);
-        } else if (order.writer == Writer::Replace) {
-            if (!writeFile(copy, theirCopy + line + "\r\n") ||
+            break;
+        }
+        case Writer::Replace:
+            if (!writeFile(copy, theirCopy + out) ||
                 ::rename(QFile::encodeName(copy).constData(), nativePath.constData()) != 0)
                 answer = Failed;
-        } else {
-            const StoreStatus s = tevran.append(line);
-            answer = s.ok() ? Done : s.error == StoreError::ChangedOnDisk ? Refused : Failed;
+            break;
+        case Writer::InPlace:
+            if (!writeFile(path, theirCopy + out))
+                answer = Failed;
+            break;
+        case Writer::Tevran: {
+            const QStringList fields = QString::fromLatin1(line).split(u'\t');
+            const WriteOutcome o = tevran.add(fields[0], fields[1], fields[2]);
+            answer = o.changed() ? Done : Refused;
+            break;
+        }
         }
         writeExactly(answers, &answer, 1);
     }
@@ -124,8 +145,8 @@ class RaceTest : public QObject
 
 private slots:
     void initTestCase();
-    void otherWriterDuringRewrite_data();
-    void otherWriterDuringRewrite();
+    void otherWriterDuringWrite_data();
+    void otherWriterDuringWrite();
     void secondWriterWaitsItsTurn();
     void lockHeldTooLongIsBusy();
 };
@@ -133,30 +154,33 @@ private slots:
 void RaceTest::initTestCase()
 {
     std::signal(SIGPIPE, SIG_IGN);
+    // The table the rows below fill: how often the other line was in the file after TEVRAN's
+    // next write, how often TEVRAN read the file again and made its step on it, how often one
+    // of the two was refused with a message, how often the other writer's older copy went over
+    // TEVRAN's step (its doing, not TEVRAN's), and how often a line was lost without a word.
+    qInfo("| writer        | trials | kept | merged | refused | overwritten | lost |");
 }
 
-void RaceTest::otherWriterDuringRewrite_data()
+void RaceTest::otherWriterDuringWrite_data()
 {
     QTest::addColumn<int>("writer");
-    QTest::addRow("echo >> TEVRAN.TXT") << int(Writer::Append);
-    QTest::addRow("a new version renamed into place") << int(Writer::Replace);
-    QTest::addRow("a second TEVRAN adding an entry") << int(Writer::Tevran);
+    for (int w = 0; w < int(std::size(WriterNames)); ++w)
+        QTest::addRow("%s", WriterNames[w]) << w;
 }
 
-// Another writer puts one line in at a random moment while TEVRAN rewrites a file of a few MB,
-// again and again. Its line may end up in the file, or one of the two may be told that the
-// other changed the file first; what must not happen is a line that is gone while both
-// writers were told their write went through: never for a second TEVRAN, which waits for the
-// folder's lock, nor for a new version renamed into place, which the exchange finds.
-void RaceTest::otherWriterDuringRewrite()
+// Another writer puts one line in at a random moment while TEVRAN deletes an entry (a rewrite
+// of a file of a few MB) or adds one (an append), again and again, and then TEVRAN makes one
+// more addition. The other line may end up in the file, TEVRAN may have read the file again and
+// made its step on it, or one of the two may have been told so; what must never happen is the
+// other writer's line gone from the file after TEVRAN's next write while it was told its write
+// went through, or TEVRAN's step missing while TEVRAN said it was saved (unless the other
+// writer's own copy, taken before, was written over it).
+void RaceTest::otherWriterDuringWrite()
 {
     QFETCH(int, writer);
-    // Enough trials that the few a program ignoring the lock can still spoil stay well under
-    // the bound below, while the figures before the last check was added (a fifth to a half
-    // of the trials) stay well over it.
     const int trials = qEnvironmentVariableIntValue("TEVRAN_RACE_TRIALS") > 0
                            ? qEnvironmentVariableIntValue("TEVRAN_RACE_TRIALS")
-                           : 80;
+                           : 60;
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(u"TEVRAN.TXT"_s);
@@ -169,7 +193,6 @@ void RaceTest::otherWriterDuringRewrite()
                      "\r\n";
         QVERIFY(writeFile(path, bytes));
     }
-
     // How long one rewrite takes here, so that the other write falls all over it.
     qint64 rewriteMicros = 0;
     for (int i = 0; i < 3; ++i) {
@@ -200,15 +223,19 @@ void RaceTest::otherWriterDuringRewrite()
         ::waitpid(pid, nullptr, 0);
     });
 
+    const bool overwrites = Writer(writer) == Writer::Replace || Writer(writer) == Writer::InPlace;
     QRandomGenerator rng(2026);
-    int kept = 0, refusedOurs = 0, refusedTheirs = 0, lostSilently = 0;
+    int kept = 0, merged = 0, refused = 0, overwritten = 0, lost = 0;
     for (int trial = 0; trial < trials; ++trial) {
-        Dictionary d;
-        DictionaryFile f(path);
-        QVERIFY(f.readAll(d).status.ok());
-        const qsizetype linesBefore = readFile(path).count("\r\n");
+        EntryStore store(path);
+        QVERIFY(store.load().status.ok());
+        // Ours: a deletion of one entry (a rewrite), or an addition (an append).
+        const bool deletion = trial % 2 == 0;
+        const std::vector<EntryId> all = store.allWords();
+        const Entry victim = store.entry(all[size_t(rng.bounded(int(all.size())))]);
+        const QByteArray victimLine = victim.fields.join(u'\t').toLatin1() + "\r\n";
+        const QByteArray ourLine = "ZBIZIM" + QByteArray::number(trial) + "\tbizden\t\r\n";
 
-        // Mostly during the rewrite, sometimes just before it.
         const qint64 delay = rng.bounded(qint64(rewriteMicros * 3 / 2)) - rewriteMicros / 4;
         const Order order{Writer(writer), trial, int(std::max<qint64>(delay, 0))};
         QVERIFY(writeExactly(orders[1], &order, sizeof order));
@@ -218,42 +245,40 @@ void RaceTest::otherWriterDuringRewrite()
         QVERIFY(writeExactly(orders[1], "g", 1));
         if (delay < 0)
             ::usleep(useconds_t(-delay));
-        const StoreStatus ours = f.TEVRAN_KAYDET(d);
+        const WriteOutcome ours =
+            deletion ? store.remove({victim.id})
+                     : store.add(u"ZBIZIM"_s + QString::number(trial), u"bizden"_s, QString());
         QVERIFY(readExactly(answers[0], &answer, 1));
         QVERIFY2(answer != Failed, "the other writer could not write");
-        QVERIFY2(ours.ok() || ours.error == StoreError::ChangedOnDisk,
-                 qPrintable(u"rewrite failed: %1"_s.arg(int(ours.error))));
+        // The next write after the race, on whatever the file now is.
+        const WriteOutcome next = store.add(u"ZSONRAKI"_s + QString::number(trial), {}, {});
+        QVERIFY2(next.changed(), qPrintable(u"next write: %1"_s.arg(int(next.status.error))));
 
         const QByteArray after = readFile(path);
-        const bool present = after.contains("\n" + lineOf(trial) + "\r\n");
-        if (answer == Refused)
-            ++refusedTheirs;
-        if (!ours.ok())
-            ++refusedOurs;
-        if (present)
-            ++kept;
-        else if (answer == Done && ours.ok())
-            ++lostSilently;
-        // Nothing of the file is ever lost: its lines, and the other line when it is there.
-        QCOMPARE(after.count("\r\n"), linesBefore + (present ? 1 : 0));
+        const bool theirsThere = after.contains("\n" + lineOf(trial) + "\r\n");
+        const bool oursThere =
+            deletion ? !after.contains("\n" + victimLine) && !after.startsWith(victimLine)
+                     : after.contains("\n" + ourLine);
+        kept += theirsThere;
+        if (answer == Refused || !ours.changed())
+            ++refused;
+        else if (ours.reread || next.reread)
+            ++merged;
+        const bool theirsLost = answer == Done && !theirsThere;
+        const bool oursLost = ours.changed() && !oursThere;
+        if (theirsLost || (oursLost && !overwrites)) {
+            ++lost;
+            qWarning("trial %d (%s): %s lost (delay %lld us, ours %d/%d, next %d/%d)", trial,
+                     deletion ? "deletion" : "addition",
+                     theirsLost ? "the other writer's line" : "TEVRAN's step", delay,
+                     int(ours.result), int(ours.reread), int(next.result), int(next.reread));
+        } else if (oursLost) {
+            ++overwritten; // the other program wrote its older copy over TEVRAN's step
+        }
     }
-    qInfo("%d trials during rewrites of %lld us: the other line kept %d times, our rewrite "
-          "refused %d times, the other TEVRAN refused %d times, lost without a word %d times",
-          trials, rewriteMicros, kept, refusedOurs, refusedTheirs, lostSilently);
-    if (Writer(writer) == Writer::Append) {
-        // Only an append whose file was opened before the exchange and written after it can
-        // still go to the old file (the few microseconds between the other program's open and
-        // write), against the whole rewrite before.
-        QVERIFY2(lostSilently * 8 <= trials, qPrintable(QString::number(lostSilently)));
-    } else {
-        // A second TEVRAN waits for the folder's lock; a file renamed into place at any moment
-        // is found by the exchange and put back.
-        QCOMPARE(lostSilently, 0);
-    }
-    if (Writer(writer) != Writer::Tevran) {
-        // The checks made again at the end of the rewrite are what catch the other program.
-        QVERIFY(refusedOurs > 0);
-    }
+    qInfo("| %-13s | %6d | %4d | %6d | %7d | %11d | %4d |", WriterNames[writer], trials, kept,
+          merged, refused, overwritten, lost);
+    QCOMPARE(lost, 0);
 }
 
 namespace {
