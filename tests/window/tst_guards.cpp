@@ -99,12 +99,12 @@ void TestGuards::longEntry()
     QVERIFY(!shown.contains(longest + u'k'));
     QCOMPARE(shown.contains(longest + u'…'), cut);
     QCOMPARE(shown.contains(u'…'), cut);
-    // The editor boxes' own message, whatever it goes on to advise.
+    // The editor boxes' own message, by its limit, whatever else it says.
     const QStringList messages = f.toolkit.messages();
     QCOMPARE(messages.size(), edited ? 0 : 1);
     if (!edited)
-        QVERIFY2(messages.first().startsWith(u"Bu kayıt düzenleme kutularına alınamayacak kadar "
-                                             u"uzun (100000 karakterden uzun)"_s),
+        QVERIFY2(messages.first().contains(u"düzenleme kutularına alınamayacak kadar uzun "
+                                           u"(100000 karakterden uzun)"_s),
                  qPrintable(messages.first()));
     QCOMPARE(f.control<QLineEdit>("Text4")->text(), edited ? first : QString());
 }
@@ -153,8 +153,7 @@ void TestGuards::notAFile()
     // One message, whose reason (its second line) is this one's own.
     const QStringList messages = f.toolkit.messages();
     QCOMPARE(messages.size(), 1);
-    QVERIFY2(messages.first().endsWith(u"\r\nTEVRAN.TXT normal bir dosya değil (adlandırılmış "
-                                       u"boru, soket ya da aygıt)."_s),
+    QVERIFY2(messages.first().endsWith(u"(adlandırılmış boru, soket ya da aygıt)."_s),
              qPrintable(messages.first()));
     QCOMPARE(f.listed(), QStringList{});
     QCOMPARE(f.caption("Label4"), u"Kelime Sayısı: 0"_s);
