@@ -255,8 +255,11 @@ void SafeguardsTest::putBackFails()
 void SafeguardsTest::fileMadeMeanwhile_data()
 {
     QTest::addColumn<DictionaryFile::Step>("step");
-    QTest::addRow("after the last check") << DictionaryFile::Step::IdentityChecked;
-    QTest::addRow("after the new version is named") << DictionaryFile::Step::VersionNamed;
+    QTest::addColumn<bool>("exchange"); // else the file system cannot exchange or refuse a name
+    using S = DictionaryFile::Step;
+    QTest::addRow("after the last check") << S::IdentityChecked << true;
+    QTest::addRow("after the new version is named") << S::VersionNamed << true;
+    QTest::addRow("after the new version is named, no exchange here") << S::VersionNamed << false;
 }
 
 // A rewrite that makes the file (there was none) never puts its version over one another
@@ -264,6 +267,9 @@ void SafeguardsTest::fileMadeMeanwhile_data()
 void SafeguardsTest::fileMadeMeanwhile()
 {
     QFETCH(DictionaryFile::Step, step);
+    QFETCH(bool, exchange);
+    if (!exchange && !faults::faultShimLoaded())
+        SKIP_UNPREPARED(u"the fault shim tevran_fsfaults.so is not loaded"_s);
     Dictionary d;
     d.fileLine("ARI");
     DictionaryFile f(file());
@@ -271,7 +277,19 @@ void SafeguardsTest::fileMadeMeanwhile()
         if (s == step)
             QVERIFY(writeFile(file(), "ZEBRA\r\n"));
     });
-    QCOMPARE(f.TEVRAN_KAYDET(d).error, StoreError::ChangedOnDisk);
+    if (!exchange)
+        QCOMPARE(::setenv("TEVRAN_FAIL_CALL", "renameat2:EINVAL", 1), 0);
+    const auto clear = qScopeGuard([] { ::unsetenv("TEVRAN_FAIL_CALL"); });
+    const StoreStatus s = f.TEVRAN_KAYDET(d);
+    ::unsetenv("TEVRAN_FAIL_CALL");
+    if (!exchange)
+        QEXPECT_FAIL("",
+                     "without renameat2 the plain rename writes over a file made after the "
+                     "last check; a hard link would refuse the name",
+                     Continue);
+    QCOMPARE(s.error, StoreError::ChangedOnDisk);
+    if (!exchange)
+        QEXPECT_FAIL("", "the same", Continue);
     QCOMPARE(readFile(file()), QByteArray("ZEBRA\r\n"));
     QCOMPARE(entries(m_dir->path()), QStringList{u"TEVRAN.TXT"_s});
 }
