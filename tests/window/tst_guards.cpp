@@ -2,9 +2,9 @@
 // SPDX-FileCopyrightText: The TEVRAN developers
 
 // The window's guards, each at its edge: an entry at, just under and just over the details
-// box's line limit and the editor boxes' limit, and a FIFO or a socket in the file's place at
+// box's line limit and the editor boxes' limit, a FIFO or a socket in the file's place at
 // start-up and at F5, read under a watchdog so that a hang fails the test instead of stopping
-// the suite.
+// the suite, and memory running out while start-up reads or sorts.
 
 #include "detailsbox.h"
 #include "faultsupport.h"
@@ -16,7 +16,10 @@
 #include <QScopeGuard>
 #include <QTest>
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -25,6 +28,40 @@
 
 using namespace tevran;
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// Allocations this test makes fail while it asks for it: those of a multiple of a number of
+// bytes, or those of at least a number of bytes.
+std::atomic<std::size_t> g_failMultiplesOf{0};
+std::atomic<std::size_t> g_failFrom{0};
+std::atomic<int> g_refused{0};
+
+} // namespace
+
+void *operator new(std::size_t size)
+{
+    const std::size_t multiple = g_failMultiplesOf.load(std::memory_order_relaxed);
+    const std::size_t from = g_failFrom.load(std::memory_order_relaxed);
+    if ((multiple != 0 && size >= multiple && size % multiple == 0) ||
+        (from != 0 && size >= from)) {
+        g_refused.fetch_add(1, std::memory_order_relaxed);
+        throw std::bad_alloc();
+    }
+    if (void *p = std::malloc(size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+
+void operator delete(void *p) noexcept
+{
+    std::free(p);
+}
+
+void operator delete(void *p, std::size_t) noexcept
+{
+    std::free(p);
+}
 
 namespace {
 
@@ -61,6 +98,8 @@ private slots:
     void longEntry();
     void notAFile_data();
     void notAFile();
+    void outOfMemoryAtStartUp_data();
+    void outOfMemoryAtStartUp();
 };
 
 void TestGuards::longEntry_data()
@@ -161,6 +200,52 @@ void TestGuards::notAFile()
     struct stat st;
     QCOMPARE(::lstat(QFile::encodeName(folder.path()).constData(), &st), 0);
     QVERIFY(fifo ? S_ISFIFO(st.st_mode) : S_ISSOCK(st.st_mode));
+}
+
+void TestGuards::outOfMemoryAtStartUp_data()
+{
+    QTest::addColumn<bool>("whileSorting"); // else while reading
+    QTest::addRow("while reading") << false;
+    QTest::addRow("while sorting") << true;
+}
+
+// Start-up that runs out of memory says so with its own reason and lists nothing; F5 with
+// memory again reads the file whole. (Reading never asks for a multiple of 3001 bytes, its
+// arrays grow by doubling; sorting a bucket of 3001 words does.)
+void TestGuards::outOfMemoryAtStartUp()
+{
+    QFETCH(bool, whileSorting);
+    constexpr int Words = 3001;
+    QStringList lines;
+    for (int i = 0; i < Words; ++i)
+        lines << u"KELİME"_s + QString::number(Words - i);
+    DictionaryFolder folder;
+    QVERIFY(folder.writeLines(lines));
+    const QByteArray old = folder.bytes();
+    WindowFixture f(folder.path());
+    g_refused = 0;
+    if (whileSorting)
+        g_failMultiplesOf = Words;
+    else
+        g_failFrom = 32 * 1024;
+    const bool shown = f.show();
+    g_failMultiplesOf = 0;
+    g_failFrom = 0;
+    QVERIFY(shown);
+    QVERIFY(g_refused > 0);
+    const QStringList messages = f.toolkit.messages();
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.first().contains(u"Bellek yetmedi"_s), qPrintable(messages.first()));
+    QCOMPARE(f.listed(), QStringList{});
+    QCOMPARE(f.caption("Label4"), u"Kelime Sayısı: 0"_s);
+    QVERIFY(!f.window->store().readWhole());
+    QCOMPARE(folder.bytes(), old);
+
+    f.toolkit.reset();
+    pressKey(f.control<QLineEdit>("Text1"), Qt::Key_F5);
+    QCOMPARE(f.toolkit.messages(), QStringList{});
+    QCOMPARE(f.listed().size(), Words);
+    QVERIFY(f.window->store().readWhole());
 }
 
 QTEST_MAIN(TestGuards)
