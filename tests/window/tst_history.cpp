@@ -449,9 +449,9 @@ void TestHistory::readAgain()
     pressKey(box(f, "Text4"), Qt::Key_F5);
 
     if (unreadable) {
-        QCOMPARE(f.toolkit.messages(),
-                 QStringList{
-                     u"TEVRAN.TXT dosyası okunamadı!\r\nTEVRAN.TXT bir klasör, dosya değil."_s});
+        QCOMPARE(
+            f.toolkit.messages(),
+            QStringList{u"TEVRAN.TXT dosyası okunamadı!\r\nTEVRAN.TXT bir klasör, dosya değil."_s});
         QCOMPARE(f.caption("Label3"), u"0"_s);
     } else {
         QCOMPARE(f.toolkit.messages(), QStringList{});
