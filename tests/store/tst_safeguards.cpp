@@ -113,9 +113,9 @@ void SafeguardsTest::init()
 
 void SafeguardsTest::otherProgramAtEachStep_data()
 {
-    // The moment of TEVRAN's own write at which the other program acts: while a rewrite's new
-    // version is synced (before its last check), at one of the write's steps, or once an
-    // append's line is synced.
+    // The moment of TEVRAN's own write at which the other program acts: before a rewrite starts,
+    // while its new version is synced (before its last check), at one of the write's steps, or
+    // once an append's line is synced.
     QTest::addColumn<QString>("moment");
     QTest::addColumn<QString>("other");
     QTest::addColumn<StoreError>("outcome"); // of TEVRAN's own write
@@ -125,6 +125,7 @@ void SafeguardsTest::otherProgramAtEachStep_data()
         const char *moment;
         E outcome;
     } moments[] = {
+        {"rewrite, before it starts", E::ChangedOnDisk},
         {"rewrite, new version synced", E::ChangedOnDisk},
         {"rewrite, identity checked", E::ChangedOnDisk},
         {"rewrite, version named", E::ChangedOnDisk},
@@ -158,6 +159,7 @@ void SafeguardsTest::otherProgramAtEachStep()
     QFETCH(StoreError, outcome);
     using S = DictionaryFile::Step;
     const bool rewrite = moment.startsWith(u"rewrite");
+    const bool beforeStart = moment.endsWith(u"before it starts");
     const bool whileSynced = moment.endsWith(u"new version synced");
     const S step = moment.endsWith(u"identity checked") ? S::IdentityChecked
                    : moment.endsWith(u"version named")  ? S::VersionNamed
@@ -182,9 +184,16 @@ void SafeguardsTest::otherProgramAtEachStep()
         if (s == step && !whileSynced)
             act();
     });
+    bool synced = false;
     const auto unhook = qScopeGuard([] { faults::beforeFileSync({}); });
-    if (whileSynced && !faults::beforeFileSync(act))
+    if (rewrite && !faults::beforeFileSync([&] {
+            synced = true;
+            if (whileSynced)
+                act();
+        }))
         SKIP_UNPREPARED(u"the fault shim tevran_fsfaults.so is not loaded"_s);
+    if (beforeStart)
+        act();
     d.append(3, "CAM");
     const StoreStatus s = rewrite ? f.TEVRAN_KAYDET(d) : f.append("CAM");
     faults::beforeFileSync({});
@@ -194,10 +203,12 @@ void SafeguardsTest::otherProgramAtEachStep()
     QCOMPARE(entries(m_dir->path()), QStringList{u"TEVRAN.TXT"_s});
     if (rewrite && outcome != StoreError::None) {
         // A refused rewrite never had its version in the file's place, not even for an instant;
-        // one refused by its last check never even named it.
+        // one refused by its last check never even named it, and one that started from memory
+        // already out of date wrote nothing at all.
         QVERIFY(!reached.contains(S::Exchanged));
-        if (whileSynced)
+        if (whileSynced || beforeStart)
             QVERIFY(reached.isEmpty());
+        QCOMPARE(synced, !beforeStart);
     }
 
     // Memory lacks the other program's change: writing it is refused, and the file stays.
