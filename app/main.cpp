@@ -28,9 +28,11 @@ int main(int argc, char *argv[])
 
     // The program speaks Turkish whatever the locale, and so do Qt's own texts (the text boxes'
     // context menus).
+    // A program built with a translation inside (the Windows one) takes that.
     QTranslator qtTranslator;
     if (qtTranslator.load(QStringLiteral("qtbase_tr"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+        qtTranslator.load(QStringLiteral(":/translations/qtbase_tr.qm")))
         QCoreApplication::installTranslator(&qtTranslator);
 
     QIcon icon;
