@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <exception>
 #include <fcntl.h>
 #include <grp.h>
 #include <sched.h>
@@ -33,7 +34,17 @@ int inChild(const std::function<int()> &body)
         return 999;
     if (pid == 0) {
         std::signal(SIGXFSZ, SIG_IGN);
-        const int rc = body();
+        // Nothing may leave the child but its exit code: an exception that got out would run
+        // the rest of the tests in the child, which then waits for good on a test thread that
+        // only the parent has.
+        int rc = ChildThrew;
+        try {
+            rc = body();
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "the child threw: %s\n", e.what());
+        } catch (...) {
+            std::fprintf(stderr, "the child threw\n");
+        }
         std::fflush(stderr);
         ::_exit(rc);
     }

@@ -17,7 +17,7 @@
 namespace faults {
 
 /// Runs body in a forked child that ignores SIGXFSZ; returns its exit code (0 = every check
-/// passed), or 1000 + the signal that killed it.
+/// passed, ChildThrew when body threw), or 1000 + the signal that killed it.
 int inChild(const std::function<int()> &body);
 
 /// In a child: gives up root for the unprivileged user 65534.
@@ -38,6 +38,8 @@ qint64 freeBytes(const QString &folder);
 inline constexpr int UnpreparedExitCode = 77;
 /// What a forked child returns when it could not make its fault (CHILD_CHECK uses 1 to 250).
 inline constexpr int ChildUnprepared = 251;
+/// What a forked child returns when its body threw.
+inline constexpr int ChildThrew = 252;
 
 /// Called first in main: runs the test again with the fault shim (tevran_fsfaults.so, built
 /// beside the test) loaded through LD_PRELOAD, unless it is loaded already or cannot be.
