@@ -10,10 +10,6 @@
 #include "wordlistmodel.h"
 
 #include <QLineEdit>
-#include <QMenu>
-#include <QPlainTextEdit>
-#include <QTextDocument>
-#include <memory>
 #include <optional>
 
 namespace tevran {
@@ -106,39 +102,6 @@ void TEVRAN::takeStep(bool back)
     m_toolkit.setBusy(false);
     if (outcome.result == WriteOutcome::Result::SavedNotDurable)
         m_toolkit.message(notDurableMessage(outcome.status));
-}
-
-void TEVRAN::showBoxMenu(QWidget *box, const QPoint &at)
-{
-    std::unique_ptr<QMenu> menu;
-    bool typingBack = false, typingAgain = false;
-    if (auto *line = qobject_cast<QLineEdit *>(box)) {
-        menu.reset(line->createStandardContextMenu());
-        typingBack = line->isUndoAvailable();
-        typingAgain = line->isRedoAvailable();
-    } else if (auto *details = qobject_cast<QPlainTextEdit *>(box)) {
-        menu.reset(details->createStandardContextMenu(at));
-        typingBack = details->document()->isUndoAvailable();
-        typingAgain = details->document()->isRedoAvailable();
-    }
-    if (!menu)
-        return;
-    // The box's own undo comes first: the dictionary's takes Ctrl+Z once the box has nothing
-    // left to undo, and the menu shows the key only then.
-    menu->addSeparator();
-    QAction *back = menu->addAction(QStringLiteral("Sözlükteki son değişikliği geri al") +
-                                    (typingBack ? QString() : QStringLiteral("\tCtrl+Z")));
-    back->setEnabled(m_store.undoStep().has_value());
-    QAction *again = menu->addAction(QStringLiteral("Sözlükte geri alınan değişikliği yinele") +
-                                     (typingAgain ? QString() : QStringLiteral("\tCtrl+Y")));
-    again->setEnabled(m_store.redoStep().has_value());
-    menu->setObjectName(QStringLiteral("boxMenu"));
-    // The step is taken once the menu has closed, not from inside it.
-    QAction *chosen = menu->exec(box->mapToGlobal(at));
-    if (chosen == back)
-        GERI_AL();
-    else if (chosen == again)
-        YINELE();
 }
 
 void TEVRAN::YENIDEN_OKU()

@@ -4,14 +4,12 @@
 #include "tevran.h"
 
 #include "accessibility.h"
-#include "alfabe.h"
 #include "detailsbox.h"
 #include "layout.h"
 #include "wordlistmodel.h"
 #include "wordlistview.h"
 
 #include <QApplication>
-#include <QCoreApplication>
 #include <QGroupBox>
 #include <QImage>
 #include <QItemSelectionModel>
@@ -20,10 +18,8 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cstdio>
@@ -289,54 +285,6 @@ bool TEVRAN::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-bool TEVRAN::undoTyping(QObject *box, int keyCode, int shift)
-{
-    const bool back = keyCode == KeyZ && shift == CtrlMask;
-    const bool again = (keyCode == KeyY && shift == CtrlMask) ||
-                       (keyCode == KeyZ && shift == (CtrlMask | ShiftMask));
-    if (auto *line = qobject_cast<QLineEdit *>(box)) {
-        if (back && line->isUndoAvailable() && !line->isReadOnly()) {
-            line->undo();
-            return true;
-        }
-        if (again && line->isRedoAvailable() && !line->isReadOnly()) {
-            line->redo();
-            return true;
-        }
-    } else if (auto *details = qobject_cast<QPlainTextEdit *>(box)) {
-        if (back && details->document()->isUndoAvailable()) {
-            details->undo();
-            return true;
-        }
-        if (again && details->document()->isRedoAvailable()) {
-            details->redo();
-            return true;
-        }
-    }
-    return false;
-}
-
-bool TEVRAN::typeUpperCase(QObject *box, const QKeyEvent &key)
-{
-    if (box != m_text1 && box != m_text3)
-        return false;
-    if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
-        return false;
-    const QString text = key.text();
-    const QString upper = UUCASE(text);
-    if (text.isEmpty() || upper == text)
-        return false;
-    // Upper-cased after the box took it, the text would be set anew, which empties the box's
-    // undo; sent on as capitals, it is typing like any other.
-    QKeyEvent capitals(key.type(), key.key(), key.modifiers(), key.nativeScanCode(),
-                       key.nativeVirtualKey(), key.nativeModifiers(), upper, key.isAutoRepeat(),
-                       key.count());
-    m_retyping = true;
-    QCoreApplication::sendEvent(box, &capitals);
-    m_retyping = false;
-    return true;
-}
-
 void TEVRAN::keyPressEvent(QKeyEvent *event)
 {
     // A key a control did not take comes up here after the preview has seen it already; only
@@ -432,28 +380,6 @@ void TEVRAN::showTotal(bool repaintNow)
     m_label3->setAccessibleName(QStringLiteral("Toplam: ") + total);
     if (repaintNow)
         m_label3->repaint();
-}
-
-void TEVRAN::upperCaseInPlace(QLineEdit *box)
-{
-    const QString upper = UUCASE(box->text());
-    // Setting an equal text would fire nothing anyway; skipping it keeps the box's undo.
-    if (upper == box->text())
-        return;
-    // UUCASE keeps the length, so every place in the old text is the same place in the new
-    // one: the caret and the selection stay where the user put them, which lets a word be
-    // edited in its middle. setText alone would throw the caret to the end.
-    const int cursor = box->cursorPosition();
-    const int start = box->selectionStart();
-    const int length = box->selectionLength();
-    box->setText(upper);
-    if (length == 0) {
-        box->setCursorPosition(cursor);
-    } else if (cursor == start) {
-        box->setSelection(start + length, -length); // the caret at the selection's start
-    } else {
-        box->setSelection(start, length);
-    }
 }
 
 QString TEVRAN::selectedText() const
