@@ -3,6 +3,11 @@
 
 # The cases of TEVRAN.exe under Wine, sourced by e2e.sh. Every expected file is written out
 # byte for byte (Windows-1254, CR LF): Ç C7, Ö D6, Ş DE, İ DD, Ğ D0, ç E7, ğ F0, ı FD, ş FE.
+#
+# Where Wine is not Windows the cases look elsewhere: a rewrite under Wine gives the file the
+# new version's creation time (Windows keeps the old one's), so no case compares creation
+# times; Wine holds byte-range locks only against other locks, and TEVRAN's lock between two
+# programs is a named mutex, which Wine keeps as Windows does.
 
 # One run through every kind of step, each checked on the file's bytes: the list's Turkish
 # order (Ç before D, where byte order puts D first), lower-case Turkish letters typed and
@@ -57,7 +62,8 @@ case_edit() {
 
 # A rewrite cut short by the end of the process (TerminateProcess on Windows, SIGKILL of the
 # Wine process here) leaves the old file or the new one, never a mix, at whatever moment it
-# comes; the next start removes what the cut rewrite left beside the file.
+# comes; the next start removes what the cut rewrite left beside the file. What a power loss
+# does to a real disk's cache no kill of a process under Wine shows.
 case_kill() {
     [ -n "${TEVRAN_GENDICT:-}" ] || fail "TEVRAN_GENDICT names no gendict.exe"
     "$WINE" "$TEVRAN_GENDICT" 300000 TEVRAN.TXT >/dev/null 2>&1 || fail "gendict.exe failed"
