@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: The TEVRAN developers
 
+#include "application.h"
 #include "qttoolkit.h"
 #include "tevran.h"
 #include "version.h"
@@ -12,6 +13,7 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 #include <csignal>
+#include <cstdio>
 
 int main(int argc, char *argv[])
 {
@@ -19,7 +21,11 @@ int main(int argc, char *argv[])
     // Past a file-size limit a write must fail with an error the program reports, not kill it.
     std::signal(SIGXFSZ, SIG_IGN);
 #endif
-    QApplication app(argc, argv);
+    tevran::Application app(argc, argv);
+    if (!tevran::Application::startDrawingThreads()) {
+        std::fputs("TEVRAN: Bellek yetmedi; pencere çizilemez.\n", stderr);
+        return 1;
+    }
     QCoreApplication::setApplicationName(QStringLiteral("TEVRAN"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TEVRAN_VERSION_TEXT));
     // A Wayland compositor matches the window with its desktop entry, and so with its icon, by

@@ -369,3 +369,82 @@ case_close() {
     wait_file_bytes TEVRAN.TXT "$EXPECTED" "TEVRAN.TXT changed when the window was closed"
     expect_only_dictionary
 }
+
+# With little memory to spare, at start-up and later, the window never hangs and never aborts:
+# a key, a deletion and Esc are answered, each box that comes (a question, "Bellek yetmedi") is
+# answered, the program ends by itself, and the file is the old one or the old one less the
+# deleted entries. The limit is an address-space limit a few MB above what the window uses.
+case_lowmemory() {
+    local i
+    for ((i = 0; i < 3000; i++)); do
+        printf 'KELIME%d\tanlam %d\t\r\n' "$i" "$i"
+    done >TEVRAN.TXT
+    printf 'KALEM\teski\t\r\n' >>TEVRAN.TXT
+    cp TEVRAN.TXT "$WORK/original"
+    grep -av '^KALEM' "$WORK/original" >"$WORK/deleted"
+    local used
+
+    # At start-up an address-space limit the program must start within; later, no room or a
+    # few MB of room above what it has mapped by then.
+    local real=$PROGRAM margin when limit
+    for when in start later; do
+        for margin in $([ "$when" = start ] && echo 160 330 || echo 2 8 32); do
+            if [ "$when" = start ]; then
+                limit=$((margin * 1024 * 1024))
+                printf '#!/bin/sh\nexec prlimit --as=%d -- "%s" "$@"\n' "$limit" "$real" \
+                    >"$WORK/limited"
+                chmod +x "$WORK/limited"
+                PROGRAM=$WORK/limited
+            fi
+            echo "limit: $margin MB ($when)" >&2
+            start_program .
+            PROGRAM=$real
+            wait_window '.' "a window under a limit of $margin MB ($when)"
+            if [ "$when" = later ]; then
+                used=$(awk '/^VmSize:/ {print $2}' "/proc/$APP_PID/status")
+                limit=$(((used + margin * 1024) * 1024))
+                prlimit --pid "$APP_PID" --as="$limit"
+            fi
+            answer_boxes
+            MAIN_WINDOW=$(find_windows '^TEVRAN PROGRAMI \(' | head -n 1)
+            [ -n "$MAIN_WINDOW" ] || fail "no main window under a limit of $margin MB ($when)"
+            focus_window "$MAIN_WINDOW"
+            type_text "kalem"
+            keys Down Delete
+            answer_boxes
+            keys Escape
+            if program_running; then
+                answer_boxes
+                ! program_running || keys Escape
+            fi
+            wait_program_exit 10
+            cmp -s TEVRAN.TXT "$WORK/original" || cmp -s TEVRAN.TXT "$WORK/deleted" ||
+                fail "the file is neither the old one nor the old one less KALEM ($margin MB, $when)"
+            cp "$WORK/original" TEVRAN.TXT
+        done
+    done
+    expect_only_dictionary
+}
+
+# Answers every box the program shows (Evet or Tamam, the default button) until none comes for
+# a second.
+answer_boxes() {
+    local quiet=0 id
+    while [ "$quiet" -lt 10 ]; do
+        id=$(find_windows . | while read -r w; do
+            case "$(xdotool getwindowname "$w" 2>/dev/null)" in
+            "TEVRAN PROGRAMI ("* | "") ;;
+            *) echo "$w" ;;
+            esac
+        done | head -n 1)
+        if [ -z "$id" ]; then
+            quiet=$((quiet + 1))
+            sleep 0.1
+            continue
+        fi
+        quiet=0
+        focus_window "$id"
+        xdotool key --window "$id" Return 2>/dev/null || true
+        sleep 0.3
+    done
+}
