@@ -138,6 +138,34 @@ case_change() {
     expect_only_dictionary
 }
 
+# Changing the last of a word's three entries by keyboard alone, each question answered by
+# Enter: choosing the word puts its last entry into the editor, Enter from the word box selects
+# the old detail so that typing replaces it, and of the three questions only the last has Evet
+# as its default, so the first two entries stay as they were.
+case_changeone() {
+    cp1254_lines "ARI" "YÜZ	çehre	" "YÜZ	sayı	" "YÜZ	yüzmek	" >TEVRAN.TXT
+    start_program .
+    open_main_window
+
+    type_text "y"
+    # List1 -> Text3; Enter -> Text4 with its text selected.
+    keys Down Tab Return
+    type_text "suda ilerlemek"
+    # Text4 -> Text5 -> EKLE -> DEĞİŞTİR
+    keys Tab Tab Tab space
+    answer_box UYARI Return
+    answer_box UYARI Return
+    answer_box UYARI Return
+
+    cp1254_lines "ARI" "YÜZ	çehre	" "YÜZ	sayı	" "YÜZ	suda ilerlemek	" >"$EXPECTED"
+    wait_file_bytes TEVRAN.TXT "$EXPECTED" "Enter at each question did not change the last entry alone"
+    expect_no_window '^UYARI$' "a fourth question" 1000
+
+    keys Escape
+    wait_program_exit 5
+    expect_only_dictionary
+}
+
 # Deleting through the real boxes: of two equal words side by side each is offered; Yes to the
 # first and No to the second removes the first alone, and the file says so at once.
 case_delete() {
