@@ -15,6 +15,8 @@
 //                            EXDEV), every time, or only the n-th time since the switch was
 //                            set; name is renameat2, rename, linkat, or tmpfile (an open with
 //                            O_TMPFILE, as a file system without unnamed files answers)
+//   TEVRAN_CREATE_LOG=path   every open that makes a file appends "mode path" (mode in octal)
+//                            to that log, so that a test sees with which rights a file was born
 //   TEVRAN_STAT_SAYS_REGULAR=1
 //                            stat by name shows a FIFO or a socket as a regular file, as when
 //                            one is put in a file's place between a look and an open; fstat
@@ -257,6 +259,12 @@ using OpenFn = int (*)(const char *, int, ...);
 
 static int openOrFail(OpenFn real, const char *path, int flags, mode_t mode)
 {
+    if (const char *log = std::getenv("TEVRAN_CREATE_LOG"); log && (flags & O_CREAT)) {
+        if (std::FILE *f = std::fopen(log, "a")) {
+            std::fprintf(f, "%o %s\n", unsigned(mode), path);
+            std::fclose(f);
+        }
+    }
     if ((flags & O_TMPFILE) == O_TMPFILE) {
         if (const int e = injected("tmpfile")) {
             errno = e;

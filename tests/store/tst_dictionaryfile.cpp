@@ -54,6 +54,7 @@ private slots:
     void othersWriteDuringOwnWrite();
     void lateWriterCarriedOver_data();
     void lateWriterCarriedOver();
+    void newVersionPrivateWithoutUnnamedFiles();
     void notRegularFile_data();
     void notRegularFile();
     void ownerKeptForRoot();
@@ -522,6 +523,50 @@ void DictionaryFileTest::lateWriterCarriedOver()
     QVERIFY(f.stale());
     QCOMPARE(f.TEVRAN_KAYDET(d).error, StoreError::ChangedOnDisk);
     QCOMPARE(entries(m_dir->path()), QStringList{u"TEVRAN.TXT"_s});
+}
+
+// Where the file system has no unnamed files, the new version has a name from the start: it
+// is made readable by its user alone, and only then given the old file's rights, so that another
+// user never reads a private dictionary through it.
+void DictionaryFileTest::newVersionPrivateWithoutUnnamedFiles()
+{
+    if (!faults::faultShimLoaded())
+        SKIP_UNPREPARED(u"the fault shim tevran_fsfaults.so is not loaded"_s);
+    const QString log = m_dir->filePath(u"made.log"_s);
+    QCOMPARE(::setenv("TEVRAN_FAIL_CALL", "tmpfile:EOPNOTSUPP", 1), 0);
+    QCOMPARE(::setenv("TEVRAN_CREATE_LOG", QFile::encodeName(log).constData(), 1), 0);
+    const auto unset = qScopeGuard([] {
+        ::unsetenv("TEVRAN_FAIL_CALL");
+        ::unsetenv("TEVRAN_CREATE_LOG");
+    });
+    QVERIFY(writeFile(file(), "ARI\r\n"));
+    QCOMPARE(::chmod(QFile::encodeName(file()).constData(), 0600), 0);
+    Dictionary d;
+    DictionaryFile f(file());
+    QVERIFY(f.readAll(d).status.ok());
+    int seen = -1;
+    f.setStepHook([&](DictionaryFile::Step s) {
+        if (s != DictionaryFile::Step::IdentityChecked)
+            return;
+        for (const QString &name : entries(m_dir->path()))
+            if (name.startsWith(u"TEVRAN.TXT.yeni-"))
+                seen = int(
+                    QFileInfo(m_dir->filePath(name)).permissions() &
+                    (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther));
+    });
+    d.append(2, "BAL");
+    QVERIFY(f.TEVRAN_KAYDET(d).ok());
+    QCOMPARE(seen, 0); // named, and nobody else's to read
+    QFile made(log);
+    QVERIFY(made.open(QIODevice::ReadOnly));
+    const QByteArray lines = made.readAll();
+    QVERIFY2(lines.contains("600 ") && lines.contains(".yeni-"), lines.constData());
+    for (const QByteArray &line : lines.split('\n'))
+        if (line.contains(".yeni-"))
+            QVERIFY2(line.startsWith("600 "), line.constData());
+    QCOMPARE(readFile(file()), QByteArray("ARI\r\nBAL\r\n"));
+    QCOMPARE(QFileInfo(file()).permissions() & (QFile::ReadOther | QFile::ReadGroup),
+             QFile::Permissions());
 }
 
 void DictionaryFileTest::notRegularFile_data()
