@@ -318,8 +318,12 @@ void FaultsTest::unwritableFolder()
             DictionaryFile f(file());
             CHILD_CHECK(f.readAll(d).status.ok());
             d.fileLine("ARI");
-            CHILD_CHECK(f.TEVRAN_KAYDET(d).error == StoreError::PermissionDenied);
-            CHILD_CHECK(f.append("ARI").error == StoreError::PermissionDenied);
+            // Neither the file nor its folder may be written: either is a true reason.
+            const auto refused = [](StoreError e) {
+                return e == StoreError::PermissionDenied || e == StoreError::ReadOnlyFile;
+            };
+            CHILD_CHECK(refused(f.TEVRAN_KAYDET(d).error));
+            CHILD_CHECK(refused(f.append("ARI").error));
             DictionaryFile other(m_dir->filePath(u"YENI.TXT"_s));
             CHILD_CHECK(other.ensureExists().error == StoreError::PermissionDenied);
             return 0;

@@ -293,14 +293,7 @@ void SafeguardsTest::fileMadeMeanwhile()
     const auto clear = qScopeGuard([] { ::unsetenv("TEVRAN_FAIL_CALL"); });
     const StoreStatus s = f.TEVRAN_KAYDET(d);
     ::unsetenv("TEVRAN_FAIL_CALL");
-    if (!exchange)
-        QEXPECT_FAIL("",
-                     "without renameat2 the plain rename writes over a file made after the "
-                     "last check; a hard link would refuse the name",
-                     Continue);
     QCOMPARE(s.error, StoreError::ChangedOnDisk);
-    if (!exchange)
-        QEXPECT_FAIL("", "the same", Continue);
     QCOMPARE(readFile(file()), QByteArray("ZEBRA\r\n"));
     QCOMPARE(entries(m_dir->path()), QStringList{u"TEVRAN.TXT"_s});
 }

@@ -194,6 +194,17 @@ NewVersion::Placed NewVersion::replace(const os::FileIdentity *expected)
             return Placed::Changed;
         if (!unsupported(errno))
             return failed(fromErrno(errno));
+        // Without renameat2, a second name made where none may be yet does the same: it fails
+        // on a file made there meanwhile instead of writing over it.
+        if (::linkat(AT_FDCWD, ours.constData(), AT_FDCWD, target.constData(), 0) == 0) {
+            ::unlink(ours.constData());
+            m_name.clear();
+            return Placed::Done;
+        }
+        if (errno == EEXIST)
+            return Placed::Changed;
+        if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK)
+            return failed(fromErrno(errno));
     } else if (exchange(ours, target, RENAME_EXCHANGE) == 0) {
         // Our name now holds whatever was in place an instant ago.
         struct stat replaced;

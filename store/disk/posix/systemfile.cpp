@@ -186,8 +186,12 @@ StoreStatus File::open(const QString &path, Mode mode)
         break;
     }
     const int fd = openRetry(name.constData(), flags, 0666);
-    if (fd < 0)
+    if (fd < 0) {
+        // A socket or a device without a driver put in the file's place since the look above.
+        if (errno == ENXIO || errno == ENODEV)
+            return {StoreError::NotRegularFile, 0};
         return fromErrno(errno);
+    }
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         const StoreStatus why = S_ISREG(st.st_mode) ? fromErrno(errno) : notRegular(st);
         ::close(fd);
