@@ -191,9 +191,7 @@ void LoadGuardsTest::notAFileWhereStatSaysOne()
 
     QVERIFY2(!hung, "a read waited on the FIFO");
     for (const EntryStore::LoadReport &report : {first, again}) {
-        QVERIFY(!report.status.ok());
-        if (fifo)
-            QCOMPARE(report.status.error, StoreError::NotRegularFile);
+        QCOMPARE(report.status.error, StoreError::NotRegularFile);
         QCOMPARE(report.linesRead, 0);
     }
     QVERIFY(!store.readWhole());
