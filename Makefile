@@ -29,10 +29,12 @@ run: build
 	@if [ ! -d "$(DIR)" ]; then echo "Klasör bulunamadı: $(DIR)" >&2; exit 1; fi
 	@cd "$(DIR)" && exec "$(abspath $(BUILD))/app/tevran"
 
-# The Linux tests, then the Windows build's under Wine.
+# The Linux tests, then the Windows build's under Wine; both run whatever the other's outcome.
 test: build windows
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-	@cd $(WINDOWS_BUILD) && ctest --output-on-failure -j $(JOBS)
+	@status=0; \
+	(cd $(BUILD) && ctest --output-on-failure -j $(JOBS)) || status=1; \
+	(cd $(WINDOWS_BUILD) && ctest --output-on-failure -j $(JOBS)) || status=1; \
+	exit $$status
 
 windows-setup:
 	@sh scripts/setup.sh --windows
