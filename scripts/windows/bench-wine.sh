@@ -10,8 +10,8 @@
 # LINUX_BUILD holds app/tevran, bench/tevran_xbench and bench/gendict (a Release build, as
 # `make bench` makes), WINDOWS_BUILD TEVRAN.exe; ENTRIES defaults to 1000000, RUNS to 3.
 # Prints, for each program, the median of the runs: start-up to the listed window, the first
-# key of a prefix search, and the rewrites of a change and of a deletion. Wine gets a prefix
-# of its own in WINDOWS_BUILD/wine-bench.
+# key of a prefix search, and the rewrites of a change and of a deletion; and checks that both
+# left the same bytes in the file. Wine gets a prefix of its own in WINDOWS_BUILD/wine-bench.
 set -euo pipefail
 
 HERE=$(cd "$(dirname "$0")" && pwd)
@@ -65,6 +65,7 @@ run() {
             echo "$name: the timer failed" >&2
             exit 1
         }
+        cp "$WORK/run/TEVRAN.TXT" "$WORK/$name.final"
     done
 }
 median() { # name step
@@ -74,6 +75,13 @@ median() { # name step
 run linux "$LINUX/app/tevran"
 run wine "$WORK/tevran-wine"
 
+# Both programs made the same additions, change and deletion on the same file: what they
+# left must be the same bytes.
+cmp -s "$WORK/linux.final" "$WORK/wine.final" || {
+    echo "the files the two programs left differ" >&2
+    exit 1
+}
+echo "the files both programs left are the same, byte for byte"
 # The words the window listed at start-up, as the program reported it: all of them.
 counted() { awk '$1 == "startup" { print $3 }' "$WORK/$1.1"; }
 echo "listed at start-up: Linux $(counted linux), Wine $(counted wine)"

@@ -66,7 +66,8 @@ case_edit() {
 # does to a real disk's cache no kill of a process under Wine shows.
 case_kill() {
     [ -n "${TEVRAN_GENDICT:-}" ] || fail "TEVRAN_GENDICT names no gendict.exe"
-    "$WINE" "$TEVRAN_GENDICT" 300000 TEVRAN.TXT >/dev/null 2>&1 || fail "gendict.exe failed"
+    # A million entries (58 MiB), as large a dictionary as TEVRAN is made for.
+    "$WINE" "$TEVRAN_GENDICT" 1000000 TEVRAN.TXT >/dev/null 2>&1 || fail "gendict.exe failed"
     cp TEVRAN.TXT "$WORK/old"
 
     # The deletion carried through once, for the new file's bytes.
