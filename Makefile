@@ -36,7 +36,8 @@ test: build windows
 	(cd $(WINDOWS_BUILD) && ctest --output-on-failure -j $(JOBS)) || status=1; \
 	exit $$status
 
-windows-setup:
+# After the Linux packages, so that `make -j test` never runs two apt-get at once.
+windows-setup: setup
 	@sh scripts/setup.sh --windows
 
 # Qt for Windows, built once per machine and kept in ~/.cache/tevran.
