@@ -108,19 +108,23 @@ StoreStatus DictionaryFile::checkUnchanged() const
     return {};
 }
 
+StoreStatus DictionaryFile::beginWrite(FolderLock &lock, QString &target) const
+{
+    if (const StoreStatus s = os::mayWriteThrough(m_path); !s.ok())
+        return s;
+    target = followLinks(m_path);
+    return lockFolder(lock, target, m_lockWait, m_identity.known, m_whileWaiting);
+}
+
 StoreStatus DictionaryFile::ensureExists()
 {
     const os::PathStatus there = os::probe(m_path);
     if (there.exists())
         return there.status;
     // A link whose target is missing gets its target created.
-    if (const StoreStatus s = os::mayWriteThrough(m_path); !s.ok())
-        return s;
-    const QString target = followLinks(m_path);
     FolderLock lock;
-    if (const StoreStatus s =
-            lockFolder(lock, target, m_lockWait, m_identity.known, m_whileWaiting);
-        !s.ok())
+    QString target;
+    if (const StoreStatus s = beginWrite(lock, target); !s.ok())
         return s;
     File file;
     if (const StoreStatus s = file.create(target); !s.ok()) {
@@ -245,12 +249,9 @@ StoreStatus DictionaryFile::append(QByteArrayView line)
 
 StoreStatus DictionaryFile::appendLine(QByteArrayView line)
 {
-    if (const StoreStatus s = os::mayWriteThrough(m_path); !s.ok())
-        return s;
     FolderLock lock;
-    if (const StoreStatus s =
-            lockFolder(lock, followLinks(m_path), m_lockWait, m_identity.known, m_whileWaiting);
-        !s.ok())
+    QString target;
+    if (const StoreStatus s = beginWrite(lock, target); !s.ok())
         return s;
     catchUpWithPrevious();
     File file;
@@ -365,15 +366,11 @@ StoreStatus DictionaryFile::TEVRAN_KAYDET(const Dictionary &dictionary)
 
 StoreStatus DictionaryFile::rewrite(const Dictionary &dictionary)
 {
-    if (const StoreStatus s = os::mayWriteThrough(m_path); !s.ok())
-        return s;
-    const QString target = followLinks(m_path);
-    // Held to the end, so that another TEVRAN on this folder cannot write between the checks
-    // below and the exchange.
+    // The lock is held to the end, so that another TEVRAN on this folder cannot write between
+    // the checks below and the exchange.
     FolderLock lock;
-    if (const StoreStatus s =
-            lockFolder(lock, target, m_lockWait, m_identity.known, m_whileWaiting);
-        !s.ok())
+    QString target;
+    if (const StoreStatus s = beginWrite(lock, target); !s.ok())
         return s;
     if (lock.held())
         NewVersion::removeLeftovers(target);

@@ -14,6 +14,7 @@
 namespace tevran {
 
 class Dictionary;
+class FolderLock;
 
 /// The dictionary file TEVRAN.TXT: making sure it exists, reading it whole, appending one
 /// line, and rewriting it whole safely. Remembers the identity of the file it last read or
@@ -95,6 +96,9 @@ public:
 
 private:
     StoreStatus checkUnchanged() const;
+    /// How every write begins: a link planted by another user is refused, the file the path
+    /// names is found (target), and the folder's lock is taken.
+    StoreStatus beginWrite(FolderLock &lock, QString &target) const;
     /// Carries what another program appended to the version a rewrite replaced, since
     /// checkedSize, to the end of the file; returns the old version's size now.
     qint64 carryOver(const os::File &oldVersion, qint64 checkedSize);
