@@ -10,6 +10,7 @@
 #include "dictionary.h"
 #include "dictionaryfile.h"
 #include "entrystore.h"
+#include "failingnew.h"
 #include "faultsupport.h"
 
 #include <QFile>
@@ -31,40 +32,6 @@ using namespace Qt::StringLiterals;
 using faults::entries;
 using faults::readFile;
 using faults::writeFile;
-
-namespace {
-
-// Allocations this test makes fail, while it asks for it: those of a multiple of a number of
-// bytes, or those of at least a number of bytes.
-std::atomic<std::size_t> g_failMultiplesOf{0};
-std::atomic<std::size_t> g_failFrom{0};
-std::atomic<int> g_refused{0};
-
-} // namespace
-
-void *operator new(std::size_t size)
-{
-    const std::size_t multiple = g_failMultiplesOf.load(std::memory_order_relaxed);
-    const std::size_t from = g_failFrom.load(std::memory_order_relaxed);
-    if ((multiple != 0 && size >= multiple && size % multiple == 0) ||
-        (from != 0 && size >= from)) {
-        g_refused.fetch_add(1, std::memory_order_relaxed);
-        throw std::bad_alloc();
-    }
-    if (void *p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-void operator delete(void *p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void *p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 class LoadGuardsTest : public QObject
 {
@@ -225,15 +192,14 @@ void LoadGuardsTest::outOfMemoryAtLoad()
     QVERIFY(writeFile(file(), content));
 
     EntryStore store(file());
-    g_refused = 0;
+    // Sorting asks for arrays of a multiple of the entries; reading, for large pieces.
     if (whileSorting)
-        g_failMultiplesOf = Words;
+        failingnew::failAllocations(Words, 0);
     else
-        g_failFrom = 32 * 1024;
+        failingnew::failAllocations(0, 32 * 1024);
     const EntryStore::LoadReport report = store.load();
-    g_failMultiplesOf = 0;
-    g_failFrom = 0;
-    QVERIFY(g_refused > 0);
+    failingnew::stopFailing();
+    QVERIFY(failingnew::refused() > 0);
     QCOMPARE(report.status.error, StoreError::OutOfMemory);
     QCOMPARE(report.linesRead, 0);
     QVERIFY(!store.readWhole());

@@ -7,6 +7,7 @@
 // the suite, and memory running out while start-up reads or sorts.
 
 #include "detailsbox.h"
+#include "failingnew.h"
 #include "faultsupport.h"
 #include "windowfixture.h"
 
@@ -28,40 +29,6 @@
 
 using namespace tevran;
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// Allocations this test makes fail while it asks for it: those of a multiple of a number of
-// bytes, or those of at least a number of bytes.
-std::atomic<std::size_t> g_failMultiplesOf{0};
-std::atomic<std::size_t> g_failFrom{0};
-std::atomic<int> g_refused{0};
-
-} // namespace
-
-void *operator new(std::size_t size)
-{
-    const std::size_t multiple = g_failMultiplesOf.load(std::memory_order_relaxed);
-    const std::size_t from = g_failFrom.load(std::memory_order_relaxed);
-    if ((multiple != 0 && size >= multiple && size % multiple == 0) ||
-        (from != 0 && size >= from)) {
-        g_refused.fetch_add(1, std::memory_order_relaxed);
-        throw std::bad_alloc();
-    }
-    if (void *p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-void operator delete(void *p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void *p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace {
 
@@ -223,16 +190,15 @@ void TestGuards::outOfMemoryAtStartUp()
     QVERIFY(folder.writeLines(lines));
     const QByteArray old = folder.bytes();
     WindowFixture f(folder.path());
-    g_refused = 0;
+    // Sorting asks for arrays of a multiple of the entries; reading, for large pieces.
     if (whileSorting)
-        g_failMultiplesOf = Words;
+        failingnew::failAllocations(Words, 0);
     else
-        g_failFrom = 32 * 1024;
+        failingnew::failAllocations(0, 32 * 1024);
     const bool shown = f.show();
-    g_failMultiplesOf = 0;
-    g_failFrom = 0;
+    failingnew::stopFailing();
     QVERIFY(shown);
-    QVERIFY(g_refused > 0);
+    QVERIFY(failingnew::refused() > 0);
     const QStringList messages = f.toolkit.messages();
     QCOMPARE(messages.size(), 1);
     QVERIFY2(messages.first().contains(u"Bellek yetmedi"_s), qPrintable(messages.first()));
