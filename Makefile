@@ -29,8 +29,10 @@ run: build
 	@if [ ! -d "$(DIR)" ]; then echo "Klasör bulunamadı: $(DIR)" >&2; exit 1; fi
 	@cd "$(DIR)" && exec "$(abspath $(BUILD))/app/tevran"
 
-# The Linux tests, then the Windows build's under Wine; both run whatever the other's outcome.
-test: build windows
+# Both builds side by side (Qt for Windows, built once, takes longest), then the Linux tests
+# and the Windows build's under Wine; both run whatever the other's outcome.
+test:
+	@$(MAKE) --no-print-directory -j2 build windows
 	@status=0; \
 	(cd $(BUILD) && ctest --output-on-failure -j $(JOBS)) || status=1; \
 	(cd $(WINDOWS_BUILD) && ctest --output-on-failure -j $(JOBS)) || status=1; \
