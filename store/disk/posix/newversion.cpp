@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -127,16 +128,24 @@ StoreStatus NewVersion::open(bool keepTargetsAttributes)
 StoreStatus NewVersion::write(QByteArrayView bytes)
 {
     const int fd = asFd(m_handle);
-    if (const int e = os::writeAll(fd, bytes); e != 0)
-        return fromErrno(e);
-    m_written += bytes.size();
-    // The disk starts on what is written while the rest is still being put together, so that
-    // the sync at the end waits for the last stretch only, not for the whole file.
+    // A run of lines held side by side can be tens of megabytes; it goes out in pieces the
+    // page cache takes well, and the disk starts on each stretch of the file while the rest is
+    // still being written, so that the sync at the end waits for the last stretch only. One
+    // large write followed by one large hint makes the hint wait for the disk instead.
+    constexpr qsizetype Piece = 1 << 20;
     constexpr std::int64_t WritebackStretch = 4 << 20;
-    if (m_written - m_handedOver >= WritebackStretch) {
-        // Only a hint: the sync checks the outcome of every byte.
-        (void)::sync_file_range(fd, m_handedOver, m_written - m_handedOver, SYNC_FILE_RANGE_WRITE);
-        m_handedOver = m_written;
+    for (qsizetype done = 0; done < bytes.size();) {
+        const QByteArrayView piece = bytes.sliced(done, std::min(Piece, bytes.size() - done));
+        if (const int e = os::writeAll(fd, piece); e != 0)
+            return fromErrno(e);
+        done += piece.size();
+        m_written += piece.size();
+        if (m_written - m_handedOver >= WritebackStretch) {
+            // Only a hint: the sync checks the outcome of every byte.
+            (void)::sync_file_range(fd, m_handedOver, m_written - m_handedOver,
+                                    SYNC_FILE_RANGE_WRITE);
+            m_handedOver = m_written;
+        }
     }
     return {};
 }
