@@ -53,6 +53,7 @@ windows: windows-qt
 	@cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 
 bench-build: setup
+	@sh scripts/setup.sh --bench
 	@cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTEVRAN_BUILD_BENCH=ON -DBUILD_TESTING=OFF >/dev/null
 	@cmake --build build-bench -j $(JOBS)
 

@@ -3,7 +3,9 @@
 
 #include "gendict.h"
 
+#include <QFile>
 #include <QSaveFile>
+#include <algorithm>
 #include <array>
 #include <iterator>
 #include <vector>
@@ -308,6 +310,11 @@ LineKind Generator::appendLine(QByteArray &out)
 
 QByteArray generate(qsizetype n, std::uint64_t seed, Layout layout)
 {
+    return generate(n, seed, layout, {});
+}
+
+QByteArray generate(qsizetype n, std::uint64_t seed, Layout layout, const QList<QByteArray> &words)
+{
     Generator generator(seed);
     QByteArray text;
     text.reserve(n * 80);
@@ -325,11 +332,21 @@ QByteArray generate(qsizetype n, std::uint64_t seed, Layout layout)
     addLines(TenThousandWord, namedEntries(n, TenThousandEntries), true);
     addLines(ThousandWord, namedEntries(n, ThousandEntries), true);
     QByteArray word;
+    const bool listed = std::any_of(words.begin(), words.end(), [](const QByteArray &w) {
+        return !w.isEmpty() && w != TenThousandWord && w != ThousandWord;
+    });
+    qsizetype nextListed = 0;
     while (qsizetype(starts.size()) < n) {
-        do {
-            word.clear();
-            generator.appendWord(word);
-        } while (!seen.insert(word));
+        if (listed) {
+            do {
+                word = words[nextListed++ % words.size()];
+            } while (word.isEmpty() || word == TenThousandWord || word == ThousandWord);
+        } else {
+            do {
+                word.clear();
+                generator.appendWord(word);
+            } while (!seen.insert(word));
+        }
         addLines(word, generator.entriesOfWord(), false);
     }
     starts.push_back(std::uint32_t(text.size()));
@@ -366,12 +383,13 @@ QByteArray generate(qsizetype n, std::uint64_t seed, Layout layout)
     return out;
 }
 
-QString writeFile(qsizetype n, const QString &path, std::uint64_t seed, Layout layout)
+QString writeFile(qsizetype n, const QString &path, std::uint64_t seed, Layout layout,
+                  const QList<QByteArray> &words)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return file.errorString();
-    const QByteArray bytes = generate(n, seed, layout);
+    const QByteArray bytes = generate(n, seed, layout, words);
     if (file.write(bytes) != bytes.size()) {
         const QString reason = file.errorString();
         file.cancelWriting();
@@ -380,6 +398,23 @@ QString writeFile(qsizetype n, const QString &path, std::uint64_t seed, Layout l
     if (!file.commit())
         return file.errorString();
     return {};
+}
+
+QList<QByteArray> readWordList(const QString &path, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = file.errorString();
+        return {};
+    }
+    QList<QByteArray> words;
+    for (QByteArray &line : file.readAll().split('\n')) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (!line.isEmpty())
+            words.append(std::move(line));
+    }
+    return words;
 }
 
 } // namespace tevran::gendict

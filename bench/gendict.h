@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
 #include <cstdint>
 
@@ -87,9 +88,20 @@ inline constexpr int RecentShare = 100;
 /// entriesOfWord and the two named words).
 QByteArray generate(qsizetype n, std::uint64_t seed = 1254, Layout layout = Layout::Buckets);
 
+/// The same, with the head words taken from a list of real words (Windows-1254 upper case) in
+/// the list's order, from its start again once every word is used, so that a file larger than
+/// the list repeats its words; each word gets entriesOfWord() entries as above, and the two
+/// named words their own. Empty words and the named words themselves in the list are skipped.
+/// An empty list gives generate()'s own words.
+QByteArray generate(qsizetype n, std::uint64_t seed, Layout layout, const QList<QByteArray> &words);
+
 /// Writes N generated lines to a file, replacing it only once it is complete. Returns an empty
 /// text on success, else the reason.
 QString writeFile(qsizetype n, const QString &path, std::uint64_t seed = 1254,
-                  Layout layout = Layout::Buckets);
+                  Layout layout = Layout::Buckets, const QList<QByteArray> &words = {});
+
+/// The words of a list file: one word a line (LF or CR LF), Windows-1254, blank lines left out.
+/// Empty with the reason in *error when the file cannot be read.
+QList<QByteArray> readWordList(const QString &path, QString *error);
 
 } // namespace tevran::gendict

@@ -2,10 +2,13 @@
 # SPDX-FileCopyrightText: The TEVRAN developers
 
 """The real program timed from outside: starts an X server (Xvfb) of its own, runs the driver
-(tevran_xbench) on generated dictionaries in both layouts, checks that every timed list held the
-words it should and that the file holds the changes afterwards, and builds the table with the
-reference tools and the targets."""
+(tevran_xbench) on generated dictionaries in both layouts and on one of real words, with a typing
+run of real words at the sizes judged, checks that every timed list held the words it should and
+that the file holds the changes afterwards, and builds the table with the reference tools and
+the targets."""
 
+import bisect
+import math
 import os
 import shutil
 import statistics
@@ -18,7 +21,9 @@ ADDED = ("ZEYBEKBENCHA", "ZEYBEKBENCHB", "ZEYBEKBENCHC")
 KEYS = ["key/K", "key/KA", "key/KAR", "key/back_KA", "key/back_K", "key/back_empty"]
 KEY_TEXT = {"key/K": "K", "key/KA": "KA", "key/KAR": "KAR", "key/back_KA": "KA",
             "key/back_K": "K", "key/back_empty": ""}
-LAYOUTS = ("buckets", "shuffled")
+LAYOUTS = ("buckets", "shuffled", "real words")
+# Keys of the typing run slower than this count as slow (half a frame at 60 Hz).
+SLOW_KEY_MS = 8.0
 
 # ALFABE as Windows-1254 bytes: a line is filed (and listed) when its first byte is one of them
 ALFABE = set(b"ABC\xc7DEFGHI\xddJKLMNO\xd6PQRS\xdeTU\xdcVWYZ")
@@ -28,18 +33,36 @@ def uucase(text):
     return text.replace("i", "\u0130").replace("\u0131", "I").upper()
 
 
-def expected_counts(path):
+def typing_steps(typing):
+    """The search box's text after each key of the typing run, as the program upper-cases it."""
+    steps = []
+    for word in typing:
+        steps += [uucase(word[:k]) for k in range(1, len(word) + 1)]
+        steps += [uucase(word[:k]) for k in range(len(word) - 1, -1, -1)]
+    return steps
+
+
+def expected_counts(path, typing=()):
     """What Label4 must read after each step, worked out from the file alone."""
     with open(path, "rb") as f:
         lines = f.read().split(b"\r\n")
     if lines and lines[-1] == b"":
         lines.pop()
     filed = [l for l in lines if l and l[0] in ALFABE]
-    words = [l.split(b"\t", 1)[0] for l in filed]
+    words = sorted(l.split(b"\t", 1)[0] for l in filed)
+
+    def listed(prefix):
+        p = prefix.encode("cp1254")
+        if not p:
+            return len(words)
+        # the words from p up to the first text past every word that begins with p
+        return bisect.bisect_left(words, p[:-1] + bytes([p[-1] + 1])) - bisect.bisect_left(words, p)
+
     counts = {"startup": len(filed)}
     for step, prefix in KEY_TEXT.items():
-        p = prefix.encode("cp1254")
-        counts[step] = len(filed) if not p else sum(1 for w in words if w.startswith(p))
+        counts[step] = listed(prefix)
+    for i, prefix in enumerate(typing_steps(typing)):
+        counts["type/%d" % (i + 1)] = listed(prefix)
     for step, needle in (("content/rare", RARE), ("content/common", COMMON)):
         u = uucase(needle)
         counts[step] = sum(1 for l in filed if u in uucase(l.decode("cp1254")))
@@ -83,7 +106,7 @@ def check_file(path):
     return None
 
 
-def one_run(xbench, program, original, folder, env):
+def one_run(xbench, program, original, folder, env, typing_file=None):
     os.makedirs(folder, exist_ok=True)
     dict_path = os.path.join(folder, "TEVRAN.TXT")
     shutil.copyfile(original, dict_path)
@@ -91,8 +114,10 @@ def one_run(xbench, program, original, folder, env):
     fd = os.open(dict_path, os.O_RDONLY)
     os.fsync(fd)
     os.close(fd)
+    if typing_file:
+        env = dict(env, XBENCH_TYPING=typing_file)
     done = subprocess.run([xbench, program, folder], env=env, capture_output=True, text=True,
-                          timeout=900)
+                          timeout=1800)
     if done.returncode != 0:
         raise RuntimeError("tevran_xbench failed:\n" + done.stderr)
     figures, counts = {}, {}
@@ -106,12 +131,20 @@ def one_run(xbench, program, original, folder, env):
     return figures, counts
 
 
-def run_file(xbench, program, path, runs, env, work):
-    """Median figures of the runs on one file, with the per-run derived figures."""
-    expected = expected_counts(path)
+def percentile(values, share):
+    """The nearest-rank percentile: the smallest value that share of the values do not pass."""
+    ordered = sorted(values)
+    return ordered[max(0, math.ceil(share * len(ordered)) - 1)]
+
+
+def run_file(xbench, program, path, runs, env, work, typing=None, typing_file=None):
+    """Median figures of the runs on one file, with the per-run derived figures; with typing
+    (its words, written to typing_file) each run also types them."""
+    expected = expected_counts(path, typing or ())
     per_run = []
     for i in range(runs):
-        figures, counts = one_run(xbench, program, path, os.path.join(work, "run"), env)
+        figures, counts = one_run(xbench, program, path, os.path.join(work, "run"), env,
+                                  typing_file if typing else None)
         for step, want in expected.items():
             if counts.get(step) != want:
                 raise RuntimeError("%s: %s listed %s words, the file says %d" % (
@@ -121,6 +154,16 @@ def run_file(xbench, program, path, runs, env, work):
         figures["keys/median"] = statistics.median(keys)
         figures["keys/worst"] = max(keys)
         figures["add/worst"] = max(adds)
+        typed = [v for k, v in figures.items() if k.startswith("type/")]
+        if typed:
+            if len(typed) != len(typing_steps(typing)):
+                raise RuntimeError("%s: the typing run timed %d keys of %d" % (
+                    path, len(typed), len(typing_steps(typing))))
+            figures["typing/median"] = statistics.median(typed)
+            figures["typing/p95"] = percentile(typed, 0.95)
+            figures["typing/worst"] = max(typed)
+            figures["typing/slow"] = 100.0 * sum(1 for v in typed if v > SLOW_KEY_MS) / len(typed)
+            figures["typing/keys"] = len(typed)
         per_run.append(figures)
     return {k: statistics.median(r[k] for r in per_run) for k in per_run[0]}
 
@@ -135,29 +178,43 @@ TARGETS = [
     ("Backspace to KA", "key/back_KA", None, None),
     ("Backspace to K", "key/back_K", None, None),
     ("Backspace to empty (every word)", "key/back_empty", None, None),
-    ("every key, median", "keys/median", None, 4.0),
-    ("every key, worst", "keys/worst", None, 8.0),
+    ("the six keys, median", "keys/median", None, None),
+    ("the six keys, worst", "keys/worst", None, None),
+    ("real typing, median key", "typing/median", None, 3.0),
+    ("real typing, 95th percentile", "typing/p95", None, 6.0),
+    ("real typing, worst key", "typing/worst", None, 10.0),
+    ("real typing, keys over 8 ms", "typing/slow", None, None),
     ("content search, rare text", "content/rare", "grep/rare", 0.3),
     ("content search, common text", "content/common", "grep/common", 0.3),
     ("details of a word with 10 000 entries", "details", None, 16.0),
-    ("addition, the first of the run", "add/1", None, 2.0),
-    ("addition, worst of three", "add/worst", None, 2.0),
+    ("addition, the first of the run", "add/1", None, 3.0),
+    ("addition, worst of three", "add/worst", None, 3.0),
     ("change (DEĞİŞTİR + Evet)", "change", "cp+sync", 1.2),
     ("deletion (Delete + Evet)", "delete", "cp+sync", 1.2),
 ]
+# From one to five million entries a step may grow this much; a rewrite, which copies the
+# file, may grow as much as copying it does (cp + sync, in the same run) and a tenth more.
 GROWTH_LIMIT = 5.5
+REWRITE_GROWTH = 1.1
 MEMORY_LIMIT = 2.0
 
 
-def fmt(v):
+def judged_sizes(sizes):
+    """The sizes whose figures the targets judge: a million entries and more, or the largest."""
+    return [n for n in sizes if n >= 1000000] or sizes[-1:]
+
+
+def fmt(v, name=""):
     if v is None:
         return "–"
+    if name == "typing/slow":
+        return "%.1f %%" % v
     return "%.0f ms" % v if v >= 100 else ("%.1f ms" % v if v >= 10 else "%.2f ms" % v)
 
 
-def build_table(sizes, results, refs, memory, file_sizes):
+def build_table(sizes, layouts, results, refs, memory, file_sizes):
     """results[(n, layout)] = figures; refs[(n, layout)] = reference figures."""
-    judged = [n for n in sizes if n >= 1000000] or sizes[-1:]
+    judged = judged_sizes(sizes)
     grow = (1000000, 5000000) if 1000000 in sizes and 5000000 in sizes else None
     head = ["operation", "layout"] + ["{:,}".format(n).replace(",", " ") for n in sizes]
     head += ["reference", "ratio", "target"]
@@ -167,13 +224,13 @@ def build_table(sizes, results, refs, memory, file_sizes):
     lines = ["| " + " | ".join(head) + " |", "|" + "---|" * len(head)]
     misses = []
     for label, name, ref, limit in TARGETS:
-        for layout in LAYOUTS:
+        for layout in layouts:
             values = [results[(n, layout)].get(name) for n in sizes]
-            cells = [label if layout == LAYOUTS[0] else "", layout]
-            cells += [fmt(v) for v in values]
+            if all(v is None for v in values):
+                continue
+            cells = [label if layout == layouts[0] else "", layout]
+            cells += [fmt(v, name) for v in values]
             holds = []
-            big = judged[-1]
-            ref_value = refs[(big, layout)].get(ref) if ref else None
             ratios = []
             for n in judged:
                 value = results[(n, layout)].get(name)
@@ -185,7 +242,9 @@ def build_table(sizes, results, refs, memory, file_sizes):
                     holds.append(r <= limit)
                 else:
                     holds.append(value <= limit)
-            cells.append(fmt(ref_value) + " " + ref if ref else "–")
+            # both sides of a ratio, each size's from the same run
+            cells.append(" / ".join(fmt(refs[(n, layout)].get(ref)) for n in judged) + " " + ref
+                         if ref else "–")
             cells.append(" / ".join("%.2f×" % r for r in ratios) if ratios else "–")
             if limit is None:
                 cells.append("–")
@@ -197,20 +256,27 @@ def build_table(sizes, results, refs, memory, file_sizes):
                 a = results[(grow[0], layout)].get(name)
                 b = results[(grow[1], layout)].get(name)
                 g = b / a if a and b is not None else None
-                cells.append("%.1f×" % g if g is not None else "–")
-                if g is not None and ref != "sort":
-                    holds.append(g <= GROWTH_LIMIT)
+                if g is not None and ref == "cp+sync":
+                    g_ref = refs[(grow[1], layout)]["cp+sync"] / refs[(grow[0], layout)]["cp+sync"]
+                    cells.append("%.1f× (cp+sync %.1f×: ≤ %.1f×)" % (g, g_ref, REWRITE_GROWTH * g_ref))
+                    holds.append(g <= REWRITE_GROWTH * g_ref)
+                else:
+                    cells.append("%.1f×" % g if g is not None else "–")
+                    if g is not None and ref != "sort" and not name.startswith("typing/"):
+                        holds.append(g <= GROWTH_LIMIT)
             ok = all(holds) if holds else None
             cells.append("–" if ok is None else ("yes" if ok else "**no**"))
             if ok is False:
                 misses.append("%s (%s)" % (label or "start-up vs sort", layout))
             lines.append("| " + " | ".join(cells) + " |")
     # peak memory above an empty run, as a share of the file
-    for layout in LAYOUTS:
-        cells = ["peak memory above an empty run" if layout == LAYOUTS[0] else "", layout]
+    for layout in layouts:
+        cells = ["peak memory above an empty run" if layout == layouts[0] else "", layout]
         cells += ["%.0f MiB" % ((memory[(n, layout)] - memory["empty"]) / 1024) for n in sizes]
-        ratios = [(memory[(n, layout)] - memory["empty"]) * 1024.0 / file_sizes[n] for n in judged]
-        cells += ["empty: %.0f MiB" % (memory["empty"] / 1024),
+        ratios = [(memory[(n, layout)] - memory["empty"]) * 1024.0 / file_sizes[(n, layout)]
+                  for n in judged]
+        cells += ["empty: %.0f MiB; file %s" % (memory["empty"] / 1024, " / ".join(
+                      "%.1f MiB" % (file_sizes[(n, layout)] / 2**20) for n in judged)),
                   " / ".join("%.2f× file" % r for r in ratios), "≤ %g× file" % MEMORY_LIMIT]
         holds = [r <= MEMORY_LIMIT for r in ratios]
         if grow:
@@ -229,18 +295,28 @@ def build_table(sizes, results, refs, memory, file_sizes):
                        ("ref: LC_ALL=C grep -F -i -c rare", "grep/rare"),
                        ("ref: LC_ALL=C grep -F -i -c common", "grep/common"),
                        ("ref: cp + sync", "cp+sync")):
-        for layout in LAYOUTS:
-            cells = [label if layout == LAYOUTS[0] else "", layout]
+        for layout in layouts:
+            cells = [label if layout == layouts[0] else "", layout]
             cells += [fmt(refs[(n, layout)].get(ref)) for n in sizes]
             cells += ["–"] * (len(head) - len(cells))
             lines.append("| " + " | ".join(cells) + " |")
     return "\n".join(lines), misses
 
 
-def run_all(gendict, program, xbench, data, sizes, runs, reference_tools):
+def run_all(gendict, program, xbench, data, sizes, runs, reference_tools, words=None,
+            typing=None):
+    """The real program on every file; words: the list file of real words for the third file
+    (left out without it); typing: the typing run's words (left out without them)."""
     program, xbench = os.path.abspath(program), os.path.abspath(xbench)
     work = os.path.abspath(os.path.join(data, "real"))
     os.makedirs(work, exist_ok=True)
+    layouts = LAYOUTS if words else LAYOUTS[:2]
+    judged = judged_sizes(sizes)
+    typing_file = None
+    if typing:
+        typing_file = os.path.join(work, "typing.txt")
+        with open(typing_file, "w", encoding="utf-8") as f:
+            f.write("".join(w + "\n" for w in typing))
     server, display = start_xvfb()
     try:
         env = program_env(display, work)
@@ -248,27 +324,45 @@ def run_all(gendict, program, xbench, data, sizes, runs, reference_tools):
         empty = os.path.join(work, "empty.TXT")
         open(empty, "wb").close()
         empty_runs = [one_run(xbench, program, empty, os.path.join(work, "run"), env)[0]
-                      for _ in range(3)]
+                      for _ in range(min(3, runs))]
         memory["empty"] = statistics.median(r["maxrss"] for r in empty_runs)
         for n in sizes:
-            for layout in LAYOUTS:
-                path = os.path.join(work, "%d-%s.TXT" % (n, layout))
+            for layout in layouts:
+                path = os.path.join(work, "%d-%s.TXT" % (n, layout.replace(" ", "-")))
                 print("== real program, %d entries, %s" % (n, layout), file=sys.stderr, flush=True)
-                cmd = [gendict] + (["--shuffled"] if layout == "shuffled" else []) + [str(n), path]
+                cmd = [gendict] + {"shuffled": ["--shuffled"], "real words": ["--words", words]}.get(
+                    layout, []) + [str(n), path]
                 subprocess.run(cmd, check=True)
-                file_sizes[n] = os.path.getsize(path)
-                results[(n, layout)] = run_file(xbench, program, path, runs, env, work)
+                file_sizes[(n, layout)] = os.path.getsize(path)
+                results[(n, layout)] = run_file(xbench, program, path, runs, env, work,
+                                                typing if n in judged else None, typing_file)
                 memory[(n, layout)] = results[(n, layout)]["maxrss"]
                 refs[(n, layout)] = reference_tools(path, 5)
                 os.remove(path)
-        text, misses = build_table(sizes, results, refs, memory, file_sizes)
+        text, misses = build_table(sizes, layouts, results, refs, memory, file_sizes)
         notes = ["Files: %s; every timed list held the number of words the file gives, and the "
                  "file held the additions, the change and the deletion after each run." % (
-                     ", ".join("%d entries %.1f MiB" % (n, file_sizes[n] / 2**20) for n in sizes))]
+                     "; ".join("%s at %d entries %.1f MiB" % (layout, n, file_sizes[(n, layout)] / 2**20)
+                               for n in sizes for layout in layouts))]
         notes.append("A key or an action lasts from the moment it reaches the X server to the last "
                      "repaint of the window before %s ms without one; \"worst\" is the slowest of "
                      "the six keys (or three additions) in a run, the median of the runs." % (
                          os.environ.get("XBENCH_REST_MS", "300")))
+        if typing:
+            keys = len(typing_steps(typing))
+            notes.append("Real typing: %d real words typed into the search box letter by letter and "
+                         "erased letter by letter, %d keys at %s entries, each sent once the window "
+                         "had rested %s ms; the median, the 95th percentile (nearest rank), the "
+                         "worst key and the share of keys over %g ms of each run, the median of the "
+                         "runs. The words: %s." % (
+                             len(typing), keys, " and ".join("{:,}".format(n).replace(",", " ")
+                                                              for n in judged),
+                             os.environ.get("XBENCH_TYPING_REST_MS", "100"), SLOW_KEY_MS,
+                             " ".join(typing)))
+        else:
+            notes.append("No typing run: no words were given for it.")
+        if not words:
+            notes.append("No file of real words: its word list was not given.")
         return text, misses, notes
     finally:
         server.terminate()

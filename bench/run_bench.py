@@ -17,6 +17,7 @@ import sys
 import time
 
 import realprogram
+import realwords
 
 # Content-search texts, as the generator plants them (Windows-1254, lower case).
 RARE = "kehribar"
@@ -37,6 +38,10 @@ def parse_args():
     p.add_argument("--real-sizes", default="100000,1000000",
                    help="entries of the dictionaries the real program is timed on")
     p.add_argument("--runs", type=int, default=5, help="runs of the real program per file")
+    p.add_argument("--words", choices=("hunspell", "gendict", "none"), default="hunspell",
+                   help="where the real program's third file and its typing run take their words: "
+                   "Debian's hunspell-tr (real Turkish words), gendict's own (a quick check that "
+                   "needs no package) or nowhere (two files, no typing run)")
     p.add_argument("--out", help="also write the table to this file")
     return p.parse_args()
 
@@ -233,8 +238,47 @@ def table(sizes, figures, memory, file_sizes):
     return "\n".join(lines), misses
 
 
+def word_sources(choice, gendict, data):
+    """(word list file, typing words) for the real program, or (None, None)."""
+    if choice == "none":
+        return None, None
+    folder = os.path.join(data, "words")
+    os.makedirs(folder, exist_ok=True)
+    list_path = os.path.join(folder, choice + ".txt")
+    typing_path = os.path.join(folder, choice + "-typing.txt")
+    if choice == "hunspell":
+        if not realwords.available():
+            sys.exit("%s is missing: `make bench` installs the %s package (scripts/setup.sh "
+                     "--bench)" % (realwords.DIC, realwords.PACKAGE))
+        fresh = all(os.path.exists(p) and os.path.getmtime(p) >= os.path.getmtime(realwords.DIC)
+                    for p in (list_path, typing_path))
+        if not fresh:
+            print("== real words from %s" % realwords.DIC, file=sys.stderr, flush=True)
+            realwords.write(list_path, typing_path)
+    else:
+        # the head words of a small generated file, and three of them typed as a user would
+        sample = os.path.join(folder, "gendict-sample.TXT")
+        run([gendict, "20000", sample, "7"])
+        with open(sample, "rb") as f:
+            heads = [l.split(b"\t", 1)[0] for l in f.read().split(b"\r\n") if l]
+        with open(list_path, "wb") as f:
+            f.write(b"".join(w + b"\n" for w in dict.fromkeys(heads)))
+        typed = [w.decode("cp1254") for w in heads if 3 <= len(w) <= 6][:3]
+        lower = [w.replace("I", "\u0131").replace("\u0130", "i").lower() for w in typed]
+        with open(typing_path, "w", encoding="utf-8") as f:
+            f.write("".join(w + "\n" for w in lower))
+    with open(typing_path, encoding="utf-8") as f:
+        return list_path, [w for w in f.read().split("\n") if w]
+
+
+def load():
+    with open("/proc/loadavg") as f:
+        return " ".join(f.read().split()[:3])
+
+
 def main():
     args = parse_args()
+    load_at_start = load()
     sizes = [int(s) for s in args.sizes.split(",")]
     os.makedirs(args.data, exist_ok=True)
     figures, memory, file_sizes = {}, {}, {}
@@ -264,9 +308,10 @@ def main():
     real_text, real_misses, real_notes = "", [], []
     if args.program and args.xbench:
         real_sizes = [int(s) for s in args.real_sizes.split(",")]
+        words, typing = word_sources(args.words, args.gendict, args.data)
         real_text, real_misses, real_notes = realprogram.run_all(
             args.gendict, args.program, args.xbench, args.data, real_sizes, args.runs,
-            reference_tools)
+            reference_tools, words, typing)
 
     text, misses = table(sizes, figures, memory, file_sizes)
     big = sizes[-1]
@@ -276,8 +321,9 @@ def main():
             if line.startswith("model name"):
                 cpu = line.split(":", 1)[1].strip()
                 break
-    machine = "%d cores (nproc), %s; file at %d entries: %.1f MiB" % (
-        len(os.sched_getaffinity(0)), cpu, sizes[-1], file_sizes[sizes[-1]] / 2**20)
+    machine = ("Run of %s on %d cores (nproc), %s; load average (1, 5, 15 min) %s at the start, "
+               "%s at the end.") % (time.strftime("%Y-%m-%d %H:%M"), len(os.sched_getaffinity(0)),
+                                    cpu, load_at_start, load())
     counts = []
     for kind in ("rare", "common"):
         found = [figures[big].get(p + "/content/" + kind + "/found") for p in ("window", "store")]
@@ -285,7 +331,7 @@ def main():
         if found:
             counts.append("%s text: grep counted %d lines, the content search listed %d" % (
                 kind, figures[big]["grep/" + kind + "/count"], found[0]))
-    report = ""
+    report = machine + "\n\n"
     if real_text:
         report += "The real program, timed from outside under Xvfb (medians of %d runs):\n\n%s\n\n" % (
             args.runs, real_text)
@@ -293,7 +339,8 @@ def main():
         report += ("\nReal-program targets missed: " + ", ".join(real_misses) + "\n") if real_misses \
             else "\nEvery real-program target holds.\n"
         report += "\nIn-process breakdown (Google Benchmark, offscreen):\n\n"
-    report += "%s\n\n%s\n" % (text, machine)
+    report += "%s\n\nIn-process file at %d entries: %.1f MiB.\n" % (text, big,
+                                                                  file_sizes[big] / 2**20)
     if counts:
         report += "\nAt %d entries, %s.\n" % (big, "; ".join(counts))
     report += ("\nIn-process targets missed: " + ", ".join(misses) + "\n") if misses \

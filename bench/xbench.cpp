@@ -11,6 +11,11 @@
 // while). Prints one line per step, "name milliseconds count", the count being the last
 // "Kelime Sayısı" the program reported for that step (or -1), then "maxrss KiB" of the ended
 // program from wait4. Exits 1 with a reason on stderr when a step cannot be done.
+//
+// With XBENCH_TYPING naming a file of words (UTF-8, lower case, one a line), each word is also
+// typed into the search box letter by letter and erased letter by letter after the six keys,
+// each key a step "type/N" (N counting from 1 over the whole run), the next key sent once the
+// window has rested XBENCH_TYPING_REST_MS (100 ms unless set), about a brisk typist's pace.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -24,6 +29,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
+#include <map>
 #include <poll.h>
 #include <string>
 #include <sys/resource.h>
@@ -49,6 +56,7 @@ pid_t g_child = -1;
 int g_errFd = -1;
 std::string g_errBuffer;
 long long g_lastCount = -1;
+std::map<KeySym, KeyCode> g_bound; // Turkish letters the keyboard map lacked, on spare codes
 
 double nowMs()
 {
@@ -185,7 +193,8 @@ double waitRest(double since, const char *step, bool boxGone = false)
 
 void key(KeySym sym, bool shift = false, bool control = false)
 {
-    const KeyCode code = XKeysymToKeycode(g_dpy, sym);
+    const auto bound = g_bound.find(sym);
+    const KeyCode code = bound != g_bound.end() ? bound->second : XKeysymToKeycode(g_dpy, sym);
     if (!code)
         fail("a key the keyboard map lacks");
     const KeyCode shiftCode = XKeysymToKeycode(g_dpy, XK_Shift_L);
@@ -265,6 +274,106 @@ void timedYes(const char *name)
     focus(g_main);
 }
 
+// The keysym of a lower-case letter: Latin-1 ones are the characters themselves, the Turkish
+// letters beyond it have keysyms of their own.
+KeySym letterKeysym(char32_t c)
+{
+    switch (c) {
+    case U'\u0131':
+        return XK_idotless;
+    case U'\u015f':
+        return XK_scedilla;
+    case U'\u011f':
+        return XK_gbreve;
+    default:
+        return c < 0x100 ? KeySym(c) : KeySym(0x01000000 | c);
+    }
+}
+
+std::vector<char32_t> decodeUtf8(const std::string &text)
+{
+    std::vector<char32_t> out;
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char b = static_cast<unsigned char>(text[i]);
+        const int more = b < 0x80 ? 0 : b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
+        char32_t c = more == 0 ? b : b & (0x3F >> more);
+        for (int k = 1; k <= more && i + std::size_t(k) < text.size(); ++k)
+            c = (c << 6) | (static_cast<unsigned char>(text[i + std::size_t(k)]) & 0x3F);
+        out.push_back(c);
+        i += std::size_t(more) + 1;
+    }
+    return out;
+}
+
+// The typing run's words as keysyms; every letter the keyboard map lacks is bound to a key code
+// that has no symbol, before the program starts, so that it reads the map with them.
+std::vector<std::vector<KeySym>> typingWords(const char *path)
+{
+    std::ifstream in(path);
+    if (!in)
+        fail("the typing run's word file cannot be read");
+    std::vector<std::vector<KeySym>> words;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty())
+            continue;
+        std::vector<KeySym> word;
+        for (char32_t c : decodeUtf8(line))
+            word.push_back(letterKeysym(c));
+        words.push_back(std::move(word));
+    }
+    int minCode, maxCode, perCode;
+    XDisplayKeycodes(g_dpy, &minCode, &maxCode);
+    KeySym *map = XGetKeyboardMapping(g_dpy, KeyCode(minCode), maxCode - minCode + 1, &perCode);
+    int spare = maxCode;
+    for (const auto &word : words) {
+        for (KeySym sym : word) {
+            if (XKeysymToKeycode(g_dpy, sym) || g_bound.count(sym))
+                continue;
+            const auto empty = [&](int code) {
+                for (int k = 0; k < perCode; ++k)
+                    if (map[(code - minCode) * perCode + k] != NoSymbol)
+                        return false;
+                return true;
+            };
+            while (spare >= minCode && !empty(spare))
+                --spare;
+            if (spare < minCode)
+                fail("no spare key code for a letter of the typing run");
+            KeySym both[2] = {sym, sym};
+            XChangeKeyboardMapping(g_dpy, spare, 2, both, 1);
+            g_bound[sym] = KeyCode(spare);
+            --spare;
+        }
+    }
+    XFree(map);
+    XSync(g_dpy, False);
+    return words;
+}
+
+// Types each word letter by letter and erases it letter by letter, timing every key.
+void typingRun(const std::vector<std::vector<KeySym>> &words)
+{
+    const int rest = g_restMs;
+    const char *typingRest = std::getenv("XBENCH_TYPING_REST_MS");
+    g_restMs = typingRest ? std::atoi(typingRest) : 100;
+    int n = 0;
+    char name[32];
+    for (const auto &word : words) {
+        for (KeySym sym : word) {
+            std::snprintf(name, sizeof name, "type/%d", ++n);
+            timedKey(name, sym);
+        }
+        for (std::size_t i = 0; i < word.size(); ++i) {
+            std::snprintf(name, sizeof name, "type/%d", ++n);
+            timedKey(name, XK_BackSpace);
+        }
+    }
+    g_restMs = rest;
+}
+
 void chooseWord(const char *word)
 {
     key(XK_F3);
@@ -316,6 +425,8 @@ int main(int argc, char **argv)
         fail("the X server has no XTEST extension");
     XSelectInput(g_dpy, DefaultRootWindow(g_dpy), SubstructureNotifyMask);
     XSync(g_dpy, False);
+    const char *typing = std::getenv("XBENCH_TYPING");
+    const auto words = typing && *typing ? typingWords(typing) : std::vector<std::vector<KeySym>>{};
 
     // the program's path as given, from the folder it runs in
     char *program = realpath(argv[1], nullptr);
@@ -355,6 +466,7 @@ int main(int argc, char **argv)
     timedKey("key/back_KA", XK_BackSpace);
     timedKey("key/back_K", XK_BackSpace);
     timedKey("key/back_empty", XK_BackSpace);
+    typingRun(words);
 
     // the details of the word with the most entries: Down from the search box chooses it
     const char *many = std::getenv("XBENCH_MANY_WORD");

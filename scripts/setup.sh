@@ -7,6 +7,7 @@
 #   scripts/setup.sh          build, tests, benchmarks, the program
 #   scripts/setup.sh --fuzz   the same, plus clang and libFuzzer
 #   scripts/setup.sh --windows  the same, plus the Windows build's (windows.txt)
+#   scripts/setup.sh --bench  the same, plus what `make bench` alone needs
 # The packages are listed in scripts/packages/, one file a kind of build.
 set -eu
 LISTS="$(dirname "$0")/packages"
@@ -22,6 +23,9 @@ packages_of() { # list purpose...
 PACKAGES=$(packages_of linux.txt build check develop)
 if [ "${1:-}" = "--fuzz" ]; then
     PACKAGES="$PACKAGES $(packages_of linux.txt fuzz)"
+fi
+if [ "${1:-}" = "--bench" ]; then
+    PACKAGES="$PACKAGES $(packages_of linux.txt bench)"
 fi
 if [ "${1:-}" = "--windows" ]; then
     PACKAGES="$PACKAGES $(packages_of windows.txt windows)"

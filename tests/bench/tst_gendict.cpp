@@ -24,6 +24,7 @@ private slots:
     void wordsLikeARealDictionary();
     void letterSpreadAndOddShare();
     void writeFileWritesOrSaysWhy();
+    void wordsFromAListRepeatInItsOrder();
 };
 
 void TestGendict::sameSeedSameBytes()
@@ -191,6 +192,53 @@ void TestGendict::writeFileWritesOrSaysWhy()
 
     // a folder that does not exist gives a reason, not a crash or a silent success
     QVERIFY(!writeFile(10, dir.filePath(QStringLiteral("yok/TEVRAN.TXT"))).isEmpty());
+}
+
+void TestGendict::wordsFromAListRepeatInItsOrder()
+{
+    // a list file as the real-word source writes it, with a blank line, CR LF, and one of the
+    // named words, which must keep its own count
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString listPath = dir.filePath(QStringLiteral("words.txt"));
+    QFile list(listPath);
+    QVERIFY(list.open(QIODevice::WriteOnly));
+    list.write("KALEM\r\nKALEMLER\n\nKALABALIK\n\xDE\xDDR\n\xC7\xDDZG\xDD\n");
+    list.close();
+    QString error;
+    const QList<QByteArray> words = readWordList(listPath, &error);
+    QCOMPARE(words,
+             (QList<QByteArray>{"KALEM", "KALEMLER", "KALABALIK", "\xDE\xDDR", "\xC7\xDDZG\xDD"}));
+    QVERIFY(readWordList(dir.filePath(QStringLiteral("yok.txt")), &error).isEmpty());
+    QVERIFY(!error.isEmpty());
+
+    const int n = 20000;
+    const QByteArray bytes = generate(n, 1254, Layout::Shuffled, words);
+    QCOMPARE(generate(n, 1254, Layout::Shuffled, words), bytes);
+    QList<QByteArray> lines = bytes.split('\n');
+    QCOMPARE(lines.takeLast(), QByteArray());
+    QCOMPARE(lines.size(), n);
+    // the words counted by all but their first letter, which an odd line may change
+    std::map<QByteArray, int> entries;
+    for (const QByteArray &line : lines) {
+        const qsizetype tab = line.indexOf('\t');
+        ++entries[(tab < 0 ? line.chopped(1) : line.left(tab)).mid(1)];
+    }
+    // the listed words and the named ones alone, the listed ones each about as often
+    const auto count = [&](QByteArrayView word) { return entries[word.toByteArray().mid(1)]; };
+    QCOMPARE(count(TenThousandWord), namedEntries(n, TenThousandEntries));
+    QCOMPARE(count(ThousandWord), namedEntries(n, ThousandEntries));
+    qsizetype listed = 0;
+    for (const QByteArray &word : words) {
+        if (word == TenThousandWord)
+            continue;
+        listed += count(word);
+        QVERIFY2(count(word) > n / 5, word.constData());
+    }
+    QCOMPARE(listed + count(TenThousandWord) + count(ThousandWord), n);
+
+    // an empty list gives the generator's own words
+    QCOMPARE(generate(500, 1254, Layout::Buckets, {}), generate(500));
 }
 
 QTEST_GUILESS_MAIN(TestGendict)
