@@ -88,8 +88,7 @@ EntryStore::LoadReport EntryStore::readFile()
     // The sorted views are built here, while running out of memory for them can still be told
     // as a load that failed, and leave an empty dictionary the window can show.
     try {
-        for (int letter = 1; letter <= Dictionary::BucketCount; ++letter)
-            m_index.sorted(letter);
+        m_index.sortAll();
     } catch (const std::bad_alloc &) {
         m_dictionary.clear();
         report.status = {StoreError::OutOfMemory, ENOMEM};

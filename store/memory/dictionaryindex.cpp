@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <utility>
 
 namespace tevran {
@@ -213,6 +214,79 @@ void radixSort(std::vector<Keyed> &items)
     }
 }
 
+// Entries that tie on the packed key and hold longer words (in Turkish, the many forms of one
+// long stem, and words repeated): each one's sort key is gathered into one piece of memory in
+// a walk that reads ahead, and the sort then compares keys at hand rather than reading two
+// words from all over memory at each of its steps.
+struct TieScratch
+{
+    struct Item
+    {
+        size_t offset;
+        size_t length;
+        std::uint32_t pos;   // position in the bucket, for equal words
+        std::uint32_t index; // place in the run of ties
+        bool cut;            // the key stops before the word's end
+    };
+    std::vector<EntryId> ids;
+    std::vector<Item> items;
+    std::vector<Keyed> order;
+    std::string keys;
+};
+
+// Every word of a run of ties weighs the same in its first nine bytes (the letter and the eight
+// the packed key holds), so the keys begin after them.
+constexpr qsizetype PackedLength = 9;
+// The most weights a key holds, so that a run of long words costs little more memory than its
+// count; the rare ties the keys leave open are settled by the full comparison.
+constexpr qsizetype KeyedWeights = 48;
+
+void settleTies(const Dictionary &d, const std::vector<EntryId> &bucket, Keyed *first, Keyed *last,
+                TieScratch &s)
+{
+    const size_t n = size_t(last - first);
+    s.ids.resize(n);
+    for (size_t k = 0; k < n; ++k)
+        s.ids[k] = bucket[first[k].pos];
+    s.items.resize(n);
+    s.keys.clear();
+    const QByteArrayView firstWord = d.wordBytes(s.ids.front());
+    bool alike = true;
+    d.walkAhead(s.ids, [&](size_t k, EntryId id) {
+        QByteArrayView word = d.wordBytes(id);
+        alike = alike && word == firstWord;
+        const bool cut = word.size() > PackedLength + KeyedWeights;
+        const size_t at = s.keys.size();
+        if (cut) {
+            // The weights alone, without the 0 that would say the word ends there.
+            const TurkishWeights &w = turkishWeights();
+            for (qsizetype i = PackedLength; i < PackedLength + KeyedWeights; ++i)
+                s.keys.push_back(char(w.primary[static_cast<unsigned char>(word[i])]));
+        } else {
+            appendTurkishSortKey(word, PackedLength, s.keys);
+        }
+        s.items[k] = {at, s.keys.size() - at, first[k].pos, std::uint32_t(k), cut};
+    });
+    if (alike)
+        return; // the sort left them in bucket order
+    const char *keys = s.keys.data();
+    std::sort(
+        s.items.begin(), s.items.end(), [&](const TieScratch::Item &x, const TieScratch::Item &y) {
+            const size_t common = std::min(x.length, y.length);
+            int c = std::memcmp(keys + x.offset, keys + y.offset, common);
+            if (c == 0) {
+                if (x.cut || y.cut)
+                    c = turkishCompare(d.wordBytes(bucket[x.pos]), d.wordBytes(bucket[y.pos]));
+                else
+                    c = x.length < y.length ? -1 : (x.length > y.length ? 1 : 0);
+            }
+            return c != 0 ? c < 0 : x.pos < y.pos;
+        });
+    s.order.assign(first, last);
+    for (size_t k = 0; k < n; ++k)
+        first[k] = s.order[s.items[k].index];
+}
+
 } // namespace
 
 void DictionaryIndex::build(int letter)
@@ -232,18 +306,14 @@ void DictionaryIndex::build(int letter)
     });
     radixSort(keyed);
     // Equal words keep their bucket order.
+    TieScratch scratch;
     for (size_t i = 0; i < keyed.size();) {
         size_t j = i;
         bool longer = false;
         for (; j < keyed.size() && keyed[j].key == keyed[i].key; ++j)
             longer = longer || keyed[j].longer;
         if (longer && j - i > 1)
-            std::sort(keyed.begin() + qsizetype(i), keyed.begin() + qsizetype(j),
-                      [&](const Keyed &x, const Keyed &y) {
-                          const int c = turkishCompare(m_dictionary.wordBytes(b[x.pos]),
-                                                       m_dictionary.wordBytes(b[y.pos]));
-                          return c != 0 ? c < 0 : x.pos < y.pos;
-                      });
+            settleTies(m_dictionary, b, keyed.data() + i, keyed.data() + j, scratch);
         i = j;
     }
     s.resize(keyed.size());

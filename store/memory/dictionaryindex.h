@@ -41,6 +41,10 @@ public:
     /// of their words. An empty needle matches every entry.
     void contentSearch(QStringView needle, std::vector<EntryId> &out);
 
+    /// Sorts now every view that is not sorted yet or is behind its bucket, several side by
+    /// side when there are many entries.
+    void sortAll() { buildStale(); }
+
     /// Forgets every view and stretch; called after the dictionary was cleared.
     void clear();
 

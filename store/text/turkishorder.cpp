@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -90,7 +92,21 @@ int turkishCompare(QByteArrayView a, QByteArrayView b)
     const auto *pa = reinterpret_cast<const unsigned char *>(a.data());
     const auto *pb = reinterpret_cast<const unsigned char *>(b.data());
     const qsizetype n = std::min(a.size(), b.size());
+    // Words that are compared side by side mostly share a long beginning: it is passed eight
+    // bytes at a time, and the first byte that differs is where the weights begin to matter.
     qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t x, y;
+        std::memcpy(&x, pa + i, 8);
+        std::memcpy(&y, pb + i, 8);
+        if (x != y) {
+            const std::uint64_t d = x ^ y;
+            i += (std::endian::native == std::endian::little ? std::countr_zero(d)
+                                                             : std::countl_zero(d)) /
+                 8;
+            break;
+        }
+    }
     while (i < n && pa[i] == pb[i])
         ++i;
     for (qsizetype k = i; k < n; ++k)
@@ -102,6 +118,24 @@ int turkishCompare(QByteArrayView a, QByteArrayView b)
         if (t.secondary[pa[k]] != t.secondary[pb[k]])
             return t.secondary[pa[k]] < t.secondary[pb[k]] ? -1 : 1;
     return 0;
+}
+
+void appendTurkishSortKey(QByteArrayView word, qsizetype from, std::string &out)
+{
+    const ByteWeights &t = byteWeights();
+    const auto *p = reinterpret_cast<const unsigned char *>(word.data());
+    const qsizetype n = word.size();
+    const qsizetype start = std::min(from, n);
+    const size_t at = out.size();
+    out.resize(at + size_t(n - start) + 1 + size_t(n));
+    auto *q = reinterpret_cast<unsigned char *>(out.data() + at);
+    // Primary weights are never 0, so the 0 ends them: a word comes before its extensions, and
+    // the secondary weights only count between words whose primary weights are all the same.
+    for (qsizetype k = start; k < n; ++k)
+        *q++ = t.primary[p[k]];
+    *q++ = 0;
+    for (qsizetype k = 0; k < n; ++k)
+        *q++ = t.secondary[p[k]];
 }
 
 int turkishCompare(QStringView a, QStringView b)

@@ -6,6 +6,7 @@
 #include <QByteArrayView>
 #include <QStringView>
 #include <array>
+#include <string>
 
 namespace tevran {
 
@@ -14,6 +15,12 @@ namespace tevran {
 /// every other character before all letters and by its code; a word before its extensions.
 /// Returns <0, 0 or >0.
 int turkishCompare(QByteArrayView a, QByteArrayView b);
+
+/// Appends to out a sort key of a word in Windows-1254 bytes: the primary weights of its bytes
+/// from position `from` on, a 0, then the secondary weights of all its bytes. Among words whose
+/// first `from` bytes weigh the same (and that are at least that long), comparing keys byte by
+/// byte as unsigned, a key before its extensions, gives turkishCompare's order exactly.
+void appendTurkishSortKey(QByteArrayView word, qsizetype from, std::string &out);
 
 /// The same order for Unicode text (characters outside Windows-1254 count as other characters).
 int turkishCompare(QStringView a, QStringView b);

@@ -98,6 +98,8 @@ private slots:
     void removedEntryKeepsItsWord();
     void sortedKeepsInStep();
     void allSortsSideBySide();
+    void longWordsSorted_data();
+    void longWordsSorted();
     void removedEntryGoesBack();
     void prefixSearch_data();
     void prefixSearch();
@@ -345,6 +347,60 @@ void DictionaryTest::allSortsSideBySide()
     DictionaryIndex sideBySide(d);
     QVERIFY(sideBySide.all() == expected);
     verifySortedInStep(d, sideBySide);
+}
+
+// Words of a real dictionary's shape: the many forms of long stems, words longer than any
+// sort key holds, words repeated, all sharing long beginnings and differing late, often only
+// by a circumflex. The views are the plain sort's, sorted one by one and side by side.
+void DictionaryTest::longWordsSorted_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("lengthened"); // the stems go on for sixty characters more
+    QTest::addColumn<int>("longest");     // the longest tail after the stem
+    QTest::addColumn<int>("repeats");     // one word in this many is repeated
+    QTest::addRow("forms of stems, few") << 600 << false << 12 << 5;
+    QTest::addRow("forms of stems, side by side") << 90000 << false << 12 << 5;
+    QTest::addRow("longer than the keys") << 4000 << true << 12 << 3;
+    QTest::addRow("one word, repeated") << 3000 << false << 0 << 1;
+}
+
+void DictionaryTest::longWordsSorted()
+{
+    QFETCH(int, count);
+    QFETCH(bool, lengthened);
+    QFETCH(int, longest);
+    QFETCH(int, repeats);
+    QRandomGenerator rng{quint32(count)};
+    const QByteArrayList stems{w1254(u"KAYNAŞTIRILAMAYAN"), w1254(u"KAYNAŞTIRÎLAMAYAN"),
+                               w1254(u"KÂYNAŞTIRILMIŞ"),    w1254(u"KAPILARIMIZDAN"),
+                               w1254(u"AYAKKABICILIK"),     w1254(u"AYÂKKABICILIK")};
+    const QByteArray tails = w1254(u"AaÂâIıİiÎîUuÛûLRDN -");
+    QByteArray file;
+    QByteArray previous = stems.front();
+    for (int i = 0; i < count; ++i) {
+        QByteArray word = previous;
+        if (rng.bounded(repeats) != 0 || i == 0) {
+            word = stems[rng.bounded(int(stems.size()))];
+            if (lengthened)
+                word += w1254(u"LARIMIZDANMIŞÇASINAKAYNAŞTIRILAMAYANLARDANMIŞÇASINAYAKKABICI");
+            for (int n = longest ? rng.bounded(longest) : 0; n > 0; --n)
+                word.append(tails[rng.bounded(int(tails.size()))]);
+        }
+        file += word + "\tdetail " + QByteArray::number(i) + "\r\n";
+        previous = word;
+    }
+    Dictionary d;
+    d.fileBytes(file);
+    DictionaryIndex oneByOne(d);
+    verifySortedInStep(d, oneByOne);
+    DictionaryIndex sideBySide(d);
+    sideBySide.sortAll();
+    std::vector<EntryId> expected;
+    for (int letter = 1; letter <= Dictionary::BucketCount; ++letter) {
+        const std::vector<EntryId> &s = oneByOne.sorted(letter);
+        expected.insert(expected.end(), s.begin(), s.end());
+    }
+    QVERIFY(sideBySide.all() == expected);
 }
 
 // An entry taken out goes back to its very position, and the views follow.

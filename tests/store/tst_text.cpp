@@ -35,6 +35,7 @@ private slots:
     void order_data();
     void order();
     void byteAndTextOrderAgree();
+    void sortKeysGiveTheOrder();
 };
 
 void TextTest::uucase_data()
@@ -286,6 +287,15 @@ static int sign(int v)
     return (v > 0) - (v < 0);
 }
 
+// Words over a few bytes full of ties, sharing long beginnings: a part of a stem, then a tail.
+static QByteArray tiedWord(QRandomGenerator &rng, const QByteArray &pool, const QByteArray &stem)
+{
+    QByteArray w = stem.left(rng.bounded(int(stem.size()) + 1));
+    for (int n = rng.bounded(6); n > 0; --n)
+        w.append(pool[rng.bounded(int(pool.size()))]);
+    return w;
+}
+
 void TextTest::byteAndTextOrderAgree()
 {
     // Every pair of single bytes, then random words over a small alphabet full of ties.
@@ -314,6 +324,64 @@ void TextTest::byteAndTextOrderAgree()
         const QString ta = cp1254::decode(a), tb = cp1254::decode(b);
         QCOMPARE(sign(turkishCompare(QByteArrayView(a), QByteArrayView(b))),
                  sign(turkishCompare(QStringView(ta), QStringView(tb))));
+    }
+    // Long words that agree for many bytes, the first difference anywhere among them.
+    QByteArray stem;
+    QVERIFY(cp1254::encode(u"KAPILARIMIZDANMIŞÇASINAKAYNAŞTIRILAMAYANLARDAN"_s, stem));
+    for (int round = 0; round < 20000; ++round) {
+        const QByteArray a = tiedWord(rng, poolBytes, stem), b = tiedWord(rng, poolBytes, stem);
+        const QString ta = cp1254::decode(a), tb = cp1254::decode(b);
+        QCOMPARE(sign(turkishCompare(QByteArrayView(a), QByteArrayView(b))),
+                 sign(turkishCompare(QStringView(ta), QStringView(tb))));
+    }
+}
+
+static int keyOrder(QByteArrayView a, QByteArrayView b, qsizetype from)
+{
+    std::string ka, kb;
+    appendTurkishSortKey(a, from, ka);
+    appendTurkishSortKey(b, from, kb);
+    return sign(ka.compare(kb)); // std::string compares its chars as unsigned, shorter first
+}
+
+void TextTest::sortKeysGiveTheOrder()
+{
+    // Every pair of words of up to two bytes over bytes of every kind of weight: letters with
+    // and without a circumflex, capitals and small letters, others, the extremes.
+    QByteArray pool;
+    QVERIFY(cp1254::encode(u"AaÂâBIıİiÎîUuÛûZzÇçĞğ1 \t€"_s, pool));
+    pool.append('\0');
+    pool.append('\xFF');
+    QByteArrayList words{QByteArray()};
+    for (char x : pool) {
+        words << QByteArray(1, x);
+        for (char y : pool)
+            words << (QByteArray(1, x) + y);
+    }
+    for (int x = 0; x < 256; ++x)
+        words << QByteArray(1, char(x));
+    for (const QByteArray &a : words)
+        for (const QByteArray &b : words)
+            if (keyOrder(a, b, 0) != sign(turkishCompare(a, b)))
+                QFAIL(qPrintable(u"%1 and %2"_s.arg(QString::fromLatin1(a.toHex()),
+                                                    QString::fromLatin1(b.toHex()))));
+    // Long words sharing long beginnings, with keys that leave out a beginning of the same
+    // weights: one word's beginning is the other's with plain letters for circumflexed ones.
+    QByteArray ties, plain, marked;
+    QVERIFY(cp1254::encode(u"AaÂâIıİiÎîUuÛû1 "_s, ties));
+    QVERIFY(cp1254::encode(u"KAPİLARİMUZDANMIŞÇASINA"_s, plain));
+    QVERIFY(cp1254::encode(u"KÂPÎLARÎMÛZDANMIŞÇÂSINA"_s, marked));
+    QRandomGenerator rng(1254);
+    for (int round = 0; round < 20000; ++round) {
+        const int from = int(rng.bounded(12));
+        // Both go on from the stem's first `from` bytes at least.
+        const auto word = [&] { return plain.left(from) + tiedWord(rng, ties, plain.mid(from)); };
+        QByteArray a = word(), b = word();
+        if (rng.bounded(2))
+            b = marked.left(from) + b.mid(from);
+        if (keyOrder(a, b, from) != sign(turkishCompare(a, b)))
+            QFAIL(qPrintable(
+                u"%1 and %2 from %3"_s.arg(cp1254::decode(a), cp1254::decode(b)).arg(from)));
     }
 }
 
