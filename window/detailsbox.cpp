@@ -3,6 +3,8 @@
 
 #include "detailsbox.h"
 
+#include "cachedscrollbar.h"
+
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -14,6 +16,7 @@ DetailsBox::DetailsBox(QWidget *parent) : QPlainTextEdit(parent)
 {
     // Three lines high: a word's second entry would be out of sight without a way to scroll.
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBar(new CachedScrollBar(Qt::Vertical, this));
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Tab moves on to the next control, as in every other box of the window.
     setTabChangesFocus(true);

@@ -3,6 +3,7 @@
 
 #include "wordlistview.h"
 
+#include "cachedscrollbar.h"
 #include "wordlistdelegate.h"
 #include "wordlistmodel.h"
 
@@ -33,6 +34,8 @@ WordListView::WordListView(QWidget *parent) : QListView(parent)
     // bar would only steal width from the nine columns.
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Its range changes with nearly every list, its look far less often.
+    setHorizontalScrollBar(new CachedScrollBar(Qt::Horizontal, this));
     setHorizontalScrollMode(ScrollPerItem);
     setItemDelegate(new WordListDelegate(this));
     updateGrid();

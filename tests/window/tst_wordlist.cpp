@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: The TEVRAN developers
 
+#include "cachedscrollbar.h"
 #include "cp1254reference.h"
 #include "dictionary.h"
 #include "dictionaryindex.h"
@@ -9,6 +10,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QCursor>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStringListModel>
@@ -116,6 +118,7 @@ private slots:
     void drawsAsTheStyleDoes();
     void wordsLaidOutAheadDrawTheSame();
     void accessibleItems();
+    void scrollBarShowsItsState();
 };
 
 void TestWordList::turkishOrder_data()
@@ -631,6 +634,48 @@ void TestWordList::accessibleItems()
         QVERIFY(item);
         QCOMPARE(item->role(), QAccessible::ListItem);
         QCOMPARE(item->text(QAccessible::Name), words[i]);
+    }
+}
+
+// The list's scroll bar shows pictures of its earlier looks again: whatever its range, value or
+// state, it must look exactly as a plain scroll bar in that state, also when it comes back to a
+// look it had before, or to one whose range differs but whose slider lies where it did.
+void TestWordList::scrollBarShowsItsState()
+{
+    struct State
+    {
+        int maximum, value, pageStep;
+        bool enabled;
+    };
+    const std::vector<State> states = {
+        {10000, 0, 9, true}, {20000, 0, 9, true}, {30, 0, 9, true},        {30, 30, 9, true},
+        {30, 12, 9, true},   {10000, 0, 9, true}, {10000, 0, 9, false},    {3, 0, 9, true},
+        {0, 0, 9, true},     {30, 12, 9, true},   {10000, 10000, 9, true}, {10000, 0, 9, true},
+    };
+    CachedScrollBar cached(Qt::Horizontal);
+    QScrollBar plain(Qt::Horizontal);
+    // Away from the mouse: under it, the bar draws itself as usual.
+    QCursor::setPos(0, 0);
+    int top = 200;
+    for (QScrollBar *bar : {static_cast<QScrollBar *>(&cached), &plain}) {
+        bar->setGeometry(200, top, 600, bar->sizeHint().height());
+        top += 100;
+        bar->show();
+        QVERIFY(QTest::qWaitForWindowExposed(bar));
+    }
+    QVERIFY(!cached.underMouse());
+    for (size_t i = 0; i < states.size(); ++i) {
+        const State &state = states[i];
+        for (QScrollBar *bar : {static_cast<QScrollBar *>(&cached), &plain}) {
+            bar->setRange(0, state.maximum);
+            bar->setPageStep(state.pageStep);
+            bar->setValue(state.value);
+            bar->setEnabled(state.enabled);
+        }
+        // Twice: the first draws the picture, the second shows the one kept.
+        for (int round = 0; round < 2; ++round)
+            QVERIFY2(cached.grab().toImage() == plain.grab().toImage(),
+                     qPrintable(u"state %1, round %2"_s.arg(i).arg(round)));
     }
 }
 

@@ -1,0 +1,77 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The TEVRAN developers
+
+#include "cachedscrollbar.h"
+
+#include <QGuiApplication>
+#include <QPaintEvent>
+#include <QPainter>
+#include <algorithm>
+
+namespace tevran {
+
+CachedScrollBar::CachedScrollBar(Qt::Orientation orientation, QWidget *parent)
+    : QScrollBar(orientation, parent)
+{}
+
+CachedScrollBar::Parts CachedScrollBar::partsOf(const QStyleOptionSlider &o) const
+{
+    const QStyle *s = style();
+    return {s->subControlRect(QStyle::CC_ScrollBar, &o, QStyle::SC_ScrollBarSlider, this),
+            s->subControlRect(QStyle::CC_ScrollBar, &o, QStyle::SC_ScrollBarAddLine, this),
+            s->subControlRect(QStyle::CC_ScrollBar, &o, QStyle::SC_ScrollBarSubLine, this),
+            o.minimum == o.maximum,
+            o.sliderValue == o.minimum,
+            o.sliderValue == o.maximum};
+}
+
+bool CachedScrollBar::shows(const Picture &picture, const QStyleOptionSlider &o,
+                            const Parts &parts) const
+{
+    const QStyleOptionSlider &p = picture.option;
+    return picture.style == style() && picture.palette == o.palette.cacheKey() &&
+           picture.pixmap.devicePixelRatio() == devicePixelRatioF() && picture.parts == parts &&
+           p.rect == o.rect && p.state == o.state && p.direction == o.direction &&
+           p.subControls == o.subControls && p.activeSubControls == o.activeSubControls &&
+           p.orientation == o.orientation && p.upsideDown == o.upsideDown &&
+           p.tickPosition == o.tickPosition && p.tickInterval == o.tickInterval &&
+           p.notchTarget == o.notchTarget && p.dialWrapping == o.dialWrapping &&
+           p.keyboardModifiers == o.keyboardModifiers;
+}
+
+void CachedScrollBar::paintEvent(QPaintEvent *event)
+{
+    if (underMouse() || isSliderDown() || QGuiApplication::mouseButtons() != Qt::NoButton) {
+        QScrollBar::paintEvent(event);
+        return;
+    }
+    // As the bar itself draws when no part of it is pressed or hovered.
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    option.subControls = QStyle::SC_All;
+    option.activeSubControls = QStyle::SC_None;
+    const Parts parts = partsOf(option);
+    auto found = std::find_if(m_pictures.begin(), m_pictures.end(),
+                              [&](const Picture &p) { return shows(p, option, parts); });
+    if (found == m_pictures.end()) {
+        const qreal ratio = devicePixelRatioF();
+        QPixmap pixmap(size() * ratio);
+        pixmap.setDevicePixelRatio(ratio);
+        // Transparent where the style leaves the bar's background to its parent, as on screen.
+        pixmap.fill(Qt::transparent);
+        {
+            QPainter painter(&pixmap);
+            style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &painter, this);
+        }
+        if (m_pictures.size() >= Kept)
+            m_pictures.pop_back();
+        m_pictures.insert(m_pictures.begin(),
+                          {pixmap, option, parts, option.palette.cacheKey(), style()});
+    } else if (found != m_pictures.begin()) {
+        std::rotate(m_pictures.begin(), found, found + 1);
+    }
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, m_pictures.front().pixmap);
+}
+
+} // namespace tevran
