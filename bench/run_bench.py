@@ -107,7 +107,13 @@ def google_benchmark(exe, path, repetitions, json_path):
     if not os.path.exists(json_path):
         return {}
     with open(json_path) as f:
-        data = json.load(f)
+        try:
+            data = json.load(f)
+        except ValueError:
+            # a benchmark that crashed leaves its report cut short: the run goes on without it
+            print("!! %s left an incomplete report; its figures are left out" % exe,
+                  file=sys.stderr)
+            return {}
     unit = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1000.0}
     figures = {}
     for b in data["benchmarks"]:
