@@ -165,16 +165,43 @@ bool EntryStore::hasBucket(QStringView text) const
 std::vector<Entry> EntryStore::entriesOf(QStringView bucketText, QStringView word)
 {
     std::vector<Entry> entries;
+    visitEntriesOf(bucketText, word, [&](EntryId id, const QList<QStringView> &fields) {
+        QStringList texts;
+        texts.reserve(fields.size());
+        for (QStringView field : fields)
+            texts.append(field.toString());
+        entries.push_back({id, std::move(texts)});
+    });
+    return entries;
+}
+
+void EntryStore::visitEntriesOf(
+    QStringView bucketText, QStringView word,
+    const std::function<void(EntryId, const QList<QStringView> &)> &visit)
+{
     const int letter = m_dictionary.findBucket(bucketText);
     QByteArray bytes;
     if (letter == 0 || !cp1254::encode(word, bytes))
-        return entries;
+        return;
     std::vector<EntryId> ids;
     m_index.entriesOfWord(letter, bytes, ids);
-    entries.reserve(ids.size());
+    // Every line decoded in one go: line by line, a word of ten thousand entries cost ten
+    // thousand decoded lines and as many lists of fields, made and thrown away.
+    qsizetype total = 0;
     for (EntryId id : ids)
-        entries.push_back(entry(id));
-    return entries;
+        total += m_dictionary.lineBytes(id).size();
+    QByteArray lines;
+    lines.reserve(total);
+    for (EntryId id : ids)
+        lines.append(m_dictionary.lineBytes(id));
+    const QString text = cp1254::decode(lines);
+    qsizetype at = 0;
+    for (EntryId id : ids) {
+        const qsizetype length = m_dictionary.lineBytes(id).size();
+        // As entryline::parse splits: at every TAB, an empty field still a field.
+        visit(id, QStringView(text).sliced(at, length).split(u'\t'));
+        at += length;
+    }
 }
 
 Entry EntryStore::entry(EntryId id) const

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -130,6 +131,10 @@ public:
     std::vector<Entry> entriesOf(QStringView bucketText, QStringView word);
     /// The same, with the bucket found by the word itself.
     std::vector<Entry> entriesOf(QStringView word) { return entriesOf(word, word); }
+    /// The entries entriesOf gives, handed to visit one at a time with their fields, none of
+    /// them kept: the views point into text decoded for the call and hold only during it.
+    void visitEntriesOf(QStringView bucketText, QStringView word,
+                        const std::function<void(EntryId, const QList<QStringView> &)> &visit);
     /// One entry with its fields.
     Entry entry(EntryId id) const;
 

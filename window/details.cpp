@@ -59,31 +59,35 @@ void TEVRAN::KELIME_GOSTER()
     if (found) {
         run.step(Failure::Unexpected, [&] {
             // The boxes are filled once at the end: with many equal words, setting them at
-            // every match would copy the growing details text again and again.
+            // every match would copy the growing details text again and again. The fields are
+            // read where the store decoded them; the editor boxes take each field from the last
+            // entry that has it, read again once the walk is done.
             QString details;
-            std::optional<QString> word, first, second;
-            std::optional<EntryId> last;
+            std::optional<EntryId> last, lastFirst, lastSecond;
             qsizetype lastBlock = -1; // where the block of the entry the editor boxes get starts
-            for (const Entry &entry : m_store.entriesOf(selectedText(), m_text1->text())) {
-                const QStringList &fields = entry.fields;
-                lastBlock = details.size();
-                details += fields[0];
-                details += u":\r\n";
-                if (fields.size() > 1) {
-                    details += fields[1];
-                    details += u"\r\n";
-                }
-                if (fields.size() > 2) {
-                    details += fields[2];
-                    details += u"\r\n";
-                }
-                word = fields[0];
-                last = entry.id;
-                if (fields.size() > 1)
-                    first = fields[1];
-                if (fields.size() > 2)
-                    second = fields[2];
-            }
+            m_store.visitEntriesOf(selectedText(), m_text1->text(),
+                                   [&](EntryId id, const QList<QStringView> &fields) {
+                                       lastBlock = details.size();
+                                       details += fields[0];
+                                       details += u":\r\n";
+                                       if (fields.size() > 1) {
+                                           details += fields[1];
+                                           details += u"\r\n";
+                                           lastFirst = id;
+                                       }
+                                       if (fields.size() > 2) {
+                                           details += fields[2];
+                                           details += u"\r\n";
+                                           lastSecond = id;
+                                       }
+                                       last = id;
+                                   });
+            const auto field = [&](const std::optional<EntryId> &id, qsizetype n) {
+                return id ? std::optional<QString>(m_store.entry(*id).fields[n]) : std::nullopt;
+            };
+            const std::optional<QString> word = field(last, 0);
+            const std::optional<QString> first = field(lastFirst, 1);
+            const std::optional<QString> second = field(lastSecond, 2);
             // The editor boxes hold the last entry: its block is brought into view.
             m_text2->setText(details, lastBlock);
             if (last)
