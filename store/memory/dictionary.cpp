@@ -6,6 +6,7 @@
 #include "alfabe.h"
 #include "cp1254.h"
 #include "lineformat.h"
+#include "sidebyside.h"
 #include "turkishorder.h"
 
 #include <algorithm>
@@ -27,6 +28,49 @@ const unsigned char *letterPositionTable()
         return t;
     }();
     return table.data();
+}
+
+// Below this many bytes a file is filed in one piece: a line is seldom shorter than this many
+// bytes, so the pieces' lines would not be worth a thread.
+constexpr qsizetype SideBySideBytes = SideBySideFrom * 32;
+
+// The held bytes cut into a few pieces of whole lines, each ending just after a LF (so never
+// between the CR and the LF of a line end), for filing side by side; one piece when they are
+// few or have no LF to cut at.
+std::vector<QByteArrayView> linePieces(QByteArrayView bytes)
+{
+    std::vector<QByteArrayView> pieces;
+    const unsigned threads =
+        bytes.size() < SideBySideBytes ? 1 : sideBySideThreads(MaxSideBySide, SideBySideFrom);
+    // More pieces than threads, so that a thread slowed by the machine holds the others up less.
+    const qsizetype count = threads < 2 ? 1 : 2 * qsizetype(threads);
+    const char *from = bytes.data();
+    const char *const end = bytes.data() + bytes.size();
+    for (qsizetype i = 1; i < count && from < end; ++i) {
+        const char *target = bytes.data() + bytes.size() / count * i;
+        if (target < from)
+            continue;
+        const auto *lf = static_cast<const char *>(std::memchr(target, '\n', size_t(end - target)));
+        if (!lf)
+            break;
+        pieces.emplace_back(from, lf + 1 - from);
+        from = lf + 1;
+    }
+    if (from < end || pieces.empty())
+        pieces.emplace_back(from, end - from);
+    return pieces;
+}
+
+// About how many lines a piece holds, from the lines of its first stretch and a little more;
+// a guess only, for the room of its records.
+size_t estimatedLines(QByteArrayView piece)
+{
+    constexpr qsizetype Sample = 256 * 1024;
+    const qsizetype sample = std::min(piece.size(), Sample);
+    const qsizetype ends = std::count(piece.data(), piece.data() + sample, '\n');
+    if (sample == 0 || ends == 0)
+        return 0;
+    return size_t(double(piece.size()) / double(sample) * double(ends) * 1.05) + 64;
 }
 
 } // namespace
@@ -84,23 +128,85 @@ qsizetype Dictionary::fileBytes(QByteArray bytes)
     m_fileBuffers.push_back(std::move(bytes));
     const QByteArray &held = m_fileBuffers.back();
     const auto *letterOf = letterPositionTable();
-    qsizetype count = 0;
-    lineformat::forEachLineWithWord(QByteArrayView(held), [&](QByteArrayView line, qsizetype word) {
-        ++count;
-        const char *after = line.data() + line.size();
-        const bool crLf = held.constEnd() - after >= 2 && after[0] == '\r' && after[1] == '\n';
-        m_records.push_back({line.data(), std::uint32_t(line.size()), std::uint32_t(word), crLf});
-        const EntryId id = EntryId(m_records.size() - 1);
-        const int letter = letterOf[static_cast<unsigned char>(line.front())];
-        if (letter == 0) {
-            m_keptAside.push_back(id);
-            return;
-        }
-        m_buckets[size_t(letter - 1)].push_back(id);
-        ++m_total;
-        ++m_changes[size_t(letter - 1)];
+    // The lines of a piece of the held bytes, in order, as records, each with the letter
+    // position of its first byte.
+    const auto scan = [&](QByteArrayView piece, std::vector<Record> &records, auto &&letter) {
+        lineformat::forEachLineWithWord(piece, [&](QByteArrayView line, qsizetype word) {
+            const char *after = line.data() + line.size();
+            const bool crLf = held.constEnd() - after >= 2 && after[0] == '\r' && after[1] == '\n';
+            // Made whole first and copied in as bytes: a record made in place sets its bit
+            // fields by reading the fresh room first, which costs every new page a second
+            // fault, and with several threads running a pause of every one of them.
+            const Record record{line.data(), std::uint32_t(line.size()), std::uint32_t(word), crLf};
+            std::memcpy(static_cast<void *>(&records.emplace_back()), &record, sizeof record);
+            letter(letterOf[static_cast<unsigned char>(line.front())]);
+        });
+    };
+    const size_t recordsBefore = m_records.size();
+    const std::vector<QByteArrayView> pieces = linePieces(held);
+    if (pieces.size() < 2) {
+        scan(held, m_records, [this](int letter) {
+            const EntryId id = EntryId(m_records.size() - 1);
+            if (letter == 0) {
+                m_keptAside.push_back(id);
+                return;
+            }
+            m_buckets[size_t(letter - 1)].push_back(id);
+            ++m_total;
+            ++m_changes[size_t(letter - 1)];
+        });
+        return qsizetype(m_records.size() - recordsBefore);
+    }
+    // A large file is filed in pieces side by side, each into room of its own set aside at
+    // once: memory given back while several threads run costs every one of them a pause. The
+    // pieces are then put one after another, so the lines keep their file order everywhere.
+    struct Filed
+    {
+        std::vector<Record> records;
+        std::vector<unsigned char> letters; // each record's letter position, 0 for none
+        std::array<size_t, BucketCount + 1> counts{};
+    };
+    std::vector<Filed> filed(pieces.size());
+    sideBySide(pieces.size(), sideBySideThreads(pieces.size(), SideBySideFrom), [&](size_t i) {
+        Filed &f = filed[i];
+        const size_t estimate = estimatedLines(pieces[i]);
+        f.records.reserve(estimate);
+        f.letters.reserve(estimate);
+        scan(pieces[i], f.records, [&f](int letter) {
+            f.letters.push_back(static_cast<unsigned char>(letter));
+            ++f.counts[size_t(letter)];
+        });
     });
-    return count;
+    size_t records = m_records.size();
+    std::array<size_t, BucketCount + 1> sizes{};
+    sizes[0] = m_keptAside.size();
+    for (int b = 1; b <= BucketCount; ++b)
+        sizes[size_t(b)] = m_buckets[size_t(b - 1)].size();
+    for (const Filed &f : filed) {
+        records += f.records.size();
+        for (int b = 0; b <= BucketCount; ++b)
+            sizes[size_t(b)] += f.counts[size_t(b)];
+    }
+    m_records.reserve(records);
+    m_keptAside.reserve(sizes[0]);
+    for (int b = 1; b <= BucketCount; ++b)
+        m_buckets[size_t(b - 1)].reserve(sizes[size_t(b)]);
+    for (Filed &f : filed) {
+        EntryId id = EntryId(m_records.size());
+        m_records.insert(m_records.end(), f.records.begin(), f.records.end());
+        f.records = {};
+        for (const unsigned char letter : f.letters) {
+            if (letter == 0) {
+                m_keptAside.push_back(id++);
+                continue;
+            }
+            m_buckets[size_t(letter - 1)].push_back(id++);
+            ++m_total;
+            ++m_changes[size_t(letter - 1)];
+        }
+        f.letters = {};
+    }
+    return qsizetype(m_records.size() - recordsBefore);
 }
 
 void Dictionary::clear()

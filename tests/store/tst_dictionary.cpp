@@ -88,6 +88,8 @@ class DictionaryTest : public QObject
 private slots:
     void reading_data();
     void reading();
+    void readingInPieces_data() { reading_data(); }
+    void readingInPieces();
     void aMegabyteLine();
     void fields();
     void filing();
@@ -154,6 +156,37 @@ void DictionaryTest::reading()
     lineformat::forEachLine(bytes, [&](QByteArrayView line) { byLine.fileLine(line); });
     QCOMPARE(bucketLines(byLine), buckets);
     QCOMPARE(keptLines(byLine), kept);
+}
+
+// A file of a few megabytes is filed in pieces side by side: the same lines in the same order
+// as filing it line by line, numbered in file order, each knowing whether CR LF follows it.
+void DictionaryTest::readingInPieces()
+{
+    QFETCH(QByteArray, bytes);
+    QByteArray big;
+    for (int i = 0; big.size() < (3 << 20); ++i)
+        big += bytes + (i % 7 == 0 ? "\r\n" : (i % 7 == 3 ? "\n" : "")) + "KAR" +
+               QByteArray::number(i) + (i % 5 == 0 ? "\r" : "\r\n");
+    Dictionary d;
+    Dictionary byLine;
+    qsizetype lines = 0;
+    lineformat::forEachLine(big, [&](QByteArrayView line) {
+        byLine.fileLine(line);
+        ++lines;
+    });
+    QCOMPARE(d.fileBytes(big), lines);
+    QCOMPARE(bucketLines(d), bucketLines(byLine));
+    QCOMPARE(keptLines(d), keptLines(byLine));
+    QCOMPARE(d.TOPLAM(), byLine.TOPLAM());
+    const char *held = big.constData(); // the very bytes the dictionary holds
+    for (EntryId id = 0; id < d.recordCount(); ++id) {
+        const QByteArrayView line = d.lineBytes(id);
+        if (id > 0)
+            QVERIFY(line.data() > d.lineBytes(id - 1).data());
+        const qsizetype after = line.data() + line.size() - held;
+        const bool crLf = after + 2 <= big.size() && big[after] == '\r' && big[after + 1] == '\n';
+        QCOMPARE(d.lineBytesWithCrLf(id).isEmpty(), !crLf);
+    }
 }
 
 void DictionaryTest::aMegabyteLine()
