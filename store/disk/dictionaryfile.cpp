@@ -13,6 +13,8 @@
 #include <QFileInfo>
 #include <cerrno>
 #include <memory>
+#include <thread>
+#include <utility>
 #include <new>
 
 namespace tevran {
@@ -354,6 +356,24 @@ qint64 DictionaryFile::carryOver(const File &oldVersion, qint64 checkedSize)
     return checkedSize + got;
 }
 
+namespace {
+
+/// Closes the version before last. Its last handle frees the file's blocks as it closes, which
+/// takes tens of milliseconds for a large file; that is done on a thread of its own, out of the
+/// user's way (here, when no thread can be started).
+void closeAside(std::unique_ptr<File> version)
+{
+    if (!version)
+        return;
+    try {
+        std::thread([closing = std::move(version)]() mutable { closing.reset(); }).detach();
+    } catch (const std::exception &) {
+        // The thread was not made: the handle went with it, closed on this thread.
+    }
+}
+
+} // namespace
+
 StoreStatus DictionaryFile::TEVRAN_KAYDET(const Dictionary &dictionary)
 {
     try {
@@ -438,7 +458,7 @@ StoreStatus DictionaryFile::rewrite(const Dictionary &dictionary)
         m_identity.changed = now.changed;
     if (oldVersion.isOpen()) {
         m_previousSize = carryOver(oldVersion, old.identity.size);
-        m_previous = std::make_unique<File>(std::move(oldVersion));
+        closeAside(std::exchange(m_previous, std::make_unique<File>(std::move(oldVersion))));
     }
     // The new file is in place whatever the folder's sync says: the change is made.
     if (folderErr != 0)

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace tevran {
@@ -94,11 +95,16 @@ public:
     /// bucket order lie all over memory, and a walk that waits for each in turn mostly waits.
     template <typename F> void walkAhead(const std::vector<EntryId> &ids, F &&f) const
     {
+        walkAhead(ids.data(), ids.size(), std::forward<F>(f));
+    }
+    /// The same over count ids from ids on.
+    template <typename F> void walkAhead(const EntryId *ids, size_t count, F &&f) const
+    {
         constexpr size_t Ahead = 8;
-        for (size_t k = 0; k < ids.size(); ++k) {
-            if (k + 2 * Ahead < ids.size())
+        for (size_t k = 0; k < count; ++k) {
+            if (k + 2 * Ahead < count)
                 __builtin_prefetch(m_records.data() + ids[k + 2 * Ahead]);
-            if (k + Ahead < ids.size())
+            if (k + Ahead < count)
                 __builtin_prefetch(m_records[ids[k + Ahead]].data);
             f(k, ids[k]);
         }

@@ -9,7 +9,17 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <exception>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <type_traits>
+#include <vector>
+
+#include "sidebyside.h"
 
 namespace tevran::lineformat {
 
@@ -71,19 +81,194 @@ template <typename F> void forEachLine(QByteArrayView bytes, F &&f)
 /// what is left of a read that stopped part-way once the unfinished last line is cut off.
 qsizetype completeLinesLength(QByteArrayView bytes);
 
+namespace detail {
+
+/// Gathers lines into the pieces of a rewrite: lines held side by side with their CR LF make
+/// one run that is passed on where it lies; short runs and lines held without a line end are
+/// copied, with the CR LF they need, into a scratch area. Each piece goes to out(data, length)
+/// in order.
+class Gatherer
+{
+public:
+    explicit Gatherer(qsizetype referFrom) : m_referFrom(referFrom) {}
+
+    /// Takes one line: held is the line with its CR LF where they lie side by side (else
+    /// empty), line the line alone.
+    void put(QByteArrayView held, QByteArrayView line)
+    {
+        if (!held.isEmpty()) {
+            if (m_run && m_run + m_runLength == held.data()) {
+                m_runLength += held.size();
+                return;
+            }
+            endRun();
+            m_run = held.data();
+            m_runLength = held.size();
+            return;
+        }
+        endRun();
+        take(line.data(), line.size());
+        take("\r\n", 2);
+    }
+
+    /// Ends the run in hand; what was taken is then complete.
+    void finish() { endRun(); }
+
+    /// Hands what was taken, in order, to out(data, length), and forgets it.
+    template <typename Out> void handOver(Out &&out)
+    {
+        for (const Segment &s : m_segments)
+            out(s.data ? s.data : m_scratch.data() + s.offset, s.length);
+        m_segments.clear();
+        m_scratch.clear();
+    }
+
+private:
+    struct Segment
+    {
+        const char *data; // null: the bytes are in the scratch area, at offset
+        qsizetype offset;
+        qsizetype length;
+    };
+
+    void endRun()
+    {
+        if (m_run)
+            take(m_run, m_runLength);
+        m_run = nullptr;
+        m_runLength = 0;
+    }
+    void take(const char *data, qsizetype length)
+    {
+        if (length == 0)
+            return;
+        if (length >= m_referFrom) {
+            m_segments.push_back({data, 0, length});
+            return;
+        }
+        const qsizetype at = qsizetype(m_scratch.size());
+        m_scratch.insert(m_scratch.end(), data, data + length);
+        if (!m_segments.empty() && !m_segments.back().data)
+            m_segments.back().length += length;
+        else
+            m_segments.push_back({nullptr, at, length});
+    }
+
+    qsizetype m_referFrom;
+    const char *m_run = nullptr;
+    qsizetype m_runLength = 0;
+    std::vector<char> m_scratch;
+    std::vector<Segment> m_segments;
+};
+
+/// Pieces of a rewrite gathered by helper threads ahead of the one thread that writes them:
+/// piece k goes to slot k % size once the writer is done with piece k - size, and never before.
+class PieceRing
+{
+public:
+    PieceRing(size_t size, qsizetype referFrom) : m_slots(size, Gatherer(referFrom)), m_held(size, None) {}
+
+    /// Gathers pieces 0 ... count - 1 with gather(Gatherer &, k) on up to `helpers` threads
+    /// and hands each, in order, to write(Gatherer &) on this one; stops early once write
+    /// returns false. A helper's exception comes out here once all have stopped. Without a
+    /// helper (none could be started) this thread gathers each piece itself.
+    template <typename Gather, typename Write>
+    void run(size_t count, unsigned helpers, const Gather &gather, const Write &write)
+    {
+        std::vector<std::thread> threads;
+        auto work = [&] {
+            try {
+                for (size_t k; (k = m_next.fetch_add(1)) < count;) {
+                    const size_t slot = k % m_slots.size();
+                    {
+                        std::unique_lock lock(m_mutex);
+                        // The slot is this piece's once the piece before it there is written;
+                        // a later piece must never take it first, or the writer waits forever.
+                        m_changed.wait(lock,
+                                       [&] { return m_stop || k < m_writtenPieces + m_slots.size(); });
+                        if (m_stop)
+                            return;
+                    }
+                    gather(m_slots[slot], k);
+                    {
+                        const std::lock_guard lock(m_mutex);
+                        m_held[slot] = k;
+                    }
+                    m_changed.notify_all();
+                }
+            } catch (...) {
+                const std::lock_guard lock(m_mutex);
+                if (!m_failure)
+                    m_failure = std::current_exception();
+                m_stop = true;
+                m_changed.notify_all();
+            }
+        };
+        for (unsigned h = 0; h < helpers; ++h) {
+            try {
+                threads.emplace_back(work);
+            } catch (const std::exception &) {
+                break; // no room for another thread: the others, or this one, do it all
+            }
+        }
+        const bool alone = threads.empty();
+        for (size_t k = 0; k < count; ++k) {
+            const size_t slot = k % m_slots.size();
+            if (alone) {
+                gather(m_slots[slot], k);
+            } else {
+                std::unique_lock lock(m_mutex);
+                m_changed.wait(lock, [&] { return m_stop || m_held[slot] == k; });
+                if (m_stop)
+                    break;
+            }
+            const bool more = write(m_slots[slot]);
+            {
+                const std::lock_guard lock(m_mutex);
+                m_held[slot] = None;
+                m_writtenPieces = k + 1;
+                m_stop = m_stop || !more;
+            }
+            m_changed.notify_all();
+            if (!more)
+                break;
+        }
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        for (std::thread &t : threads)
+            t.join();
+        if (m_failure)
+            std::rethrow_exception(m_failure);
+    }
+
+private:
+    static constexpr size_t None = size_t(-1);
+    std::vector<Gatherer> m_slots;
+    std::vector<size_t> m_held; // the piece each slot holds, None while it is free
+    std::atomic<size_t> m_next{0};
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    size_t m_writtenPieces = 0;
+    bool m_stop = false;
+    std::exception_ptr m_failure;
+};
+
+} // namespace detail
+
 /// Hands the rewritten file to sink(QByteArrayView) in pieces of about chunkSize bytes: every
 /// bucket line of a Dictionary in bucket order, then the lines kept aside, each followed by
-/// CR LF. Stops and returns false as soon as sink returns false.
+/// CR LF. Stops and returns false as soon as sink returns false. threads 0 lets the size of
+/// the dictionary choose how many threads gather the lines.
 template <typename Lines, typename Sink>
-bool serialize(const Lines &dictionary, Sink &&sink, qsizetype chunkSize = 1 << 20)
+bool serialize(const Lines &dictionary, Sink &&sink, qsizetype chunkSize = 1 << 20,
+               unsigned threads = 0)
 {
     const auto buffer = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(chunkSize));
     qsizetype used = 0;
     bool ok = true;
-    // Lines held side by side with their CR LF (a file read in bucket order, as every
-    // rewrite leaves it) make one run that goes out without being copied.
-    const char *run = nullptr;
-    qsizetype runLength = 0;
     auto out = [&](const char *data, qsizetype length) {
         if (!ok || length == 0)
             return;
@@ -104,29 +289,56 @@ bool serialize(const Lines &dictionary, Sink &&sink, qsizetype chunkSize = 1 << 
         std::memcpy(buffer.get() + used, data, size_t(length));
         used += length;
     };
-    auto put = [&](auto id) {
-        const QByteArrayView held = dictionary.lineBytesWithCrLf(id);
-        if (!held.isEmpty()) {
-            if (run && run + runLength == held.data()) {
-                runLength += held.size();
-                return;
+
+    // The entries in the order they are written: the buckets, then the lines kept aside.
+    using Ids = std::remove_cvref_t<decltype(dictionary.keptAside())>;
+    std::vector<const Ids *> spans;
+    size_t total = 0;
+    for (int letter = 1; letter <= Lines::BucketCount; ++letter)
+        spans.push_back(&dictionary.bucket(letter));
+    spans.push_back(&dictionary.keptAside());
+    for (const Ids *span : spans)
+        total += span->size();
+
+    // The lines of a file not in bucket order lie all over memory, and copying them one by
+    // one mostly waits for memory: helper threads gather the next pieces of the list while
+    // this one writes the pieces gathered, in order. Runs of lines held side by side (a file
+    // in bucket order) are handed over where they lie, never copied.
+    constexpr size_t PieceEntries = 4096;
+    const size_t pieceCount = (total + PieceEntries - 1) / PieceEntries;
+    if (threads == 0)
+        threads = sideBySideThreads(pieceCount, qsizetype(total));
+    auto gather = [&](detail::Gatherer &piece, size_t k) {
+        const size_t from = k * PieceEntries, to = std::min(total, from + PieceEntries);
+        size_t first = 0;
+        for (const Ids *span : spans) {
+            const size_t last = first + span->size();
+            if (last > from && first < to) {
+                const size_t a = std::max(from, first) - first;
+                const size_t b = std::min(to, last) - first;
+                dictionary.walkAhead(span->data() + a, b - a, [&](size_t, auto id) {
+                    piece.put(dictionary.lineBytesWithCrLf(id), dictionary.lineBytes(id));
+                });
             }
-            out(run, runLength);
-            run = held.data();
-            runLength = held.size();
-            return;
+            first = last;
         }
-        out(run, runLength);
-        run = nullptr;
-        runLength = 0;
-        const QByteArrayView line = dictionary.lineBytes(id);
-        out(line.data(), line.size());
-        out("\r\n", 2);
+        piece.finish();
     };
-    dictionary.forEachEntry(put);
-    for (auto id : dictionary.keptAside())
-        put(id);
-    out(run, runLength);
+    if (threads < 2) {
+        detail::Gatherer piece(chunkSize / 4);
+        for (size_t k = 0; ok && k < pieceCount; ++k) {
+            gather(piece, k);
+            piece.handOver(out);
+        }
+    } else {
+        // Lines this long are handed over where they lie, so that the pieces in hand stay
+        // small whatever the lines are.
+        detail::PieceRing ring(2 * threads, std::min<qsizetype>(1024, chunkSize / 4));
+        ring.run(pieceCount, threads - 1, gather, [&](detail::Gatherer &piece) {
+            piece.handOver(out);
+            return ok;
+        });
+    }
     if (ok && used > 0)
         ok = sink(QByteArrayView(buffer.get(), used));
     return ok;

@@ -97,6 +97,7 @@ private slots:
     void findBucket();
     void entriesOfWord();
     void rewriteOrder();
+    void rewriteGatheredSideBySide();
     void removedEntryKeepsItsWord();
     void sortedKeepsInStep();
     void allSortsSideBySide();
@@ -313,6 +314,48 @@ void DictionaryTest::rewriteOrder()
     QVERIFY(lineformat::serialize(
         d, [&](QByteArrayView p) { return pieces.append(p.data(), p.size()), true; }, 4));
     QCOMPARE(pieces, rewritten(d));
+}
+
+// A large dictionary is gathered by several threads while one writes: the bytes are those of
+// a walk in order, whatever the lines (held with CR LF or not, long, added later, removed),
+// and a sink that stops ends the walk without waiting for anything.
+void DictionaryTest::rewriteGatheredSideBySide()
+{
+    QRandomGenerator rng(11);
+    QByteArray file;
+    for (int i = 0; i < 70000; ++i) {
+        QByteArray word;
+        for (int n = 3 + rng.bounded(8); n > 0; --n)
+            word += char('A' + rng.bounded(26));
+        file += word + '\t' + QByteArray::number(i);
+        if (i % 500 == 0)
+            file += '\t' + QByteArray(1500 + rng.bounded(3000), 'u'); // handed over where it lies
+        file += (i % 7 == 0) ? "\n" : (i % 11 == 0) ? "\r" : "\r\n";
+    }
+    file += "9\tno letter\r\n";
+    Dictionary d;
+    d.fileBytes(file);
+    d.append(1, "AAAA\teklendi");
+    d.removeAt(13, 5);
+
+    QByteArray walked;
+    d.forEachEntry([&](EntryId id) { walked += d.lineBytes(id).toByteArray() + "\r\n"; });
+    for (EntryId id : d.keptAside())
+        walked += d.lineBytes(id).toByteArray() + "\r\n";
+    for (unsigned threads : {1U, 2U, 4U}) {
+        QByteArray out;
+        QVERIFY(lineformat::serialize(
+            d, [&](QByteArrayView p) { return out.append(p.data(), p.size()), true; }, 1 << 16,
+            threads));
+        QCOMPARE(out.size(), walked.size());
+        QVERIFY2(out == walked, qPrintable(u"%1 threads"_s.arg(threads)));
+
+        qsizetype taken = 0;
+        QVERIFY(!lineformat::serialize(
+            d, [&](QByteArrayView p) { return (taken += p.size()) < walked.size() / 2; },
+            1 << 16, threads));
+        QVERIFY(taken < walked.size());
+    }
 }
 
 void DictionaryTest::removedEntryKeepsItsWord()
