@@ -13,9 +13,9 @@
 #include <QFileInfo>
 #include <cerrno>
 #include <memory>
+#include <new>
 #include <thread>
 #include <utility>
-#include <new>
 
 namespace tevran {
 

@@ -9,6 +9,8 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#include "sidebyside.h"
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -18,8 +20,6 @@
 #include <thread>
 #include <type_traits>
 #include <vector>
-
-#include "sidebyside.h"
 
 namespace tevran::lineformat {
 
@@ -166,7 +166,9 @@ private:
 class PieceRing
 {
 public:
-    PieceRing(size_t size, qsizetype referFrom) : m_slots(size, Gatherer(referFrom)), m_held(size, None) {}
+    PieceRing(size_t size, qsizetype referFrom)
+        : m_slots(size, Gatherer(referFrom)), m_held(size, None)
+    {}
 
     /// Gathers pieces 0 ... count - 1 with gather(Gatherer &, k) on up to `helpers` threads
     /// and hands each, in order, to write(Gatherer &) on this one; stops early once write
@@ -184,8 +186,8 @@ public:
                         std::unique_lock lock(m_mutex);
                         // The slot is this piece's once the piece before it there is written;
                         // a later piece must never take it first, or the writer waits forever.
-                        m_changed.wait(lock,
-                                       [&] { return m_stop || k < m_writtenPieces + m_slots.size(); });
+                        m_changed.wait(
+                            lock, [&] { return m_stop || k < m_writtenPieces + m_slots.size(); });
                         if (m_stop)
                             return;
                     }

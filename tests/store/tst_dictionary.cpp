@@ -352,8 +352,8 @@ void DictionaryTest::rewriteGatheredSideBySide()
 
         qsizetype taken = 0;
         QVERIFY(!lineformat::serialize(
-            d, [&](QByteArrayView p) { return (taken += p.size()) < walked.size() / 2; },
-            1 << 16, threads));
+            d, [&](QByteArrayView p) { return (taken += p.size()) < walked.size() / 2; }, 1 << 16,
+            threads));
         QVERIFY(taken < walked.size());
     }
 }
