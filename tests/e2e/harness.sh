@@ -31,6 +31,12 @@ fail() {
     if [ -n "${WORK:-}" ] && [ -s "$WORK/tevran.log" ]; then
         echo "--- program output:" >&2
         sed 's/^/    /' "$WORK/tevran.log" >&2
+        # The display went away under the case (a server of another run took its number and
+        # ended): not the program's fault, and the first stage runs the case again elsewhere.
+        if grep -q 'could not connect to display' "$WORK/tevran.log"; then
+            echo "note: the X server on $DISPLAY went away during the case" >&2
+            exit 75
+        fi
     fi
     exit 1
 }

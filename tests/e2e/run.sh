@@ -38,6 +38,8 @@ run_in_x() {
         echo "note: the X server on $DISPLAY does not answer" >&2
         exit 75
     fi
+    # A case run again on another display starts from nothing.
+    rm -rf "$WORK/dict" "$WORK/home" "$WORK/runtime" "$WORK/tevran.log"
     mkdir -p "$WORK/dict"
     cd "$WORK/dict" || fail "cannot enter $WORK/dict"
     "case_$CASE"
