@@ -277,6 +277,29 @@ def word_sources(choice, gendict, data):
         return list_path, [w for w in f.read().split("\n") if w]
 
 
+def system():
+    try:
+        with open("/etc/os-release") as f:
+            for line in f:
+                if line.startswith("PRETTY_NAME="):
+                    return line.split("=", 1)[1].strip().strip('"')
+    except OSError:
+        pass
+    return "?"
+
+
+def qt_version():
+    done = subprocess.run(["dpkg-query", "-W", "-f", "${Version}", "libqt6core6"],
+                          capture_output=True, text=True)
+    return done.stdout.split("+")[0] if done.returncode == 0 and done.stdout else "?"
+
+
+def file_system(path):
+    done = subprocess.run(["findmnt", "-n", "-o", "FSTYPE", "--target", path], capture_output=True,
+                          text=True)
+    return done.stdout.strip() if done.returncode == 0 else "?"
+
+
 def load():
     with open("/proc/loadavg") as f:
         return " ".join(f.read().split()[:3])
@@ -327,9 +350,10 @@ def main():
             if line.startswith("model name"):
                 cpu = line.split(":", 1)[1].strip()
                 break
-    machine = ("Run of %s on %d cores (nproc), %s; load average (1, 5, 15 min) %s at the start, "
-               "%s at the end.") % (time.strftime("%Y-%m-%d %H:%M"), len(os.sched_getaffinity(0)),
-                                    cpu, load_at_start, load())
+    machine = ("Run of %s on %d cores (nproc), %s, %s, Qt %s, the files on %s; load average "
+               "(1, 5, 15 min) %s at the start, %s at the end.") % (
+        time.strftime("%Y-%m-%d %H:%M"), len(os.sched_getaffinity(0)), cpu, system(),
+        qt_version(), file_system(args.data), load_at_start, load())
     counts = []
     for kind in ("rare", "common"):
         found = [figures[big].get(p + "/content/" + kind + "/found") for p in ("window", "store")]
