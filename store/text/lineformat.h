@@ -272,7 +272,7 @@ bool serialize(const Lines &dictionary, Sink &&sink, qsizetype chunkSize = 1 << 
     qsizetype used = 0;
     bool ok = true;
     auto out = [&](const char *data, qsizetype length) {
-        if (!ok || length == 0)
+        if (!ok || length <= 0)
             return;
         if (used + length > chunkSize && used > 0) {
             ok = sink(QByteArrayView(buffer.get(), used));
