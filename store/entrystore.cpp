@@ -185,22 +185,17 @@ void EntryStore::visitEntriesOf(
         return;
     std::vector<EntryId> ids;
     m_index.entriesOfWord(letter, bytes, ids);
-    // Every line decoded in one go: line by line, a word of ten thousand entries cost ten
-    // thousand decoded lines and as many lists of fields, made and thrown away.
-    qsizetype total = 0;
-    for (EntryId id : ids)
-        total += m_dictionary.lineBytes(id).size();
-    QByteArray lines;
-    lines.reserve(total);
-    for (EntryId id : ids)
-        lines.append(m_dictionary.lineBytes(id));
-    const QString text = cp1254::decode(lines);
-    qsizetype at = 0;
+    // Line by line, with the room of one list of fields for all: making a list of strings for
+    // each of the ten thousand entries of a much-used word was half the time of showing them,
+    // and decoding all their lines at once fills fresh memory a page fault at a time.
+    QList<QStringView> fields;
     for (EntryId id : ids) {
-        const qsizetype length = m_dictionary.lineBytes(id).size();
+        const QString line = cp1254::decode(m_dictionary.lineBytes(id));
         // As entryline::parse splits: at every TAB, an empty field still a field.
-        visit(id, QStringView(text).sliced(at, length).split(u'\t'));
-        at += length;
+        fields.clear();
+        for (QStringView field : QStringView(line).tokenize(u'\t'))
+            fields.append(field);
+        visit(id, fields);
     }
 }
 

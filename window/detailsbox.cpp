@@ -56,37 +56,42 @@ Shown shownText(const QString &text, qsizetype mark)
     QString &out = shown.text;
     out.resize(text.size());
     QChar *o = out.data();
-    const QChar *p = text.constData();
-    const QChar *const end = p + text.size();
-    qsizetype lineLength = 0;
+    const QStringView all(text);
+    const qsizetype n = text.size();
+    // Lines are copied whole between the line ends found by a search each: the text of a word
+    // with thousands of entries is a megabyte.
+    qsizetype nextCr = all.indexOf(u'\r'), nextLf = all.indexOf(u'\n');
+    qsizetype p = 0;
     int inParagraph = 0;
     if (mark == 0)
         shown.mark = 0;
-    while (p < end) {
-        const char16_t c = p->unicode();
-        if (c == u'\r' || c == u'\n') {
-            if (c == u'\r' && p + 1 < end && p[1] == u'\n')
-                ++p;
-            ++p;
-            if (p == end) {
-                shown.lastLineEnd = true;
-            } else if (++inParagraph < LinesPerParagraph) {
-                *o++ = QChar::LineSeparator;
-            } else {
-                inParagraph = 0;
-                *o++ = u'\n';
-            }
-            lineLength = 0;
-            if (p - text.constData() == mark)
-                shown.mark = o - out.constData();
-        } else if (lineLength == LongestShownLine) {
+    while (p < n) {
+        if (nextCr >= 0 && nextCr < p)
+            nextCr = all.indexOf(u'\r', p);
+        if (nextLf >= 0 && nextLf < p)
+            nextLf = all.indexOf(u'\n', p);
+        const qsizetype lineEnd = std::min(nextCr < 0 ? n : nextCr, nextLf < 0 ? n : nextLf);
+        const qsizetype length = std::min(lineEnd - p, LongestShownLine);
+        std::copy_n(text.constData() + p, length, o);
+        o += length;
+        if (lineEnd - p > LongestShownLine)
             *o++ = u'…';
-            while (p < end && *p != u'\r' && *p != u'\n')
-                ++p;
+        p = lineEnd;
+        if (p == n)
+            break;
+        if (all[p] == u'\r' && p + 1 < n && all[p + 1] == u'\n')
+            ++p;
+        ++p;
+        if (p == n) {
+            shown.lastLineEnd = true;
+        } else if (++inParagraph < LinesPerParagraph) {
+            *o++ = QChar::LineSeparator;
         } else {
-            *o++ = *p++;
-            ++lineLength;
+            inParagraph = 0;
+            *o++ = u'\n';
         }
+        if (p == mark)
+            shown.mark = o - out.constData();
     }
     out.truncate(o - out.constData());
     return shown;

@@ -177,6 +177,13 @@ void TestDetails::displayedLineBreaks()
     QCOMPARE(box.toPlainText(), u"a\nb\nc\nd"_s);
     QCOMPARE(lineBreaks(box), 3);
     QCOMPARE(box.text(), u"a\r\nb\r\nc\r\nd\r\n"_s);
+    box.setText(u"\r\rx\n\r\n"_s);
+    QCOMPARE(box.toPlainText(), u"\n\nx\n"_s);
+    QCOMPARE(box.text(), u"\r\n\r\nx\r\n\r\n"_s);
+
+    // A line is cut past 4000 characters, not at them.
+    box.setText(QString(4000, u'a') + u"\r\n"_s + QString(4001, u'b') + u"\r\nc"_s);
+    QCOMPARE(box.toPlainText(), QString(4000, u'a') + u"\n"_s + QString(4000, u'b') + u"…\nc"_s);
 
     // The thousands of lines of a much-used word go into few paragraphs and read back whole.
     QString many;
