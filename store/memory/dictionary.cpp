@@ -187,10 +187,14 @@ qsizetype Dictionary::fileBytes(QByteArray bytes)
         for (int b = 0; b <= BucketCount; ++b)
             sizes[size_t(b)] += f.counts[size_t(b)];
     }
-    m_records.reserve(records);
+    // Room for the additions of a long session beside the lines read: else the first one
+    // would copy every record to a new place, and for a moment hold them twice. Room not used
+    // is never touched and costs no memory.
+    const auto roomy = [](size_t n) { return n + n / 8 + 64; };
+    m_records.reserve(roomy(records));
     m_keptAside.reserve(sizes[0]);
     for (int b = 1; b <= BucketCount; ++b)
-        m_buckets[size_t(b - 1)].reserve(sizes[size_t(b)]);
+        m_buckets[size_t(b - 1)].reserve(roomy(sizes[size_t(b)]));
     for (Filed &f : filed) {
         EntryId id = EntryId(m_records.size());
         m_records.insert(m_records.end(), f.records.begin(), f.records.end());
