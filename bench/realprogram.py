@@ -137,34 +137,34 @@ def percentile(values, share):
     return ordered[max(0, math.ceil(share * len(ordered)) - 1)]
 
 
-def run_file(xbench, program, path, runs, env, work, typing=None, typing_file=None):
-    """Median figures of the runs on one file, with the per-run derived figures; with typing
-    (its words, written to typing_file) each run also types them."""
-    expected = expected_counts(path, typing or ())
-    per_run = []
-    for i in range(runs):
-        figures, counts = one_run(xbench, program, path, os.path.join(work, "run"), env,
-                                  typing_file if typing else None)
-        for step, want in expected.items():
-            if counts.get(step) != want:
-                raise RuntimeError("%s: %s listed %s words, the file says %d" % (
-                    path, step, counts.get(step), want))
-        keys = [figures[k] for k in KEYS]
-        adds = [figures[k] for k in figures if k.startswith("add/")]
-        figures["keys/median"] = statistics.median(keys)
-        figures["keys/worst"] = max(keys)
-        figures["add/worst"] = max(adds)
-        typed = [v for k, v in figures.items() if k.startswith("type/")]
-        if typed:
-            if len(typed) != len(typing_steps(typing)):
-                raise RuntimeError("%s: the typing run timed %d keys of %d" % (
-                    path, len(typed), len(typing_steps(typing))))
-            figures["typing/median"] = statistics.median(typed)
-            figures["typing/p95"] = percentile(typed, 0.95)
-            figures["typing/worst"] = max(typed)
-            figures["typing/slow"] = 100.0 * sum(1 for v in typed if v > SLOW_KEY_MS) / len(typed)
-            figures["typing/keys"] = len(typed)
-        per_run.append(figures)
+def measured_run(xbench, program, path, expected, env, work, typing=None, typing_file=None):
+    """One run on one file, its counts checked, with the derived figures; with typing (its
+    words, written to typing_file) the run also types them."""
+    figures, counts = one_run(xbench, program, path, os.path.join(work, "run"), env,
+                              typing_file if typing else None)
+    for step, want in expected.items():
+        if counts.get(step) != want:
+            raise RuntimeError("%s: %s listed %s words, the file says %d" % (
+                path, step, counts.get(step), want))
+    keys = [figures[k] for k in KEYS]
+    adds = [figures[k] for k in figures if k.startswith("add/")]
+    figures["keys/median"] = statistics.median(keys)
+    figures["keys/worst"] = max(keys)
+    figures["add/worst"] = max(adds)
+    typed = [v for k, v in figures.items() if k.startswith("type/")]
+    if typing:
+        if len(typed) != len(typing_steps(typing)):
+            raise RuntimeError("%s: the typing run timed %d keys of %d" % (
+                path, len(typed), len(typing_steps(typing))))
+        figures["typing/median"] = statistics.median(typed)
+        figures["typing/p95"] = percentile(typed, 0.95)
+        figures["typing/worst"] = max(typed)
+        figures["typing/slow"] = 100.0 * sum(1 for v in typed if v > SLOW_KEY_MS) / len(typed)
+        figures["typing/keys"] = len(typed)
+    return figures
+
+
+def medians(per_run):
     return {k: statistics.median(r[k] for r in per_run) for k in per_run[0]}
 
 
@@ -327,18 +327,29 @@ def run_all(gendict, program, xbench, data, sizes, runs, reference_tools, words=
                       for _ in range(min(3, runs))]
         memory["empty"] = statistics.median(r["maxrss"] for r in empty_runs)
         for n in sizes:
+            paths, expected, per_run = {}, {}, {}
             for layout in layouts:
-                path = os.path.join(work, "%d-%s.TXT" % (n, layout.replace(" ", "-")))
-                print("== real program, %d entries, %s" % (n, layout), file=sys.stderr, flush=True)
+                path = paths[layout] = os.path.join(work, "%d-%s.TXT" % (n, layout.replace(" ", "-")))
                 cmd = [gendict] + {"shuffled": ["--shuffled"], "real words": ["--words", words]}.get(
                     layout, []) + [str(n), path]
                 subprocess.run(cmd, check=True)
                 file_sizes[(n, layout)] = os.path.getsize(path)
-                results[(n, layout)] = run_file(xbench, program, path, runs, env, work,
-                                                typing if n in judged else None, typing_file)
+                expected[layout] = expected_counts(path, typing if n in judged else ())
+                per_run[layout] = []
+            # the files take turns, run by run, so that a change in the machine's load while the
+            # benchmark runs falls on all three alike
+            for i in range(runs):
+                for layout in layouts:
+                    print("== real program, %d entries, %s, run %d of %d" % (n, layout, i + 1, runs),
+                          file=sys.stderr, flush=True)
+                    per_run[layout].append(measured_run(
+                        xbench, program, paths[layout], expected[layout], env, work,
+                        typing if n in judged else None, typing_file))
+            for layout in layouts:
+                results[(n, layout)] = medians(per_run[layout])
                 memory[(n, layout)] = results[(n, layout)]["maxrss"]
-                refs[(n, layout)] = reference_tools(path, 5)
-                os.remove(path)
+                refs[(n, layout)] = reference_tools(paths[layout], 5)
+                os.remove(paths[layout])
         text, misses = build_table(sizes, layouts, results, refs, memory, file_sizes)
         notes = ["Files: %s; every timed list held the number of words the file gives, and the "
                  "file held the additions, the change and the deletion after each run." % (
