@@ -4,6 +4,7 @@
 // Adding an entry from the editor boxes.
 
 #include "editorinput.h"
+#include "oneframebutton.h"
 #include "saving.h"
 #include "tevran.h"
 #include "wordlistmodel.h"
@@ -57,6 +58,7 @@ void TEVRAN::Command3_Click()
 {
     // Refusals come before anything is written, and leave the boxes and the focus alone.
     if (const QString refusal = unwritableInput({m_text3, m_text4, m_text5}); !refusal.isEmpty()) {
+        m_command3->drawNow();
         m_toolkit.message(refusal);
         return;
     }
@@ -73,11 +75,13 @@ void TEVRAN::Command3_Click()
             m_text3->setFocus();
         }
         m_toolkit.setBusy(false);
+        m_command3->drawNow();
         reportReadAgain(outcome, m_text3->text());
         return;
     }
     if (!outcome.changed()) {
         m_toolkit.setBusy(false);
+        m_command3->drawNow();
         if (outcome.status.error == StoreError::NoLetter)
             m_toolkit.message(noLetterRefusal(m_text3->text()));
         else
@@ -85,15 +89,19 @@ void TEVRAN::Command3_Click()
         return;
     }
     m_words->insertSorted(outcome.entry);
-    showTotal(true);
+    // The total is drawn at once with the list, the emptied boxes and the released button: in
+    // the one frame that follows the click, not in one of its own before them.
+    showTotal();
     m_text3->setText(QString());
     m_text4->setText(QString());
     m_text5->setText(QString());
     m_editorEntry.reset();
     m_text3->setFocus();
     m_toolkit.setBusy(false);
-    if (outcome.result == WriteOutcome::Result::SavedNotDurable)
+    if (outcome.result == WriteOutcome::Result::SavedNotDurable) {
+        m_command3->drawNow();
         m_toolkit.message(notDurableMessage(outcome.status));
+    }
 }
 
 } // namespace tevran

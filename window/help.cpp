@@ -4,6 +4,7 @@
 // Help for a newcomer: F1's text, the tooltips and the grey hints of the editor boxes.
 
 #include "detailsbox.h"
+#include "oneframebutton.h"
 #include "tevran.h"
 #include "version.h"
 #include "wordlistview.h"

@@ -6,6 +6,7 @@
 #include "accessibility.h"
 #include "detailsbox.h"
 #include "layout.h"
+#include "oneframebutton.h"
 #include "wordlistmodel.h"
 #include "wordlistview.h"
 
@@ -103,14 +104,15 @@ void TEVRAN::createControls()
     m_text3 = named(new QLineEdit(m_frame2), u"Text3");
     m_text4 = named(new QLineEdit(m_frame2), u"Text4");
     m_text5 = named(new QLineEdit(m_frame2), u"Text5");
-    m_command3 = named(new QPushButton(m_frame2), u"Command3");
+    m_command3 = named(new OneFrameButton(m_frame2), u"Command3");
     m_command4 = named(new QPushButton(m_frame2), u"Command4");
     m_label2 = named(new QLabel(m_frame2), u"Label2");
     m_text6 = named(new QLineEdit(m_frame2), u"Text6");
     m_command5 = named(new QPushButton(m_frame2), u"Command5");
     m_label3 = named(new QLabel(m_client), u"Label3");
 
-    for (QPushButton *button : {m_command2, m_command3, m_command4, m_command5, m_command6}) {
+    for (QPushButton *button : std::initializer_list<QPushButton *>{
+             m_command2, m_command3, m_command4, m_command5, m_command6}) {
         // No button is the default: Enter acts only on the button that has the focus.
         button->setAutoDefault(false);
         button->setDefault(false);

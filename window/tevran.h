@@ -24,6 +24,7 @@ namespace tevran {
 
 class DetailsBox;
 class Layout;
+class OneFrameButton;
 class WordListModel;
 class WordListView;
 
@@ -227,7 +228,7 @@ private:
     WordListView *m_list1 = nullptr;
     WordListModel *m_words = nullptr;
     QPushButton *m_command2 = nullptr;
-    QPushButton *m_command3 = nullptr;
+    OneFrameButton *m_command3 = nullptr;
     QPushButton *m_command4 = nullptr;
     QPushButton *m_command5 = nullptr;
     QPushButton *m_command6 = nullptr;

@@ -29,6 +29,8 @@ private slots:
     void enterWalksToTheButton_data();
     void enterWalksToTheButton();
     void enterSelectsTheNextBox();
+    void spaceOnTheButton_data();
+    void spaceOnTheButton();
     void refusesInput_data();
     void refusesInput();
     void failedAppend_data();
@@ -187,6 +189,40 @@ void TestAdding::enterSelectsTheNextBox()
     QCOMPARE(box(f, "Text5")->selectedText(), u"dikenli"_s);
     typeText(box(f, "Text5"), u"kırmızı"_s);
     QCOMPARE(editorTexts(f), (QStringList{u"GÜL"_s, u"bir çiçek"_s, u"kırmızı"_s}));
+}
+
+void TestAdding::spaceOnTheButton_data()
+{
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<bool>("added");
+    QTest::addRow("added") << u"KALEM"_s << true;
+    QTest::addRow("refused") << u"ĞAZ"_s << false;
+}
+
+// Space on EKLE adds as a click does. The button is drawn released with what the click
+// changed, after it; and before any message box, which must not stand over a pressed button.
+void TestAdding::spaceOnTheButton()
+{
+    QFETCH(QString, word);
+    QFETCH(bool, added);
+    DictionaryFolder folder;
+    QVERIFY(folder.writeLines({u"KAPI\t\t"_s}));
+    WindowFixture f(folder.path());
+    QVERIFY(f.show());
+    fillEditor(f, word, u"yazı aracı"_s, QString());
+    auto *button = f.control<QPushButton>("Command3");
+    bool releasedAtBox = false;
+    f.toolkit.onBox = [&](const QString &) {
+        releasedAtBox = button->updatesEnabled() && !button->isDown();
+    };
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_Space);
+    QCOMPARE(f.toolkit.messages().size(), added ? 0 : 1);
+    QCOMPARE(releasedAtBox, !added);
+    QCOMPARE(f.caption("Label3"), added ? u"2"_s : u"1"_s);
+    QCOMPARE(f.listed().size(), added ? 2 : 1);
+    QVERIFY(button->updatesEnabled());
+    QVERIFY(!button->isDown());
 }
 
 void TestAdding::refusesInput_data()
