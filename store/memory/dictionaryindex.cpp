@@ -172,37 +172,73 @@ void DictionaryIndex::entryRemoved(int letter, EntryId id)
 
 namespace {
 
+// What the sort of a bucket orders by: the word's packed key (characters 2 to 9), then the
+// primary weights of characters 10 to 17 packed the same way, then the circumflex marks of
+// characters 2 to 17. That is the whole order for words of up to seventeen characters, which
+// in Turkish are nearly all: the many forms of a long stem share their first nine characters
+// but mostly differ before their eighteenth. Longer words that tie on all of it are settled
+// by the words themselves.
 struct Keyed
 {
     std::uint64_t key;
+    std::uint64_t more;
     std::uint32_t pos; // position in the bucket
-    std::uint8_t marks;
+    std::uint16_t marks;
     bool longer;
 };
 
-// A stable sort on (key, marks): one counting pass per byte that differs between the
+// Characters that the sort's keys hold, the bucket's letter among them.
+constexpr qsizetype KeyedLength = 17;
+
+Keyed keyedWord(QByteArrayView word, std::uint32_t pos)
+{
+    const TurkishWeights &w = turkishWeights();
+    const auto *p = reinterpret_cast<const unsigned char *>(word.data());
+    const qsizetype n = std::min(word.size(), KeyedLength);
+    std::uint64_t key = 0, more = 0;
+    unsigned marks = 0;
+    for (qsizetype i = 1; i < KeyedLength; ++i) {
+        // 0 past the end of the word, so a shorter word comes first.
+        const unsigned primary = i < n ? w.primary[p[i]] : 0;
+        if (i <= 8)
+            key = (key << 8) | primary;
+        else
+            more = (more << 8) | primary;
+        marks = (marks << 1) | (i < n ? w.secondary[p[i]] : 0);
+    }
+    return {key, more, pos, std::uint16_t(marks), word.size() > KeyedLength};
+}
+
+// The order of entries whose packed keys are the same, equal words in bucket order.
+bool tiedBefore(const Keyed &x, const Keyed &y)
+{
+    if (x.more != y.more)
+        return x.more < y.more;
+    if (x.marks != y.marks)
+        return x.marks < y.marks;
+    return x.pos < y.pos;
+}
+
+// A stable sort on the packed key: one counting pass per byte that differs between the
 // entries, least significant first, so entries that tie keep the order they came in.
 void radixSort(std::vector<Keyed> &items)
 {
     if (items.size() < 256) {
-        std::stable_sort(items.begin(), items.end(), [](const Keyed &x, const Keyed &y) {
-            return x.key != y.key ? x.key < y.key : x.marks < y.marks;
-        });
+        std::stable_sort(items.begin(), items.end(),
+                         [](const Keyed &x, const Keyed &y) { return x.key < y.key; });
         return;
     }
     auto digit = [](const Keyed &k, int pass) -> unsigned {
-        return pass == 0 ? k.marks : unsigned(k.key >> (8 * (pass - 1))) & 0xFF;
+        return unsigned(k.key >> (8 * pass)) & 0xFF;
     };
     // The counts of every pass in one walk, since a pass only reorders.
-    std::array<std::array<size_t, 256>, 9> counts{};
-    for (const Keyed &k : items) {
-        ++counts[0][k.marks];
-        for (int b = 0; b < 8; ++b)
-            ++counts[b + 1][unsigned(k.key >> (8 * b)) & 0xFF];
-    }
+    std::array<std::array<size_t, 256>, 8> counts{};
+    for (const Keyed &k : items)
+        for (int pass = 0; pass < 8; ++pass)
+            ++counts[size_t(pass)][digit(k, pass)];
     std::vector<Keyed> scratch(items.size());
-    for (int pass = 0; pass <= 8; ++pass) {
-        auto &count = counts[pass];
+    for (int pass = 0; pass < 8; ++pass) {
+        auto &count = counts[size_t(pass)];
         if (count[digit(items.front(), pass)] == items.size())
             continue; // every entry has the same byte here
         size_t start = 0;
@@ -234,9 +270,9 @@ struct TieScratch
     std::string keys;
 };
 
-// Every word of a run of ties weighs the same in its first nine bytes (the letter and the eight
-// the packed key holds), so the keys begin after them.
-constexpr qsizetype PackedLength = 9;
+// Every word of a run of ties weighs the same in the bytes the sort's keys hold, so the full
+// keys begin after them.
+constexpr qsizetype PackedLength = KeyedLength;
 // The most weights a key holds, so that a run of long words costs little more memory than its
 // count; the rare ties the keys leave open are settled by the full comparison.
 constexpr qsizetype KeyedWeights = 48;
@@ -300,20 +336,28 @@ void DictionaryIndex::build(int letter)
     // word; the sort then moves small items only.
     std::vector<Keyed> keyed(b.size());
     m_dictionary.walkAhead(b, [&](size_t k, EntryId id) {
-        const QByteArrayView word = m_dictionary.wordBytes(id);
-        const WordKey wk = wordKey(word);
-        keyed[k] = {wk.key, std::uint32_t(k), wk.marks, word.size() > 9};
+        keyed[k] = keyedWord(m_dictionary.wordBytes(id), std::uint32_t(k));
     });
     radixSort(keyed);
-    // Equal words keep their bucket order.
+    // Runs of the same packed key are put in order by the rest of the keys, which are at hand;
+    // what ties on all of them and runs longer is settled by the words themselves.
     TieScratch scratch;
     for (size_t i = 0; i < keyed.size();) {
-        size_t j = i;
-        bool longer = false;
-        for (; j < keyed.size() && keyed[j].key == keyed[i].key; ++j)
-            longer = longer || keyed[j].longer;
-        if (longer && j - i > 1)
-            settleTies(m_dictionary, b, keyed.data() + i, keyed.data() + j, scratch);
+        size_t j = i + 1;
+        while (j < keyed.size() && keyed[j].key == keyed[i].key)
+            ++j;
+        const auto first = keyed.begin() + qsizetype(i), last = keyed.begin() + qsizetype(j);
+        if (j - i > 1 && !std::is_sorted(first, last, tiedBefore))
+            std::sort(first, last, tiedBefore);
+        for (size_t k = i; k < j;) {
+            size_t m = k + 1;
+            bool longer = keyed[k].longer;
+            for (; m < j && keyed[m].more == keyed[k].more; ++m)
+                longer = longer || keyed[m].longer;
+            if (longer && m - k > 1)
+                settleTies(m_dictionary, b, keyed.data() + k, keyed.data() + m, scratch);
+            k = m;
+        }
         i = j;
     }
     s.resize(keyed.size());
