@@ -39,6 +39,59 @@ bool CachedScrollBar::shows(const Picture &picture, const QStyleOptionSlider &o,
            p.keyboardModifiers == o.keyboardModifiers;
 }
 
+bool CachedScrollBar::follow(FirstDrawing &state, QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::Show:
+        state = FirstDrawing::Waiting;
+        return false;
+    case QEvent::Paint:
+        if (state == FirstDrawing::Waiting)
+            state = FirstDrawing::Drawn;
+        return false;
+    case QEvent::UpdateLater: {
+        const bool drawn = state == FirstDrawing::Drawn;
+        state = FirstDrawing::None;
+        return drawn;
+    }
+    default:
+        return false;
+    }
+}
+
+bool CachedScrollBar::event(QEvent *event)
+{
+    if (follow(m_drawing, event->type()))
+        return true;
+    return QScrollBar::event(event);
+}
+
+bool CachedScrollBar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_container) {
+        if (event->type() == QEvent::Show)
+            m_container->update();
+        if (follow(m_containerDrawing, event->type()))
+            return true;
+    }
+    return QScrollBar::eventFilter(watched, event);
+}
+
+void CachedScrollBar::showEvent(QShowEvent *event)
+{
+    QScrollBar::showEvent(event);
+    update();
+    // The container is shown after its bar; it is followed from its own Show on.
+    if (QWidget *container = parentWidget(); container != m_container) {
+        if (m_container)
+            m_container->removeEventFilter(this);
+        m_container = container;
+        m_containerDrawing = FirstDrawing::None;
+        if (m_container)
+            m_container->installEventFilter(this);
+    }
+}
+
 void CachedScrollBar::paintEvent(QPaintEvent *event)
 {
     if (underMouse() || isSliderDown() || QGuiApplication::mouseButtons() != Qt::NoButton) {

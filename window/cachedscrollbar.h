@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include <QEvent>
 #include <QPixmap>
 #include <QScrollBar>
 #include <QStyleOptionSlider>
@@ -24,6 +25,9 @@ public:
     explicit CachedScrollBar(Qt::Orientation orientation, QWidget *parent = nullptr);
 
 protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
@@ -44,11 +48,29 @@ private:
         const QStyle *style = nullptr;
     };
     Parts partsOf(const QStyleOptionSlider &option) const;
+
+    // A widget shown asks for its first drawing by an event it posts as it shows, which comes
+    // only after the frame already asked for: a bar that comes with a new list would be drawn
+    // a frame after the list, a second trip to the display, and so would its container (whose
+    // background is its parent's). Both are asked for at once instead, and the posted event is
+    // let go when the widget was drawn meanwhile.
+    enum class FirstDrawing
+    {
+        None,    // no posted event is waiting
+        Waiting, // shown, the posted event on its way, not drawn yet
+        Drawn,   // drawn since it was shown: the posted event asks for nothing new
+    };
+    // Notes a Show, Paint or UpdateLater event of the bar or its container; true when the
+    // event is to be let go.
+    static bool follow(FirstDrawing &state, QEvent::Type type);
     bool shows(const Picture &picture, const QStyleOptionSlider &option, const Parts &parts) const;
 
     // The looks of the last lists and of the keys taken back to them, the latest first.
     static constexpr size_t Kept = 8;
     std::vector<Picture> m_pictures;
+    FirstDrawing m_drawing = FirstDrawing::None;
+    FirstDrawing m_containerDrawing = FirstDrawing::None;
+    QWidget *m_container = nullptr; // the parent whose events are followed
 };
 
 } // namespace tevran

@@ -11,6 +11,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCursor>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStringListModel>
@@ -119,6 +120,7 @@ private slots:
     void wordsLaidOutAheadDrawTheSame();
     void accessibleItems();
     void scrollBarShowsItsState();
+    void scrollBarComesWithItsList();
 };
 
 void TestWordList::turkishOrder_data()
@@ -676,6 +678,32 @@ void TestWordList::scrollBarShowsItsState()
         for (int round = 0; round < 2; ++round)
             QVERIFY2(cached.grab().toImage() == plain.grab().toImage(),
                      qPrintable(u"state %1, round %2"_s.arg(i).arg(round)));
+    }
+}
+
+// The sideways bar that a longer list brings is drawn on the screen with that list, and goes
+// with a shorter one, however often it comes and goes.
+void TestWordList::scrollBarComesWithItsList()
+{
+    QStringList words;
+    for (int i = 0; i < 3000; ++i)
+        words << u"A%1"_s.arg(i, 6, 10, QChar(u'0'));
+    QStringListModel model(words.mid(0, 3));
+    WordListView view;
+    QVERIFY(showList(view, model, QSize(900, 300)));
+    QScrollBar *bar = view.horizontalScrollBar();
+    const auto onScreen = [&] {
+        const QPixmap screen = view.screen()->grabWindow(view.winId());
+        const QRect area(bar->mapTo(&view, QPoint()), bar->size());
+        return screen.copy(area).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    for (int round = 0; round < 3; ++round) {
+        model.setStringList(words);
+        QTRY_VERIFY(bar->isVisible());
+        QTest::qWait(20);
+        QCOMPARE(onScreen(), bar->grab().toImage().convertToFormat(QImage::Format_RGB32));
+        model.setStringList(words.mid(0, 3));
+        QTRY_VERIFY(!bar->isVisible());
     }
 }
 
