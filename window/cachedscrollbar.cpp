@@ -92,37 +92,59 @@ void CachedScrollBar::showEvent(QShowEvent *event)
     }
 }
 
+QStyleOptionSlider CachedScrollBar::restingOption() const
+{
+    // As the bar itself draws when no part of it is pressed or hovered.
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    option.subControls = QStyle::SC_All;
+    option.activeSubControls = QStyle::SC_None;
+    return option;
+}
+
+std::vector<CachedScrollBar::Picture>::iterator
+CachedScrollBar::pictureOf(const QStyleOptionSlider &option)
+{
+    const Parts parts = partsOf(option);
+    auto found = std::find_if(m_pictures.begin(), m_pictures.end(),
+                              [&](const Picture &p) { return shows(p, option, parts); });
+    if (found != m_pictures.end())
+        return found;
+    const qreal ratio = devicePixelRatioF();
+    QPixmap pixmap(size() * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    // Transparent where the style leaves the bar's background to its parent, as on screen.
+    pixmap.fill(Qt::transparent);
+    {
+        QPainter painter(&pixmap);
+        style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &painter, this);
+    }
+    if (m_pictures.size() >= Kept)
+        m_pictures.pop_back();
+    return m_pictures.insert(m_pictures.begin(),
+                             {pixmap, option, parts, option.palette.cacheKey(), style()});
+}
+
+void CachedScrollBar::prepareLook(int maximum, int pageStep)
+{
+    QStyleOptionSlider option = restingOption();
+    option.minimum = 0;
+    option.maximum = maximum;
+    option.pageStep = pageStep;
+    option.sliderPosition = 0;
+    option.sliderValue = 0;
+    pictureOf(option);
+}
+
 void CachedScrollBar::paintEvent(QPaintEvent *event)
 {
     if (underMouse() || isSliderDown() || QGuiApplication::mouseButtons() != Qt::NoButton) {
         QScrollBar::paintEvent(event);
         return;
     }
-    // As the bar itself draws when no part of it is pressed or hovered.
-    QStyleOptionSlider option;
-    initStyleOption(&option);
-    option.subControls = QStyle::SC_All;
-    option.activeSubControls = QStyle::SC_None;
-    const Parts parts = partsOf(option);
-    auto found = std::find_if(m_pictures.begin(), m_pictures.end(),
-                              [&](const Picture &p) { return shows(p, option, parts); });
-    if (found == m_pictures.end()) {
-        const qreal ratio = devicePixelRatioF();
-        QPixmap pixmap(size() * ratio);
-        pixmap.setDevicePixelRatio(ratio);
-        // Transparent where the style leaves the bar's background to its parent, as on screen.
-        pixmap.fill(Qt::transparent);
-        {
-            QPainter painter(&pixmap);
-            style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &painter, this);
-        }
-        if (m_pictures.size() >= Kept)
-            m_pictures.pop_back();
-        m_pictures.insert(m_pictures.begin(),
-                          {pixmap, option, parts, option.palette.cacheKey(), style()});
-    } else if (found != m_pictures.begin()) {
-        std::rotate(m_pictures.begin(), found, found + 1);
-    }
+    auto picture = pictureOf(restingOption());
+    if (picture != m_pictures.begin())
+        std::rotate(m_pictures.begin(), picture, picture + 1);
     QPainter painter(this);
     painter.drawPixmap(0, 0, m_pictures.front().pixmap);
 }

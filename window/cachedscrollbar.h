@@ -24,6 +24,10 @@ class CachedScrollBar : public QScrollBar
 public:
     explicit CachedScrollBar(Qt::Orientation orientation, QWidget *parent = nullptr);
 
+    /// Draws now, while the program is idle, the look the bar takes at its start with this
+    /// range and page step, for a list that the next key may bring.
+    void prepareLook(int maximum, int pageStep);
+
 protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -48,6 +52,9 @@ private:
         const QStyle *style = nullptr;
     };
     Parts partsOf(const QStyleOptionSlider &option) const;
+    QStyleOptionSlider restingOption() const;
+    // The kept picture for the option, drawn now when there is none.
+    std::vector<Picture>::iterator pictureOf(const QStyleOptionSlider &option);
 
     // A widget shown asks for its first drawing by an event it posts as it shows, which comes
     // only after the frame already asked for: a bar that comes with a new list would be drawn
@@ -65,8 +72,9 @@ private:
     static bool follow(FirstDrawing &state, QEvent::Type type);
     bool shows(const Picture &picture, const QStyleOptionSlider &option, const Parts &parts) const;
 
-    // The looks of the last lists and of the keys taken back to them, the latest first.
-    static constexpr size_t Kept = 8;
+    // The looks of the last lists, of the keys taken back to them and of the lists the next
+    // key may bring, the latest first.
+    static constexpr size_t Kept = 16;
     std::vector<Picture> m_pictures;
     FirstDrawing m_drawing = FirstDrawing::None;
     FirstDrawing m_containerDrawing = FirstDrawing::None;

@@ -45,6 +45,12 @@ WordListView::WordListView(QWidget *parent) : QListView(parent)
 
 void WordListView::prepareRuns(std::vector<std::pair<int, int>> runs)
 {
+    // The sideways bar of each run's list, which a list of more columns than show brings.
+    const int shown = std::clamp(viewport()->width() / columnWidth(), 1, VisibleColumns);
+    m_looksToPrepare.clear();
+    for (auto it = runs.rbegin(); it != runs.rend(); ++it)
+        if (const int columns = (it->second - 1) / rowsPerColumn() + 1; columns > shown)
+            m_looksToPrepare.push_back(columns - shown);
     // Only a run's first screen is drawn when its list is shown.
     const int screen = rowsPerColumn() * VisibleColumns;
     for (auto &run : runs)
@@ -54,7 +60,7 @@ void WordListView::prepareRuns(std::vector<std::pair<int, int>> runs)
     // The first slice waits for the list's own repaint (about a frame), which must not wait
     // for it; the rest follow one another. A list not shown yet starts once it is drawn: the
     // first frame after start-up comes first.
-    if (m_toPrepare.empty() || !isVisible())
+    if ((m_toPrepare.empty() && m_looksToPrepare.empty()) || !isVisible())
         m_prepareTimer.stop();
     else
         m_prepareTimer.start(FrameMilliseconds);
@@ -66,6 +72,14 @@ void WordListView::prepareSlice()
     const QAbstractItemModel *items = model();
     if (!delegate || !items) {
         m_toPrepare.clear();
+        return;
+    }
+    // A look of the bar takes about a slice to draw: one in each.
+    if (!m_looksToPrepare.empty()) {
+        if (auto *bar = qobject_cast<CachedScrollBar *>(horizontalScrollBar()))
+            bar->prepareLook(m_looksToPrepare.back(), horizontalScrollBar()->pageStep());
+        m_looksToPrepare.pop_back();
+        m_prepareTimer.start(0);
         return;
     }
     QStyleOptionViewItem option;
@@ -351,6 +365,7 @@ void WordListView::reset()
 {
     // The rows waiting to be laid out ahead were those of the old list.
     m_toPrepare.clear();
+    m_looksToPrepare.clear();
     m_prepareTimer.stop();
     QListView::reset();
     // A new list is shown from its start.
@@ -410,7 +425,7 @@ void WordListView::paintEvent(QPaintEvent *event)
             itemDelegateForIndex(index)->paint(&painter, option, index);
         }
     }
-    if (!m_toPrepare.empty() && !m_prepareTimer.isActive())
+    if ((!m_toPrepare.empty() || !m_looksToPrepare.empty()) && !m_prepareTimer.isActive())
         m_prepareTimer.start(FrameMilliseconds);
 }
 

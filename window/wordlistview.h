@@ -96,6 +96,7 @@ private:
 
     int m_rowHeight = 1;
     std::vector<std::pair<int, int>> m_toPrepare; // runs still to lay out, the next one last
+    std::vector<int> m_looksToPrepare; // the bar's ranges still to draw, the next one last
     QTimer m_prepareTimer;
     QString m_typed;
     QElapsedTimer m_typedTimer;

@@ -668,6 +668,9 @@ void TestWordList::scrollBarShowsItsState()
     QVERIFY(!cached.underMouse());
     for (size_t i = 0; i < states.size(); ++i) {
         const State &state = states[i];
+        // A look drawn ahead, as for the lists the next key may bring, is the same look.
+        if (state.value == 0 && i % 2 == 0)
+            cached.prepareLook(state.maximum, state.pageStep);
         for (QScrollBar *bar : {static_cast<QScrollBar *>(&cached), &plain}) {
             bar->setRange(0, state.maximum);
             bar->setPageStep(state.pageStep);
