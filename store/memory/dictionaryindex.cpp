@@ -250,10 +250,10 @@ void radixSort(std::vector<Keyed> &items)
     }
 }
 
-// Entries that tie on the packed key and hold longer words (in Turkish, the many forms of one
-// long stem, and words repeated): each one's sort key is gathered into one piece of memory in
-// a walk that reads ahead, and the sort then compares keys at hand rather than reading two
-// words from all over memory at each of its steps.
+// Entries that tie on all the sort's keys and hold longer words (long forms of a long stem,
+// words repeated): each one's full sort key is gathered into one piece of memory in a walk
+// that reads ahead, and the sort then compares keys at hand rather than reading two words from
+// all over memory at each of its steps.
 struct TieScratch
 {
     struct Item
@@ -270,9 +270,6 @@ struct TieScratch
     std::string keys;
 };
 
-// Every word of a run of ties weighs the same in the bytes the sort's keys hold, so the full
-// keys begin after them.
-constexpr qsizetype PackedLength = KeyedLength;
 // The most weights a key holds, so that a run of long words costs little more memory than its
 // count; the rare ties the keys leave open are settled by the full comparison.
 constexpr qsizetype KeyedWeights = 48;
@@ -291,15 +288,17 @@ void settleTies(const Dictionary &d, const std::vector<EntryId> &bucket, Keyed *
     d.walkAhead(s.ids, [&](size_t k, EntryId id) {
         QByteArrayView word = d.wordBytes(id);
         alike = alike && word == firstWord;
-        const bool cut = word.size() > PackedLength + KeyedWeights;
+        // Every word of the run weighs the same in the bytes the sort's keys hold, so the
+        // full keys begin after them.
+        const bool cut = word.size() > KeyedLength + KeyedWeights;
         const size_t at = s.keys.size();
         if (cut) {
             // The weights alone, without the 0 that would say the word ends there.
             const TurkishWeights &w = turkishWeights();
-            for (qsizetype i = PackedLength; i < PackedLength + KeyedWeights; ++i)
+            for (qsizetype i = KeyedLength; i < KeyedLength + KeyedWeights; ++i)
                 s.keys.push_back(char(w.primary[static_cast<unsigned char>(word[i])]));
         } else {
-            appendTurkishSortKey(word, PackedLength, s.keys);
+            appendTurkishSortKey(word, KeyedLength, s.keys);
         }
         s.items[k] = {at, s.keys.size() - at, first[k].pos, std::uint32_t(k), cut};
     });
