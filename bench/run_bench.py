@@ -308,6 +308,7 @@ def load():
 def main():
     args = parse_args()
     load_at_start = load()
+    started = time.strftime("%Y-%m-%d %H:%M")
     sizes = [int(s) for s in args.sizes.split(",")]
     os.makedirs(args.data, exist_ok=True)
     figures, memory, file_sizes = {}, {}, {}
@@ -350,9 +351,9 @@ def main():
             if line.startswith("model name"):
                 cpu = line.split(":", 1)[1].strip()
                 break
-    machine = ("Run of %s on %d cores (nproc), %s, %s, Qt %s, the files on %s; load average "
-               "(1, 5, 15 min) %s at the start, %s at the end.") % (
-        time.strftime("%Y-%m-%d %H:%M"), len(os.sched_getaffinity(0)), cpu, system(),
+    machine = ("Run of %s to %s on %d cores (nproc), %s, %s, Qt %s, the files on %s; load "
+               "average (1, 5, 15 min) %s at the start, %s at the end.") % (
+        started, time.strftime("%H:%M"), len(os.sched_getaffinity(0)), cpu, system(),
         qt_version(), file_system(args.data), load_at_start, load())
     counts = []
     for kind in ("rare", "common"):
