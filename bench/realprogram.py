@@ -255,7 +255,8 @@ def build_table(sizes, layouts, results, refs, memory, file_sizes):
             if grow:
                 a = results[(grow[0], layout)].get(name)
                 b = results[(grow[1], layout)].get(name)
-                g = b / a if a and b is not None else None
+                # a share of keys does not grow as a time does
+                g = b / a if a and b is not None and name != "typing/slow" else None
                 if g is not None and ref == "cp+sync":
                     g_ref = refs[(grow[1], layout)]["cp+sync"] / refs[(grow[0], layout)]["cp+sync"]
                     cells.append("%.1f× (cp+sync %.1f×: ≤ %.1f×)" % (g, g_ref, REWRITE_GROWTH * g_ref))
