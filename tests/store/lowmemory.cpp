@@ -52,6 +52,9 @@ int main(int argc, char **argv)
     // bites where the store asks for memory, not wherever the heap happens to run out.
     ::mallopt(M_MMAP_THRESHOLD, 64 * 1024);
     ::mallopt(M_TRIM_THRESHOLD, 64 * 1024);
+    // One heap for every thread: the heap of a thread that filed or sorted at load keeps
+    // address space reserved, which would let a later request through whatever the limit.
+    ::mallopt(M_ARENA_MAX, 1);
     static char outBuffer[256];
     std::setvbuf(stdout, outBuffer, _IOLBF, sizeof outBuffer);
     const QByteArray mode = argv[1];
