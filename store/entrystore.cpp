@@ -527,56 +527,40 @@ WriteOutcome EntryStore::undo()
 {
     if (m_done == 0)
         return refused(StoreError::EntryGone);
-    if (!m_readWhole)
-        return refused(StoreError::ReadFailed);
-    bool merged = false;
-    for (int tries = 0;; ++tries) {
-        Step &step = m_history[m_done - 1];
-        if (step.reading != m_reading && !rebase(step, true)) {
-            WriteOutcome gone = refused(StoreError::ChangedElsewhere);
-            gone.reread = merged;
-            return gone;
-        }
-        takeBack(step);
-        WriteOutcome outcome = rewrite();
-        outcome.reread = merged;
-        if (outcome.changed()) {
-            --m_done;
-            catchUp(outcome);
-            return outcome;
-        }
-        makeAgain(step);
-        if (outcome.status.error != StoreError::ChangedOnDisk || tries == MergeTries)
-            return outcome;
-        merged = true;
-        if (!reread(outcome))
-            return outcome;
-    }
+    return walkHistory(true);
 }
 
 WriteOutcome EntryStore::redo()
 {
     if (m_done == m_history.size())
         return refused(StoreError::EntryGone);
+    return walkHistory(false);
+}
+
+WriteOutcome EntryStore::walkHistory(bool back)
+{
     if (!m_readWhole)
         return refused(StoreError::ReadFailed);
+    const auto apply = back ? &EntryStore::takeBack : &EntryStore::makeAgain;
+    const auto revert = back ? &EntryStore::makeAgain : &EntryStore::takeBack;
     bool merged = false;
     for (int tries = 0;; ++tries) {
-        Step &step = m_history[m_done];
-        if (step.reading != m_reading && !rebase(step, false)) {
+        Step &step = m_history[back ? m_done - 1 : m_done];
+        if (step.reading != m_reading && !rebase(step, back)) {
             WriteOutcome gone = refused(StoreError::ChangedElsewhere);
             gone.reread = merged;
             return gone;
         }
-        makeAgain(step);
+        (this->*apply)(step);
         WriteOutcome outcome = rewrite();
         outcome.reread = merged;
         if (outcome.changed()) {
-            ++m_done;
+            m_done = back ? m_done - 1 : m_done + 1;
             catchUp(outcome);
             return outcome;
         }
-        takeBack(step);
+        // Memory goes back to what the file still holds.
+        (this->*revert)(step);
         if (outcome.status.error != StoreError::ChangedOnDisk || tries == MergeTries)
             return outcome;
         merged = true;

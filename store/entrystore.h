@@ -203,6 +203,9 @@ private:
     /// False when a change's own entry is gone; entries of an addition or a deletion that are
     /// gone need nothing and are left out.
     bool rebase(Step &step, bool done);
+    /// Undoes (back) or redoes the step next to m_done; when another program changed the file,
+    /// reads it again, rebases the step and tries once more.
+    WriteOutcome walkHistory(bool back);
     HistoryStep describe(const Step &step) const;
     void makeAgain(const Step &step);
     void takeBack(const Step &step);
