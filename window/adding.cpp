@@ -67,13 +67,8 @@ void TEVRAN::Command3_Click()
     const WriteOutcome outcome = m_store.add(m_text3->text(), m_text4->text(), m_text5->text());
     if (outcome.reread) {
         showFileReadAgain(held);
-        if (outcome.changed()) {
-            m_text3->setText(QString());
-            m_text4->setText(QString());
-            m_text5->setText(QString());
-            m_editorEntry.reset();
-            m_text3->setFocus();
-        }
+        if (outcome.changed())
+            emptyEditor();
         m_toolkit.setBusy(false);
         m_command3->drawNow();
         reportReadAgain(outcome, m_text3->text());
@@ -92,16 +87,21 @@ void TEVRAN::Command3_Click()
     // The total is drawn at once with the list, the emptied boxes and the released button: in
     // the one frame that follows the click, not in one of its own before them.
     showTotal();
-    m_text3->setText(QString());
-    m_text4->setText(QString());
-    m_text5->setText(QString());
-    m_editorEntry.reset();
-    m_text3->setFocus();
+    emptyEditor();
     m_toolkit.setBusy(false);
     if (outcome.result == WriteOutcome::Result::SavedNotDurable) {
         m_command3->drawNow();
         m_toolkit.message(notDurableMessage(outcome.status));
     }
+}
+
+void TEVRAN::emptyEditor()
+{
+    m_text3->setText(QString());
+    m_text4->setText(QString());
+    m_text5->setText(QString());
+    m_editorEntry.reset();
+    m_text3->setFocus();
 }
 
 } // namespace tevran

@@ -108,12 +108,16 @@ void TEVRAN::YENIDEN_OKU()
 {
     // Reading numbers the entries afresh: the entry the editor boxes hold is found again by its
     // fields.
-    std::optional<QStringList> held;
-    if (m_editorEntry)
-        held = m_store.entry(*m_editorEntry).fields;
+    const std::optional<QStringList> held = editorFields();
     // The list shows lines of the memory that reading empties; it must let go of them first.
     m_words->clear();
     Form_Load();
+    findAgainAfterReading(held);
+}
+
+void TEVRAN::findAgainAfterReading(const std::optional<QStringList> &held)
+{
+    m_editorEntry.reset();
     if (held) {
         for (const Entry &entry : m_store.entriesOf(held->first()))
             if (entry.fields == *held)
@@ -139,16 +143,7 @@ void TEVRAN::showFileReadAgain(const std::optional<QStringList> &held)
     m_words->clear();
     listBySearchBox();
     showTotal();
-    m_editorEntry.reset();
-    if (held) {
-        for (const Entry &entry : m_store.entriesOf(held->first()))
-            if (entry.fields == *held)
-                m_editorEntry = entry.id;
-    }
-    if (!m_detailsWord.isEmpty() && m_store.entriesOf(m_detailsWord).empty()) {
-        m_text2->setText(QString());
-        m_detailsWord.clear();
-    }
+    findAgainAfterReading(held);
 }
 
 bool TEVRAN::reportReadAgain(const WriteOutcome &outcome, const QString &entry)

@@ -177,11 +177,17 @@ private:
     /// Shows why a write was refused: the message given, or, when another program changed the
     /// file, a question whether to read it again (and reads it on Yes).
     void reportRefusal(const StoreStatus &status, const QString &message);
+    /// After an addition: the three editor boxes emptied for the next entry, which they no
+    /// longer hold, and the word box focused.
+    void emptyEditor();
     /// The fields of the entry the editor boxes hold, to find it again after a read.
     std::optional<QStringList> editorFields() const;
     /// After a step for which the store read the file again (another program had changed it):
     /// the list, the totals and the held entries come from the file as it now is.
     void showFileReadAgain(const std::optional<QStringList> &held);
+    /// After a read: the editor's entry (held are its fields) and the details' word found again
+    /// in the memory as it now is, or let go of when the file no longer has them.
+    void findAgainAfterReading(const std::optional<QStringList> &held);
     /// Tells the user what became of a step that met another program's change; true when
     /// there was one.
     bool reportReadAgain(const WriteOutcome &outcome, const QString &entry);
