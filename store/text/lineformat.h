@@ -173,7 +173,7 @@ public:
     /// Gathers pieces 0 ... count - 1 with gather(Gatherer &, k) on up to `helpers` threads
     /// and hands each, in order, to write(Gatherer &) on this one; stops early once write
     /// returns false. A helper's exception comes out here once all have stopped. Without a
-    /// helper (none could be started) this thread gathers each piece itself.
+    /// helper (none asked for, or none could be started) this thread gathers each piece itself.
     template <typename Gather, typename Write>
     void run(size_t count, unsigned helpers, const Gather &gather, const Write &write)
     {
@@ -326,21 +326,13 @@ bool serialize(const Lines &dictionary, Sink &&sink, qsizetype chunkSize = 1 << 
         }
         piece.finish();
     };
-    if (threads < 2) {
-        detail::Gatherer piece(chunkSize / 4);
-        for (size_t k = 0; ok && k < pieceCount; ++k) {
-            gather(piece, k);
-            piece.handOver(out);
-        }
-    } else {
-        // Lines this long are handed over where they lie, so that the pieces in hand stay
-        // small whatever the lines are.
-        detail::PieceRing ring(2 * threads, std::min<qsizetype>(1024, chunkSize / 4));
-        ring.run(pieceCount, threads - 1, gather, [&](detail::Gatherer &piece) {
-            piece.handOver(out);
-            return ok;
-        });
-    }
+    // Lines this long are handed over where they lie, so that the pieces in hand stay small
+    // whatever the lines are. With one thread, it gathers each piece itself.
+    detail::PieceRing ring(2 * std::max(1U, threads), std::min<qsizetype>(1024, chunkSize / 4));
+    ring.run(pieceCount, threads < 2 ? 0 : threads - 1, gather, [&](detail::Gatherer &piece) {
+        piece.handOver(out);
+        return ok;
+    });
     if (ok && used > 0)
         ok = sink(QByteArrayView(buffer.get(), used));
     return ok;
