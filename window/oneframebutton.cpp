@@ -18,13 +18,16 @@ void OneFrameButton::drawNow()
 
 bool OneFrameButton::event(QEvent *event)
 {
-    // The release is where a key or the mouse clicks the button.
-    const bool release =
-        event->type() == QEvent::KeyRelease || event->type() == QEvent::MouseButtonRelease;
-    if (!release || !updatesEnabled())
+    // The release is where a key or the mouse clicks the button; the press only changes its
+    // look, which waits for the next frame.
+    const QEvent::Type type = event->type();
+    const bool pressOrRelease = type == QEvent::KeyPress || type == QEvent::MouseButtonPress ||
+                                type == QEvent::KeyRelease || type == QEvent::MouseButtonRelease;
+    if (!pressOrRelease || !updatesEnabled())
         return QPushButton::event(event);
     setUpdatesEnabled(false);
-    // Enabled again whatever the click does, and drawn then with the rest of its changes.
+    // Enabled again whatever the press or the click does, which asks for the button to be drawn
+    // in the next frame, with the rest of the changes.
     const auto again = qScopeGuard([this] { setUpdatesEnabled(true); });
     return QPushButton::event(event);
 }

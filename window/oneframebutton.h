@@ -12,6 +12,9 @@ namespace tevran {
 // after it: two trips to the display where one does. Here the released look waits for the end
 // of the click, or for drawNow, which a click calls before it opens a message box, so that the
 // box never stands over a button still drawn pressed.
+// Qt also draws the pressed look at once, inside the press. Here it is drawn in the next frame,
+// as any other change is: a press held down is seen pressed a moment later, and a press whose
+// release has already come (a quick key, a program typing) costs no frame of its own.
 class OneFrameButton : public QPushButton
 {
     Q_OBJECT

@@ -31,6 +31,7 @@ private slots:
     void enterSelectsTheNextBox();
     void spaceOnTheButton_data();
     void spaceOnTheButton();
+    void heldButtonLooksPressed();
     void refusesInput_data();
     void refusesInput();
     void failedAppend_data();
@@ -223,6 +224,46 @@ void TestAdding::spaceOnTheButton()
     QCOMPARE(f.listed().size(), added ? 2 : 1);
     QVERIFY(button->updatesEnabled());
     QVERIFY(!button->isDown());
+}
+
+namespace {
+
+struct PaintWatch : QObject
+{
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+} // namespace
+
+// A key held down on EKLE shows the button pressed, in the next frame rather than inside the
+// press; nothing is added until the key is let go.
+void TestAdding::heldButtonLooksPressed()
+{
+    DictionaryFolder folder;
+    QVERIFY(folder.writeLines({u"KAPI\t\t"_s}));
+    WindowFixture f(folder.path());
+    QVERIFY(f.show());
+    fillEditor(f, u"KALEM"_s, u"yazı aracı"_s, QString());
+    auto *button = f.control<QPushButton>("Command3");
+    button->setFocus();
+    QCoreApplication::processEvents();
+    PaintWatch watch;
+    button->installEventFilter(&watch);
+    QTest::keyPress(button, Qt::Key_Space);
+    QVERIFY(button->isDown());
+    QVERIFY(button->updatesEnabled());
+    QTRY_VERIFY(watch.paints > 0);
+    QCOMPARE(f.listed().size(), 1);
+    watch.paints = 0;
+    QTest::keyRelease(button, Qt::Key_Space);
+    QCOMPARE(f.listed().size(), 2);
+    QVERIFY(!button->isDown());
+    QTRY_VERIFY(watch.paints > 0);
 }
 
 void TestAdding::refusesInput_data()
