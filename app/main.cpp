@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: The TEVRAN developers
 
 #include "application.h"
+#include "cachedpanelstyle.h"
 #include "qttoolkit.h"
 #include "tevran.h"
 #include "version.h"
@@ -49,6 +50,8 @@ int main(int argc, char *argv[])
     }
     if (!icon.isNull())
         QApplication::setWindowIcon(icon);
+
+    QApplication::setStyle(new tevran::CachedPanelStyle(QApplication::style()->name()));
 
     tevran::QtToolkit toolkit;
     tevran::TEVRAN window(toolkit);

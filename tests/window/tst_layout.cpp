@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: The TEVRAN developers
 
+#include "cachedpanelstyle.h"
 #include "detailsbox.h"
 #include "layout.h"
 #include "windowfixture.h"
@@ -13,11 +14,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPainter>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyleOptionFrame>
 #include <QTest>
+#include <cstdlib>
 
 using namespace tevran;
 using namespace Qt::StringLiterals;
@@ -35,6 +39,8 @@ private slots:
     void look();
     void tabOrderAndFocus();
     void stacking();
+    void textBoxPanels_data();
+    void textBoxPanels();
     void widthRule_data();
     void widthRule();
     void widthRuleOnResizeAndMinimise();
@@ -243,6 +249,107 @@ void TestLayout::stacking()
     const QImage withoutEnd = w->grab().toImage();
     end->show();
     QCOMPARE(withEnd.copy(end->geometry()), withoutEnd.copy(end->geometry()));
+}
+
+namespace {
+
+// A text box whose style option can be read, to draw its panel in any state.
+struct PanelBox : QLineEdit
+{
+    QStyleOptionFrame option() const
+    {
+        QStyleOptionFrame o;
+        initStyleOption(&o);
+        return o;
+    }
+};
+
+QImage drawnPanel(const QStyle &style, const QStyleOptionFrame &option, const QWidget *box,
+                  int ratio = 1)
+{
+    // On a colour of its own, so that the panel's see-through corners show as they fall.
+    QImage image((option.rect.size() + QSize(4, 4)) * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(QColor(30, 120, 60));
+    QPainter painter(&image);
+    painter.translate(2, 2);
+    style.drawPrimitive(QStyle::PE_PanelLineEdit, &option, &painter, box);
+    return image;
+}
+
+// The same picture, but for the rounding of blending the panel's see-through corners in two
+// steps instead of one: no channel of any pixel off by more than one.
+bool sameButRounding(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(q)) > 1 || std::abs(qGreen(p) - qGreen(q)) > 1 ||
+                std::abs(qBlue(p) - qBlue(q)) > 1 || qAlpha(p) != qAlpha(q))
+                return false;
+        }
+    return true;
+}
+
+} // namespace
+
+void TestLayout::textBoxPanels_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("state"); // added to the box's own
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<bool>("rightToLeft");
+    QTest::addColumn<int>("ratio"); // device pixels to a pixel
+    QTest::addRow("word box") << QSize(145, 30) << 0 << true << false << false << 1;
+    QTest::addRow("detail box, wide") << QSize(737, 30) << 0 << true << false << false << 1;
+    QTest::addRow("with focus") << QSize(145, 30) << int(QStyle::State_HasFocus) << true << false
+                                << false << 1;
+    QTest::addRow("under the mouse")
+        << QSize(209, 33) << int(QStyle::State_MouseOver) << true << false << false << 1;
+    QTest::addRow("disabled") << QSize(313, 27) << 0 << false << false << false << 1;
+    QTest::addRow("read-only") << QSize(313, 27) << 0 << true << true << false << 1;
+    QTest::addRow("right to left") << QSize(145, 30) << 0 << true << false << true << 1;
+    QTest::addRow("tiny") << QSize(3, 2) << 0 << true << false << false << 1;
+    QTest::addRow("at 200 %") << QSize(145, 30) << int(QStyle::State_HasFocus) << true << false
+                              << false << 2;
+}
+
+// The program's style draws a text box's panel from a kept picture: in every state it must look
+// as the style it stands for draws it, the first time and from the picture.
+void TestLayout::textBoxPanels()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, state);
+    QFETCH(bool, enabled);
+    QFETCH(bool, readOnly);
+    QFETCH(bool, rightToLeft);
+    QFETCH(int, ratio);
+    const CachedPanelStyle cached(QApplication::style()->name());
+    PanelBox box;
+    box.resize(size);
+    box.setEnabled(enabled);
+    box.setReadOnly(readOnly);
+    box.setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    QStyleOptionFrame option = box.option();
+    option.state |= QStyle::State(state);
+    const QImage plain = drawnPanel(*QApplication::style(), option, &box, ratio);
+    for (int round = 0; round < 2; ++round)
+        QVERIFY2(sameButRounding(drawnPanel(cached, option, &box, ratio), plain),
+                 qPrintable(u"round %1"_s.arg(round)));
+    // Another palette is another look, not the picture of the first.
+    QPalette palette = box.palette();
+    palette.setColor(QPalette::Base, QColor(250, 240, 200));
+    box.setPalette(palette);
+    option = box.option();
+    option.state |= QStyle::State(state);
+    QVERIFY(sameButRounding(drawnPanel(cached, option, &box, ratio),
+                            drawnPanel(*QApplication::style(), option, &box, ratio)));
+    // (a panel too small to show its inside shows no palette's base either)
+    if (size.width() > 8 && size.height() > 8)
+        QVERIFY(!sameButRounding(drawnPanel(cached, option, &box, ratio), plain));
 }
 
 void TestLayout::widthRule_data()
