@@ -26,11 +26,15 @@ void CachedPanelStyle::drawPrimitive(PrimitiveElement element, const QStyleOptio
                      !qobject_cast<const QComboBox *>(widget->parentWidget()) &&
                      !qobject_cast<const QAbstractSpinBox *>(widget->parentWidget());
     const QSize size = option->rect.size();
-    if (!own || size.isEmpty() || size.width() > 4096 || size.height() > 512) {
+    // A picture is shown pixel for pixel: not where it would be scaled, by a painter turned or
+    // scaled, or by a pixel ratio that is not whole (150 %), where drawing it anew is sharper.
+    const qreal ratio = painter->device()->devicePixelRatio();
+    const bool pixelForPixel = painter->transform().type() <= QTransform::TxTranslate &&
+                               ratio == qreal(qRound(ratio)) && ratio >= 1;
+    if (!own || !pixelForPixel || size.isEmpty() || size.width() > 4096 || size.height() > 512) {
         QProxyStyle::drawPrimitive(element, option, painter, widget);
         return;
     }
-    const qreal ratio = painter->device()->devicePixelRatio();
     // Everything the panel's look can follow from.
     const QString key = QStringLiteral("tevran-panel-%1x%2-%3-%4-%5-%6-%7-%8")
                             .arg(size.width())

@@ -265,7 +265,7 @@ struct PanelBox : QLineEdit
 };
 
 QImage drawnPanel(const QStyle &style, const QStyleOptionFrame &option, const QWidget *box,
-                  int ratio = 1)
+                  qreal ratio = 1)
 {
     // On a colour of its own, so that the panel's see-through corners show as they fall.
     QImage image((option.rect.size() + QSize(4, 4)) * ratio, QImage::Format_ARGB32_Premultiplied);
@@ -302,19 +302,21 @@ void TestLayout::textBoxPanels_data()
     QTest::addColumn<bool>("enabled");
     QTest::addColumn<bool>("readOnly");
     QTest::addColumn<bool>("rightToLeft");
-    QTest::addColumn<int>("ratio"); // device pixels to a pixel
-    QTest::addRow("word box") << QSize(145, 30) << 0 << true << false << false << 1;
-    QTest::addRow("detail box, wide") << QSize(737, 30) << 0 << true << false << false << 1;
+    QTest::addColumn<qreal>("ratio"); // device pixels to a pixel
+    QTest::addRow("word box") << QSize(145, 30) << 0 << true << false << false << qreal(1);
+    QTest::addRow("detail box, wide") << QSize(737, 30) << 0 << true << false << false << qreal(1);
     QTest::addRow("with focus") << QSize(145, 30) << int(QStyle::State_HasFocus) << true << false
-                                << false << 1;
+                                << false << qreal(1);
     QTest::addRow("under the mouse")
-        << QSize(209, 33) << int(QStyle::State_MouseOver) << true << false << false << 1;
-    QTest::addRow("disabled") << QSize(313, 27) << 0 << false << false << false << 1;
-    QTest::addRow("read-only") << QSize(313, 27) << 0 << true << true << false << 1;
-    QTest::addRow("right to left") << QSize(145, 30) << 0 << true << false << true << 1;
-    QTest::addRow("tiny") << QSize(3, 2) << 0 << true << false << false << 1;
-    QTest::addRow("at 200 %") << QSize(145, 30) << int(QStyle::State_HasFocus) << true << false
-                              << false << 2;
+        << QSize(209, 33) << int(QStyle::State_MouseOver) << true << false << false << qreal(1);
+    QTest::addRow("disabled") << QSize(313, 27) << 0 << false << false << false << qreal(1);
+    QTest::addRow("read-only") << QSize(313, 27) << 0 << true << true << false << qreal(1);
+    QTest::addRow("right to left") << QSize(145, 30) << 0 << true << false << true << qreal(1);
+    QTest::addRow("tiny") << QSize(3, 2) << 0 << true << false << false << qreal(1);
+    QTest::addRow("twice the pixels")
+        << QSize(145, 30) << int(QStyle::State_HasFocus) << true << false << false << qreal(2);
+    QTest::addRow("one and a half, drawn anew")
+        << QSize(145, 30) << int(QStyle::State_HasFocus) << true << false << false << qreal(1.5);
 }
 
 // The program's style draws a text box's panel from a kept picture: in every state it must look
@@ -326,7 +328,7 @@ void TestLayout::textBoxPanels()
     QFETCH(bool, enabled);
     QFETCH(bool, readOnly);
     QFETCH(bool, rightToLeft);
-    QFETCH(int, ratio);
+    QFETCH(qreal, ratio);
     const CachedPanelStyle cached(QApplication::style()->name());
     PanelBox box;
     box.resize(size);
