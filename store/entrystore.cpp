@@ -259,12 +259,15 @@ WriteOutcome EntryStore::add(QStringView word, QStringView detail1, QStringView 
         return refused(*why);
     bool merged = false;
     for (int tries = 0;; ++tries) {
-        const qsizetype before = std::count_if(
-            m_dictionary.bucket(letter).begin(), m_dictionary.bucket(letter).end(),
-            [&](EntryId id) { return m_dictionary.lineBytes(id) == QByteArrayView(line); });
         WriteOutcome outcome = outcomeOf(m_file.append(line));
         if (outcome.status.error == StoreError::ChangedOnDisk && tries < MergeTries) {
             merged = true;
+            // The copies of the line memory held before this try: a refused append leaves memory
+            // as it was, so they are counted here, and not on every addition, where a walk over
+            // the whole bucket costs more than the append itself in a large file.
+            const qsizetype before = std::count_if(
+                m_dictionary.bucket(letter).begin(), m_dictionary.bucket(letter).end(),
+                [&](EntryId id) { return m_dictionary.lineBytes(id) == QByteArrayView(line); });
             if (!reread(outcome))
                 return outcome;
             // A copy the other program made after the line was appended holds it already:
