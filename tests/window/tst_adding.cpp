@@ -226,20 +226,6 @@ void TestAdding::spaceOnTheButton()
     QVERIFY(!button->isDown());
 }
 
-namespace {
-
-struct PaintWatch : QObject
-{
-    int paints = 0;
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        paints += event->type() == QEvent::Paint;
-        return false;
-    }
-};
-
-} // namespace
-
 // A key held down on EKLE shows the button pressed, in the next frame rather than inside the
 // press; nothing is added until the key is let go.
 void TestAdding::heldButtonLooksPressed()
@@ -252,7 +238,7 @@ void TestAdding::heldButtonLooksPressed()
     auto *button = f.control<QPushButton>("Command3");
     button->setFocus();
     QCoreApplication::processEvents();
-    PaintWatch watch;
+    PaintCounter watch;
     button->installEventFilter(&watch);
     QTest::keyPress(button, Qt::Key_Space);
     QVERIFY(button->isDown());

@@ -5,6 +5,7 @@
 #include "cp1254reference.h"
 #include "dictionary.h"
 #include "dictionaryindex.h"
+#include "editsupport.h"
 #include "wordlistmodel.h"
 #include "wordlistview.h"
 
@@ -375,21 +376,6 @@ void TestWordList::insertionTakesItsPlace()
     QCOMPARE(view.indexAt(view.visualRect(model.index(1)).center()), model.index(1));
     QCOMPARE(model.text(view.indexAt(QPoint(view.columnWidth() + 1, 1)).row()), lastOfFirstColumn);
 }
-
-namespace {
-
-// Counts the paint events a widget gets.
-struct PaintCounter : QObject
-{
-    int paints = 0;
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        paints += event->type() == QEvent::Paint;
-        return false;
-    }
-};
-
-} // namespace
 
 // A word inserted before or among the words shown moves them and is drawn at once; one inserted
 // past the last word shown moves nothing that shows.

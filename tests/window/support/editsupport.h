@@ -4,6 +4,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QEvent>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <csignal>
@@ -18,6 +20,17 @@ namespace tevran {
 class DictionaryFolder;
 class TEVRAN;
 struct WindowFixture;
+
+/// Counts the paint events of the widget it is installed on as an event filter.
+struct PaintCounter : QObject
+{
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
 
 /// A text box of the window by its object name.
 QLineEdit *box(WindowFixture &f, const char *name);
