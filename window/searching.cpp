@@ -45,10 +45,13 @@ void TEVRAN::prepareNextKeys(qsizetype typed)
     std::vector<std::pair<int, int>> runs = m_store.nextLetterRuns(m_words->entries(), typed);
     std::stable_sort(runs.begin(), runs.end(),
                      [](const auto &a, const auto &b) { return a.second > b.second; });
-    // Fewer than the words the list keeps laid out, so that those on the screen stay.
-    constexpr size_t Likeliest = 5;
-    if (runs.size() > Likeliest)
-        runs.resize(Likeliest);
+    if (typed == 0) {
+        // Every word and each first letter: each word typed starts from one of these screens
+        // and each one erased comes back through two of them. All of them stay laid out.
+        runs.insert(runs.begin(), {0, int(m_words->count())});
+        m_list1->prepareRuns(std::move(runs), WordListView::Keeping::Lasting);
+        return;
+    }
     m_list1->prepareRuns(std::move(runs));
 }
 

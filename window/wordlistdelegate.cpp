@@ -47,6 +47,8 @@ const WordListDelegate::Metrics &WordListDelegate::metrics(const QStyleOptionVie
     m_metrics.ascent = QFontMetricsF(option.font).ascent();
     m_laidOut.clear();
     m_older.clear();
+    m_lasting.clear();
+    m_ahead.clear();
     m_metrics.highlightWhole =
         style->styleHint(QStyle::SH_ItemView_ShowDecorationSelected, &item, widget) != 0;
     return m_metrics;
@@ -58,10 +60,10 @@ QRect WordListDelegate::textArea(const QStyleOptionViewItem &option) const
     return option.rect.marginsRemoved(m.text).adjusted(m.textMargin, 0, -m.textMargin, 0);
 }
 
-QStaticText WordListDelegate::laidOut(const QString &word, int width,
-                                      const QStyleOptionViewItem &option) const
+QStaticText WordListDelegate::layOut(const QString &word, int width,
+                                     const QStyleOptionViewItem &option, bool &keep) const
 {
-    const auto layOut = [&](const QString &shown) {
+    const auto layOutText = [&](const QString &shown) {
         QStaticText text(shown);
         text.setTextFormat(Qt::PlainText);
         text.prepare(QTransform(), option.font);
@@ -72,36 +74,80 @@ QStaticText WordListDelegate::laidOut(const QString &word, int width,
     // part a column can show is far shorter than this, and the ellipsis says the rest. Such a
     // word is not kept either.
     const qsizetype measured = 4 * qsizetype(width) + 64;
-    if (word.size() > measured && option.textElideMode == Qt::ElideRight) {
+    keep = !(word.size() > measured && option.textElideMode == Qt::ElideRight);
+    if (!keep) {
         QString shown = fm.elidedText(word.left(measured), Qt::ElideRight, width);
         if (shown.size() == measured) // marks that draw nothing: still, the word goes on
             shown = fm.elidedText(shown + u'…', Qt::ElideRight, width);
-        return layOut(shown);
+        return layOutText(shown);
     }
-    auto found = m_laidOut.constFind(word);
-    if (found != m_laidOut.cend())
+    // Laid out once for the drawing and the width test alike (the layout's width, rounded, is
+    // what the font metrics give); only a word that does not fit is laid out again, cut short.
+    QStaticText text = layOutText(word);
+    if (qRound(text.size().width()) > width)
+        text = layOutText(fm.elidedText(word, option.textElideMode, width));
+    return text;
+}
+
+const QStaticText *WordListDelegate::kept(const QString &word) const
+{
+    for (const QHash<QString, QStaticText> *set : {&m_laidOut, &m_lasting, &m_older, &m_ahead})
+        if (auto found = set->constFind(word); found != set->cend())
+            return &*found;
+    return nullptr;
+}
+
+QStaticText WordListDelegate::laidOut(const QString &word, int width,
+                                      const QStyleOptionViewItem &option) const
+{
+    if (auto found = m_laidOut.constFind(word); found != m_laidOut.cend())
         return *found;
+    if (auto lasting = m_lasting.constFind(word); lasting != m_lasting.cend())
+        return *lasting;
     // The words of the last screens are in one of two generations: a word drawn from the older
     // one moves to the newer, and a full newer one becomes the older, so that what was drawn
-    // or laid out ahead a moment ago stays while words not drawn for long go.
+    // a moment ago stays while words not drawn for long go. A word laid out for this key joins
+    // the newer one as it is drawn.
     if (m_laidOut.size() >= Generation) {
         m_older = std::move(m_laidOut);
         m_laidOut.clear();
     }
-    if (auto older = m_older.constFind(word); older != m_older.cend())
-        return *m_laidOut.insert(word, *older);
-    // Laid out once for the drawing and the width test alike (the layout's width, rounded, is
-    // what the font metrics give); only a word that does not fit is laid out again, cut short.
-    QStaticText text = layOut(word);
-    if (qRound(text.size().width()) > width)
-        text = layOut(fm.elidedText(word, option.textElideMode, width));
-    m_laidOut.insert(word, text);
+    for (QHash<QString, QStaticText> *set : {&m_older, &m_ahead})
+        if (auto found = set->constFind(word); found != set->cend())
+            return *m_laidOut.insert(word, *found);
+    bool keep = true;
+    QStaticText text = layOut(word, width, option, keep);
+    if (keep)
+        m_laidOut.insert(word, text);
     return text;
 }
 
-void WordListDelegate::prepare(const QString &word, const QStyleOptionViewItem &option) const
+void WordListDelegate::prepare(const QString &word, const QStyleOptionViewItem &option,
+                               bool lasting) const
 {
-    laidOut(word, textArea(option).width(), option);
+    const QStaticText *ready = kept(word);
+    if (!lasting) {
+        if (ready || m_ahead.size() >= MostAhead)
+            return;
+        bool keep = true;
+        QStaticText text = layOut(word, textArea(option).width(), option, keep);
+        if (keep)
+            m_ahead.insert(word, text);
+        return;
+    }
+    if (m_lasting.contains(word))
+        return;
+    if (m_lasting.size() >= MostLasting)
+        m_lasting.clear();
+    bool keep = true;
+    QStaticText text = ready ? *ready : layOut(word, textArea(option).width(), option, keep);
+    if (keep)
+        m_lasting.insert(word, text);
+}
+
+void WordListDelegate::dropAhead() const
+{
+    m_ahead.clear();
 }
 
 void WordListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,

@@ -32,8 +32,14 @@ public:
                    const QModelIndex &index) override;
 
     // Lays a word out now, as a row of this option would draw it, so that its first drawing
-    // finds it ready.
-    void prepare(const QString &word, const QStyleOptionViewItem &option) const;
+    // finds it ready: for the next key only, or lasting, kept while newer screens come.
+    void prepare(const QString &word, const QStyleOptionViewItem &option,
+                 bool lasting = false) const;
+    // Lets go of the words laid out for the key just taken but not drawn by it: the list it
+    // brought was drawn meanwhile, and the words for its own next key come next.
+    void dropAhead() const;
+    // The most words laid out for one next key.
+    static constexpr qsizetype MostAhead = 2048;
 
 private:
     struct Metrics
@@ -53,15 +59,26 @@ private:
     QRect textArea(const QStyleOptionViewItem &option) const;
     // The word as drawn in a text area of the given width, laid out once.
     QStaticText laidOut(const QString &word, int width, const QStyleOptionViewItem &option) const;
+    // The same laid out now; keep false for a word too long to be kept.
+    QStaticText layOut(const QString &word, int width, const QStyleOptionViewItem &option,
+                       bool &keep) const;
+    // The word as kept in any of the sets below, or null.
+    const QStaticText *kept(const QString &word) const;
 
-    // Each of the two generations of laid-out words holds a few screens: those of the keys
-    // typed and taken back, and those laid out ahead for the next key.
-    static constexpr qsizetype Generation = 3072;
+    // Each of the two generations of drawn words holds several screens: those of the keys
+    // typed and taken back.
+    static constexpr qsizetype Generation = 1536;
+    // The lasting words: the screens of every word and of each first letter, about thirty
+    // screens. Past this many (the list has changed a great deal since they were laid out) they
+    // are laid out afresh.
+    static constexpr qsizetype MostLasting = 8192;
 
     WordListView *m_view;
     mutable Metrics m_metrics;
     mutable QHash<QString, QStaticText> m_laidOut; // for m_metrics: the newer generation
     mutable QHash<QString, QStaticText> m_older;
+    mutable QHash<QString, QStaticText> m_lasting;
+    mutable QHash<QString, QStaticText> m_ahead; // for the next key, not drawn yet
 };
 
 } // namespace tevran

@@ -43,20 +43,33 @@ WordListView::WordListView(QWidget *parent) : QListView(parent)
     connect(&m_prepareTimer, &QTimer::timeout, this, &WordListView::prepareSlice);
 }
 
-void WordListView::prepareRuns(std::vector<std::pair<int, int>> runs)
+void WordListView::prepareRuns(std::vector<std::pair<int, int>> runs, Keeping keeping)
 {
-    // The sideways bar of each run's list, which a list of more columns than show brings.
+    // The sideways bar of each of the likeliest runs' lists, which a list of more columns than
+    // show brings; the bar keeps only a few looks, and each would push out one shown lately.
+    constexpr size_t LooksAhead = 5;
     const int shown = std::clamp(viewport()->width() / columnWidth(), 1, VisibleColumns);
+    const int perColumn = rowsPerColumn();
     m_looksToPrepare.clear();
-    for (auto it = runs.rbegin(); it != runs.rend(); ++it)
-        if (const int columns = (it->second - 1) / rowsPerColumn() + 1; columns > shown)
+    for (size_t i = std::min(runs.size(), LooksAhead); i-- > 0;)
+        if (const int columns = (runs[i].second - 1) / perColumn + 1; columns > shown)
             m_looksToPrepare.push_back(columns - shown);
-    // Only a run's first screen is drawn when its list is shown.
-    const int screen = rowsPerColumn() * VisibleColumns;
-    for (auto &run : runs)
-        run.second = std::min(run.second, screen);
+    // Only a run's first screen is drawn when its list is shown. For the next key, the runs
+    // given first are taken while their screens fit what the list lays out for one key.
+    const int screen = perColumn * VisibleColumns;
+    qsizetype words = 0;
+    for (size_t i = 0; i < runs.size(); ++i) {
+        runs[i].second = std::min(runs[i].second, screen);
+        words += runs[i].second;
+        if (keeping == Keeping::ForNextKey && words > WordListDelegate::MostAhead && i > 0) {
+            runs.resize(i);
+            break;
+        }
+    }
     std::reverse(runs.begin(), runs.end());
     m_toPrepare = std::move(runs);
+    m_keeping = keeping;
+    m_aheadDrawn = true;
     // The first slice waits for the list's own repaint (about a frame), which must not wait
     // for it; the rest follow one another. A list not shown yet starts once it is drawn: the
     // first frame after start-up comes first.
@@ -82,6 +95,10 @@ void WordListView::prepareSlice()
         m_prepareTimer.start(0);
         return;
     }
+    // The list the last key brought has been drawn by now: what was laid out for it and not
+    // drawn can go.
+    if (std::exchange(m_aheadDrawn, false))
+        delegate->dropAhead();
     QStyleOptionViewItem option;
     initViewItemOption(&option);
     option.rect = QRect(0, 0, columnWidth(), m_rowHeight);
@@ -98,7 +115,7 @@ void WordListView::prepareSlice()
                 return;
             }
             const QString word = items->index(first, modelColumn(), rootIndex()).data().toString();
-            delegate->prepare(word, option);
+            delegate->prepare(word, option, m_keeping == Keeping::Lasting);
         }
         m_toPrepare.pop_back();
     }

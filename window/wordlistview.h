@@ -46,11 +46,20 @@ public:
     void doItemsLayout() override;
     void reset() override;
 
+    // How long words laid out ahead are kept: until newer screens push them out, or for as
+    // long as the list's words and looks stay (the screens the user comes back to again and
+    // again: every word, and each first letter).
+    enum class Keeping
+    {
+        ForNextKey,
+        Lasting,
+    };
+
     // Lays out ahead, a slice at a time while the program is idle, the words of the first
     // screen of each run of rows given (first row, row count), in that order: the lists the
     // next key may bring are such runs of the current one, and their first screen is what that
     // key draws. A new call, or a new list, drops what is still waiting.
-    void prepareRuns(std::vector<std::pair<int, int>> runs);
+    void prepareRuns(std::vector<std::pair<int, int>> runs, Keeping keeping = Keeping::ForNextKey);
 
     // Typing in the list moves to the next word that begins with what was typed, by the
     // Turkish upper-casing rule (i finds İ, ı finds I); the same letter again steps on.
@@ -96,6 +105,8 @@ private:
 
     int m_rowHeight = 1;
     std::vector<std::pair<int, int>> m_toPrepare; // runs still to lay out, the next one last
+    Keeping m_keeping = Keeping::ForNextKey;      // how long their words are kept
+    bool m_aheadDrawn = false;         // a key's list came: the words laid out for it can go
     std::vector<int> m_looksToPrepare; // the bar's ranges still to draw, the next one last
     QTimer m_prepareTimer;
     QString m_typed;

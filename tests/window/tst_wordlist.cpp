@@ -118,6 +118,7 @@ private slots:
     void longWordsShowWhole();
     void drawsAsTheStyleDoes_data();
     void drawsAsTheStyleDoes();
+    void wordsLaidOutAheadDrawTheSame_data();
     void wordsLaidOutAheadDrawTheSame();
     void accessibleItems();
     void scrollBarShowsItsState();
@@ -577,11 +578,23 @@ void TestWordList::drawsAsTheStyleDoes()
     QVERIFY(drawn == expected);
 }
 
+void TestWordList::wordsLaidOutAheadDrawTheSame_data()
+{
+    QTest::addColumn<WordListView::Keeping>("keeping");
+    QTest::addColumn<int>("newerScreens");
+    QTest::newRow("for the next key") << WordListView::Keeping::ForNextKey << 0;
+    QTest::newRow("lasting") << WordListView::Keeping::Lasting << 0;
+    // Other lists drawn meanwhile, more words than the newer words the list keeps.
+    QTest::newRow("lasting, after other lists") << WordListView::Keeping::Lasting << 40;
+}
+
 // Words laid out ahead of their first drawing, while another screen of the list is shown, draw
 // exactly as the style's item painting draws them once the list gets to them: cut short where
 // the column ends, in the same place.
 void TestWordList::wordsLaidOutAheadDrawTheSame()
 {
+    QFETCH(WordListView::Keeping, keeping);
+    QFETCH(int, newerScreens);
     Dictionary dictionary;
     WordListModel model(dictionary);
     std::vector<EntryId> ids = numberedWords(dictionary, 200);
@@ -594,8 +607,19 @@ void TestWordList::wordsLaidOutAheadDrawTheSame()
     WordListView view;
     QVERIFY(showList(view, model, QSize(700, 120)));
     QVERIFY(!view.viewport()->rect().intersects(view.visualRect(model.index(ahead))));
-    view.prepareRuns({{ahead, model.count() - ahead}});
+    view.prepareRuns({{ahead, model.count() - ahead}}, keeping);
     QTest::qWait(50);
+    if (newerScreens > 0) {
+        Dictionary others;
+        WordListModel otherModel(others);
+        otherModel.setEntries(numberedWords(others, 200 * newerScreens));
+        view.setModel(&otherModel);
+        for (int screen = 0; screen < newerScreens; ++screen) {
+            view.horizontalScrollBar()->setValue(screen * view.horizontalScrollBar()->pageStep());
+            drawViewport(view);
+        }
+        view.setModel(&model);
+    }
     view.scrollTo(model.index(model.count() - 1));
     QVERIFY(view.viewport()->rect().contains(view.visualRect(model.index(ahead))));
 
