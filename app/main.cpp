@@ -15,12 +15,21 @@
 #include <QTranslator>
 #include <csignal>
 #include <cstdio>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 int main(int argc, char *argv[])
 {
 #ifdef SIGXFSZ
     // Past a file-size limit a write must fail with an error the program reports, not kill it.
     std::signal(SIGXFSZ, SIG_IGN);
+#endif
+#ifdef __GLIBC__
+    // The threads that file the words at start-up and gather a rewrite share one heap besides
+    // the program's own: each thread's heap of its own stays with the program once the thread
+    // has ended, holding megabytes it never needs again.
+    mallopt(M_ARENA_MAX, 2);
 #endif
     tevran::Application app(argc, argv);
     if (!tevran::Application::startDrawingThreads()) {
