@@ -125,12 +125,14 @@ QStaticText WordListDelegate::laidOut(const QString &word, int width,
 void WordListDelegate::prepare(const QString &word, const QStyleOptionViewItem &option,
                                bool lasting) const
 {
+    // The option's metrics first: a row of another size or font lets go of every layout.
+    const int width = textArea(option).width();
     const QStaticText *ready = kept(word);
     if (!lasting) {
         if (ready || m_ahead.size() >= MostAhead)
             return;
         bool keep = true;
-        QStaticText text = layOut(word, textArea(option).width(), option, keep);
+        QStaticText text = layOut(word, width, option, keep);
         if (keep)
             m_ahead.insert(word, text);
         return;
@@ -140,7 +142,7 @@ void WordListDelegate::prepare(const QString &word, const QStyleOptionViewItem &
     if (m_lasting.size() >= MostLasting)
         m_lasting.clear();
     bool keep = true;
-    QStaticText text = ready ? *ready : layOut(word, textArea(option).width(), option, keep);
+    QStaticText text = ready ? *ready : layOut(word, width, option, keep);
     if (keep)
         m_lasting.insert(word, text);
 }
