@@ -127,24 +127,19 @@ void WordListDelegate::prepare(const QString &word, const QStyleOptionViewItem &
 {
     // The option's metrics first: a row of another size or font lets go of every layout.
     const int width = textArea(option).width();
+    QHash<QString, QStaticText> &into = lasting ? m_lasting : m_ahead;
+    if (into.contains(word))
+        return;
+    // For the next key, a word kept anywhere is ready; a lasting one takes that layout along.
     const QStaticText *ready = kept(word);
-    if (!lasting) {
-        if (ready || m_ahead.size() >= MostAhead)
-            return;
-        bool keep = true;
-        QStaticText text = layOut(word, width, option, keep);
-        if (keep)
-            m_ahead.insert(word, text);
+    if (!lasting && (ready || m_ahead.size() >= MostAhead))
         return;
-    }
-    if (m_lasting.contains(word))
-        return;
-    if (m_lasting.size() >= MostLasting)
+    if (lasting && m_lasting.size() >= MostLasting)
         m_lasting.clear();
     bool keep = true;
-    QStaticText text = ready ? *ready : layOut(word, width, option, keep);
+    const QStaticText text = ready ? *ready : layOut(word, width, option, keep);
     if (keep)
-        m_lasting.insert(word, text);
+        into.insert(word, text);
 }
 
 void WordListDelegate::dropAhead() const

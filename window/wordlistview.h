@@ -58,7 +58,8 @@ public:
     // Lays out ahead, a slice at a time while the program is idle, the words of the first
     // screen of each run of rows given (first row, row count), in that order: the lists the
     // next key may bring are such runs of the current one, and their first screen is what that
-    // key draws. A new call, or a new list, drops what is still waiting.
+    // key draws. For the next key only the first runs are taken, as many as the words laid out
+    // for one key allow. A new call, or a new list, drops what is still waiting.
     void prepareRuns(std::vector<std::pair<int, int>> runs, Keeping keeping = Keeping::ForNextKey);
 
     // Typing in the list moves to the next word that begins with what was typed, by the
