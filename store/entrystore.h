@@ -100,6 +100,10 @@ public:
     LoadReport readAgain() { return readFile(); }
     /// False after a load that could not read the whole file.
     bool readWhole() const { return m_readWhole; }
+    /// The whole version that a read or write put back in place of a missing file since this
+    /// was last asked, by its name beside the file (TEVRAN.TXT.yeni-… is the newer, .eski-…
+    /// the file as it was before a replace); empty when none was.
+    QString takePutBack() { return m_file.takePutBack(); }
 
     /// The held lines, for drawing and comparing words without decoding them.
     const Dictionary &dictionary() const { return m_dictionary; }

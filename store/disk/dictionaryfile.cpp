@@ -85,6 +85,13 @@ void DictionaryFile::step(Step s) const
         m_stepHook(s);
 }
 
+void DictionaryFile::settleLeftovers(const QString &target, const FolderLock &lock)
+{
+    const NewVersion::Settled settled = NewVersion::settleLeftovers(target, lock);
+    if (!settled.putBack.isEmpty())
+        m_putBack = settled.putBack;
+}
+
 void DictionaryFile::remember(const File &file)
 {
     m_stale = false;
@@ -128,6 +135,8 @@ StoreStatus DictionaryFile::ensureExists()
     QString target;
     if (const StoreStatus s = beginWrite(lock, target); !s.ok())
         return s;
+    // A whole version left beside the missing file takes its place before an empty one would.
+    settleLeftovers(target, lock);
     File file;
     if (const StoreStatus s = file.create(target); !s.ok()) {
         // A file that appeared in the meantime stays untouched.
@@ -192,8 +201,8 @@ DictionaryFile::ReadReport DictionaryFile::read(Dictionary &dictionary)
         // program holds the lock and may be naming its own.
         const QString target = followLinks(m_path);
         FolderLock lock;
-        if (lock.take(target, 0) == FolderLock::Result::Locked)
-            NewVersion::removeLeftovers(target);
+        lock.take(target, 0);
+        settleLeftovers(target, lock);
     }
     File file;
     if (report.status = file.open(m_path, File::Mode::Read); !report.status.ok())
@@ -255,6 +264,7 @@ StoreStatus DictionaryFile::appendLine(QByteArrayView line)
     QString target;
     if (const StoreStatus s = beginWrite(lock, target); !s.ok())
         return s;
+    settleLeftovers(target, lock);
     catchUpWithPrevious();
     File file;
     if (const StoreStatus s =
@@ -392,8 +402,7 @@ StoreStatus DictionaryFile::rewrite(const Dictionary &dictionary)
     QString target;
     if (const StoreStatus s = beginWrite(lock, target); !s.ok())
         return s;
-    if (lock.held())
-        NewVersion::removeLeftovers(target);
+    settleLeftovers(target, lock);
     catchUpWithPrevious();
     if (const StoreStatus s = checkUnchanged(); !s.ok())
         return s;
@@ -436,7 +445,7 @@ StoreStatus DictionaryFile::rewrite(const Dictionary &dictionary)
     if (const StoreStatus named = file.name(); !named.ok())
         return named;
     step(Step::VersionNamed);
-    switch (file.replace(hadFile ? &old.identity : nullptr)) {
+    switch (file.replace(hadFile ? &old.identity : nullptr, m_whileWaiting)) {
     case NewVersion::Placed::Done:
         break;
     case NewVersion::Placed::Changed:

@@ -10,6 +10,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace tevran {
 
@@ -78,6 +79,10 @@ public:
     /// Whether something (a file or anything else) has the file's name.
     bool nameTaken() const;
 
+    /// The whole version put back in place of a missing file since this was last asked, by
+    /// its name beside the file; empty when none was.
+    QString takePutBack() { return std::exchange(m_putBack, QString()); }
+
     /// How long a write waits for the folder's lock before it gives up as Busy.
     void setLockWait(int milliseconds);
 
@@ -106,6 +111,8 @@ private:
     void catchUpWithPrevious();
     void remember(const os::File &file);
     void step(Step s) const;
+    /// Settles what earlier writes left beside the file (the lock held), noting a put-back.
+    void settleLeftovers(const QString &target, const FolderLock &lock);
     ReadReport read(Dictionary &dictionary);
     StoreStatus appendLine(QByteArrayView line);
     StoreStatus rewrite(const Dictionary &dictionary);
@@ -122,6 +129,7 @@ private:
     /// writes to it later writes there, and its lines are carried over at the next look.
     std::unique_ptr<os::File> m_previous;
     qint64 m_previousSize = 0;
+    QString m_putBack;
 };
 
 } // namespace tevran

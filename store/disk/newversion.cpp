@@ -1,14 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: The TEVRAN developers
 
-// What the two twins of the new version share: how its name is made, and how a name left by
-// a program killed while it wrote is found again.
+// What the two twins of the new version share: how its name and its old file's name are made,
+// and how the versions left beside the file are found again and settled.
 #include "newversion.h"
 
+#include "folderlock.h"
+
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <algorithm>
+#include <vector>
 
 namespace tevran {
 
@@ -16,34 +21,98 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString Mark = QStringLiteral(".yeni-");
-constexpr int RandomLetters = 6;
+const QString NewMark = QStringLiteral(".yeni-");
+const QString OldMark = QStringLiteral(".eski-");
+// Letters and digits by turns, a shape no word a user gives a file of their own takes
+// ("TEVRAN.TXT.yeni-notlar" is theirs, not a leftover).
+constexpr int LetterDigitPairs = 4;
+
+/// A version found beside the file: its name, whether it is the old file a replace moved
+/// aside, and the letters it shares with its partner.
+struct Version
+{
+    QString name;
+    bool backup = false;
+    QString letters;
+    QDateTime modified;
+    bool whole = false;
+};
 
 } // namespace
 
 QString NewVersion::candidateName(const QString &target)
 {
-    static constexpr char16_t Letters[] = u"abcdefghijklmnopqrstuvwxyz0123456789";
-    QString name = target + Mark;
-    for (int i = 0; i < RandomLetters; ++i)
-        name += QChar(Letters[QRandomGenerator::global()->bounded(int(std::size(Letters) - 1))]);
+    QString name = target + NewMark;
+    for (int i = 0; i < LetterDigitPairs; ++i) {
+        name += QChar(u'a' + QRandomGenerator::global()->bounded(26));
+        name += QChar(u'0' + QRandomGenerator::global()->bounded(10));
+    }
     return name;
 }
 
-int NewVersion::removeLeftovers(const QString &target)
+QString NewVersion::backupName(const QString &newVersionName)
 {
+    const qsizetype at = newVersionName.lastIndexOf(NewMark);
+    return newVersionName.left(at) + OldMark + newVersionName.mid(at + NewMark.size());
+}
+
+NewVersion::Settled NewVersion::settleLeftovers(const QString &target, const FolderLock &lock)
+{
+    Settled settled;
+    // Without the lock another TEVRAN may be writing its new version right now: it is not
+    // a leftover, and neither is the old file it moved aside for an instant.
+    if (!lock.held())
+        return settled;
     const QFileInfo info(target);
-    const QRegularExpression leftover(u"^"_s + QRegularExpression::escape(info.fileName() + Mark) +
-                                      u"[a-z0-9]{%1}$"_s.arg(RandomLetters));
+    const QRegularExpression shape(u"^"_s + QRegularExpression::escape(info.fileName()) +
+                                   u"\\.(yeni|eski)-((?:[a-z][0-9]){%1})$"_s.arg(LetterDigitPairs));
     QDir folder = info.absoluteDir();
-    int removed = 0;
-    const QStringList names = folder.entryList(QStringList{info.fileName() + Mark + u'*'},
-                                               QDir::Files | QDir::Hidden | QDir::System);
+    std::vector<Version> versions;
+    const QStringList names = folder.entryList(
+        QStringList{info.fileName() + NewMark + u'*', info.fileName() + OldMark + u'*'},
+        QDir::Files | QDir::Hidden | QDir::System);
     for (const QString &name : names) {
-        if (leftover.match(name).hasMatch() && folder.remove(name))
-            ++removed;
+        const QRegularExpressionMatch m = shape.match(name);
+        if (m.hasMatch())
+            versions.push_back({name, m.captured(1) == u"eski", m.captured(2),
+                                QFileInfo(folder.filePath(name)).lastModified(), false});
     }
-    return removed;
+    if (versions.empty())
+        return settled;
+    // The old file is whole: a replace moved it aside as it was. A new version is whole when
+    // its old file went aside, since the replace that moves it begins only once the new one is
+    // written and synced; one alone may have been cut by a kill while it was written.
+    for (Version &v : versions)
+        v.whole = v.backup || std::any_of(versions.begin(), versions.end(), [&](const Version &o) {
+                      return o.backup && o.letters == v.letters;
+                  });
+
+    if (!os::probe(target).exists()) {
+        // The newest first, and of one replace the new version before its old file.
+        std::vector<const Version *> whole;
+        for (const Version &v : versions)
+            if (v.whole)
+                whole.push_back(&v);
+        std::sort(whole.begin(), whole.end(), [](const Version *a, const Version *b) {
+            return a->modified != b->modified ? a->modified > b->modified : !a->backup && b->backup;
+        });
+        for (const Version *v : whole) {
+            if (moveInto(folder.filePath(v->name), target)) {
+                settled.putBack = v->name;
+                (void)lock.syncFolder();
+                break;
+            }
+        }
+    }
+    // Only beside a file that is there and holds something: an empty one may be a file made
+    // for want of the dictionary, which then still lies beside it.
+    const os::PathStatus now = os::probe(target);
+    if (!now.status.ok() || now.identity.size == 0)
+        return settled;
+    for (const Version &v : versions)
+        if (v.name != settled.putBack && folder.remove(v.name))
+            ++settled.removed;
+    return settled;
 }
 
 } // namespace tevran

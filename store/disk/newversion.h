@@ -8,8 +8,11 @@
 #include <QByteArrayView>
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 namespace tevran {
+
+class FolderLock;
 
 /// The new text of a rewrite, written beside the file it replaces, then put in its place in
 /// one step. Where the system allows, it has no name while it is written, so that a kill
@@ -45,19 +48,40 @@ public:
         Failed,  ///< nothing was replaced; error() tells why
     };
     /// Puts the new file, written and synced, in place of the file whose identity was expected
-    /// (nullptr when there was none, and then nothing made in the meantime is replaced).
-    Placed replace(const os::FileIdentity *expected);
+    /// (nullptr when there was none, and then nothing made in the meantime is replaced). Where
+    /// the old file goes aside first, a failure puts back whichever whole version can go back,
+    /// retrying for a few seconds (whileWaiting called meanwhile) while a holder lets go; when
+    /// neither can, both stay beside the file (VersionsAside) and this object removes neither.
+    Placed replace(const os::FileIdentity *expected,
+                   const std::function<void()> &whileWaiting = {});
     StoreStatus error() const { return m_error; }
 
     /// A fresh name for a new version of target, beside it.
     static QString candidateName(const QString &target);
-    /// Removes the new versions of target that a program killed while it wrote left behind;
-    /// only safe while the folder's lock is held, when no other writer is naming one. Returns
-    /// how many were removed.
-    static int removeLeftovers(const QString &target);
+    /// The name the old file takes while the new version of this name replaces it.
+    static QString backupName(const QString &newVersionName);
+
+    /// What settling the leftovers beside a file did.
+    struct Settled
+    {
+        QString putBack; ///< the whole version put back in place of a missing file, by its name
+        int removed = 0; ///< leftovers removed
+    };
+    /// Settles the versions earlier writes left beside target, while lock is held (another
+    /// writer may be naming or replacing its own otherwise, and nothing is touched). When target
+    /// is missing, the newest whole version is put back in its place; once target is there and
+    /// not empty, the leftovers go. Nothing that could be the last copy is ever removed.
+    static Settled settleLeftovers(const QString &target, const FolderLock &lock);
 
 private:
     Placed failed(StoreStatus why);
+    /// Gives the file at from the name to, unless something has that name already.
+    static bool moveInto(const QString &from, const QString &to);
+    /// After a replace that failed (Win32): whichever whole version can go back goes back.
+    Placed putBackAfter(StoreStatus why, const os::FileIdentity &mine, const QString &backup,
+                        const std::function<void()> &whileWaiting);
+    /// The new file took the target's place.
+    Placed inPlace(const os::FileIdentity &mine);
 
     QString m_target;
     QString m_name; ///< the new file's name while it has one of its own

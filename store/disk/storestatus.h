@@ -35,6 +35,8 @@ enum class StoreError
                       ///< the file was read again and nothing was changed
     ForeignLink,      ///< the name is a symbolic link made by another user to a file that is
                       ///< not theirs; nothing is written through it
+    VersionsAside,    ///< neither the new version nor the old file could take the file's name
+                      ///< back; both stay whole beside it, and the next read puts the newer back
 };
 
 /// The outcome of a file operation: an error kind and the operating system's errno, if any.

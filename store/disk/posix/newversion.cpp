@@ -181,14 +181,38 @@ StoreStatus NewVersion::name()
     return {};
 }
 
+bool NewVersion::moveInto(const QString &from, const QString &to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray name = QFile::encodeName(to);
+    if (exchange(source, name, RENAME_NOREPLACE) == 0)
+        return true;
+    if (!unsupported(errno))
+        return false;
+    // Without renameat2 a second name does the same: it fails on a file made there meanwhile.
+    if (::linkat(AT_FDCWD, source.constData(), AT_FDCWD, name.constData(), 0) == 0) {
+        ::unlink(source.constData());
+        return true;
+    }
+    if (errno == EEXIST)
+        return false;
+    // A file system without hard links: the name is looked at under the folder's lock.
+    struct stat there;
+    if (::lstat(name.constData(), &there) == 0 || errno != ENOENT)
+        return false;
+    return ::rename(source.constData(), name.constData()) == 0;
+}
+
 NewVersion::Placed NewVersion::failed(StoreStatus why)
 {
     m_error = why.ok() ? StoreStatus{StoreError::IoError, EIO} : why;
     return Placed::Failed;
 }
 
-NewVersion::Placed NewVersion::replace(const os::FileIdentity *expected)
+NewVersion::Placed NewVersion::replace(const os::FileIdentity *expected,
+                                       const std::function<void()> &)
 {
+    // The exchange is one step: the old file is never anywhere but at its name or at ours.
     if (const StoreStatus s = name(); !s.ok())
         return failed(s);
     const QByteArray ours = QFile::encodeName(m_name);

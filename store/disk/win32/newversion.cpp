@@ -82,7 +82,18 @@ NewVersion::Placed NewVersion::failed(StoreStatus why)
     return Placed::Failed;
 }
 
+bool NewVersion::moveInto(const QString &from, const QString &to)
+{
+    // Without MOVEFILE_REPLACE_EXISTING: a file made at the name meanwhile is not written over.
+    return ::MoveFileExW(widePath(from).c_str(), widePath(to).c_str(), MOVEFILE_WRITE_THROUGH);
+}
+
 namespace {
+
+/// How long a failed replace keeps trying to put a whole version back while a holder lets go:
+/// as long as a write already waits for another TEVRAN's lock.
+constexpr int PutBackWaitMs = 3000;
+constexpr DWORD PutBackStepMs = 20;
 
 /// Opens the file now at target for its status, if it is the very file mine was.
 HANDLE reopenIfMine(const std::wstring &target, const os::FileIdentity &mine)
@@ -99,29 +110,39 @@ HANDLE reopenIfMine(const std::wstring &target, const os::FileIdentity &mine)
     return INVALID_HANDLE_VALUE;
 }
 
+bool isFile(const os::PathStatus &status, const os::FileIdentity &file)
+{
+    return status.status.ok() && status.identity.volume == file.volume &&
+           status.identity.index == file.index;
+}
+
 } // namespace
 
-NewVersion::Placed NewVersion::replace(const os::FileIdentity *expected)
+NewVersion::Placed NewVersion::inPlace(const os::FileIdentity &mine)
+{
+    // Its status afterwards (the change time that naming it sets) comes from the file at the
+    // target's name, and only if that is still the very same file.
+    m_name.clear();
+    m_handle = os::fromHandle(reopenIfMine(widePath(m_target), mine));
+    return Placed::Done;
+}
+
+NewVersion::Placed NewVersion::replace(const os::FileIdentity *expected,
+                                       const std::function<void()> &whileWaiting)
 {
     const std::wstring ours = widePath(m_name);
     const std::wstring target = widePath(m_target);
     // Replacing opens the new file without sharing it: this program's own handle must go
-    // first. Its status afterwards (the change time that naming it sets) comes from the file
-    // at the target's name, and only if that is still the very same file.
+    // first.
     os::FileIdentity mine;
     if (const StoreStatus s = identity(mine); !s.ok())
         return failed(s);
     ::CloseHandle(asHandle(m_handle));
     m_handle = NoHandle;
-    const auto done = [&] {
-        m_name.clear();
-        m_handle = os::fromHandle(reopenIfMine(target, mine));
-        return Placed::Done;
-    };
     if (!expected) {
         // A file made in the meantime by someone else is not written over.
         if (::MoveFileExW(ours.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH))
-            return done();
+            return inPlace(mine);
         const DWORD e = ::GetLastError();
         if (e == ERROR_ALREADY_EXISTS || e == ERROR_FILE_EXISTS)
             return Placed::Changed;
@@ -133,22 +154,66 @@ NewVersion::Placed NewVersion::replace(const os::FileIdentity *expected)
     if (!now.status.ok() || !now.identity.sameContent(*expected))
         return Placed::Changed;
     ::SetFileAttributesW(ours.c_str(), FILE_ATTRIBUTE_NORMAL);
-    // The replaced file's security, attributes and creation time go to the new one.
-    if (::ReplaceFileW(target.c_str(), ours.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
-                       nullptr, nullptr))
-        return done();
-    const DWORD e = ::GetLastError();
-    // ERROR_UNABLE_TO_MOVE_REPLACEMENT(_2): the old file is gone or renamed aside and the new
-    // one kept its name; any other failure left both as they were.
-    if (e == ERROR_UNABLE_TO_MOVE_REPLACEMENT || e == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 ||
-        e == ERROR_INVALID_FUNCTION || e == ERROR_NOT_SUPPORTED) {
-        // A file system that cannot replace gets a plain move over the old file.
-        if (::MoveFileExW(ours.c_str(), target.c_str(),
-                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-            return done();
-        return failed(fromWin32(::GetLastError()));
+    // The old file keeps a name of its own until the new one has its place: a replace without
+    // one deletes the old file first, and a holder of the new one then leaves no copy at the
+    // file's name. The replaced file's security, attributes and creation time go to the new one.
+    const QString backup = backupName(m_name);
+    const std::wstring aside = widePath(backup);
+    if (::ReplaceFileW(target.c_str(), ours.c_str(), aside.c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS,
+                       nullptr, nullptr)) {
+        // The new file is in place: the old one is no copy of last resort any more. One that
+        // cannot go yet (held by a scanner) goes at the next write.
+        ::DeleteFileW(aside.c_str());
+        return inPlace(mine);
     }
-    return failed(fromWin32(e));
+    const DWORD e = ::GetLastError();
+    if (e == ERROR_INVALID_FUNCTION || e == ERROR_NOT_SUPPORTED) {
+        // A file system that cannot replace: the same by two moves, the old file aside first.
+        if (!::MoveFileExW(target.c_str(), aside.c_str(), MOVEFILE_WRITE_THROUGH))
+            return failed(fromWin32(::GetLastError()));
+    }
+    return putBackAfter(fromWin32(e), mine, backup, whileWaiting);
+}
+
+NewVersion::Placed NewVersion::putBackAfter(StoreStatus why, const os::FileIdentity &mine,
+                                            const QString &backup,
+                                            const std::function<void()> &whileWaiting)
+{
+    const std::wstring ours = widePath(m_name);
+    const std::wstring target = widePath(m_target);
+    const std::wstring aside = widePath(backup);
+    for (int waited = 0;; waited += int(PutBackStepMs)) {
+        const os::PathStatus now = os::probe(m_target);
+        if (isFile(now, mine)) {
+            ::DeleteFileW(aside.c_str());
+            return inPlace(mine);
+        }
+        if (now.exists()) {
+            // The old file kept its name (or another program's took it): the new one goes with
+            // this object, and the old one's name aside is not made or is left for the next
+            // write, which removes it beside a whole file.
+            return failed(why);
+        }
+        // Nothing at the file's name: the new version goes there if it can, else the old one.
+        if (::MoveFileExW(ours.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
+            ::DeleteFileW(aside.c_str());
+            return inPlace(mine);
+        }
+        if (::MoveFileExW(aside.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
+            // The file is the old one again; the new one is not kept as a copy of anything.
+            return failed(why.error == StoreError::IoError ? StoreStatus{StoreError::InUse, EBUSY}
+                                                           : why);
+        }
+        if (waited >= PutBackWaitMs)
+            break;
+        if (whileWaiting)
+            whileWaiting();
+        ::Sleep(PutBackStepMs);
+    }
+    // Neither could take the name: both stay whole beside it, under the names the next read
+    // looks for, and this object must not remove the new one.
+    m_name.clear();
+    return failed({StoreError::VersionsAside, EBUSY});
 }
 
 } // namespace tevran

@@ -71,6 +71,8 @@ StoreStatus fromWin32(DWORD error)
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
     case ERROR_UNABLE_TO_REMOVE_REPLACED:
+    case ERROR_UNABLE_TO_MOVE_REPLACEMENT:
+    case ERROR_UNABLE_TO_MOVE_REPLACEMENT_2:
         // Another program holds the file open in a way that keeps it from being replaced.
         return {StoreError::InUse, EBUSY};
     case ERROR_NOT_ENOUGH_MEMORY:
