@@ -150,6 +150,8 @@ bool TEVRAN::reportReadAgain(const WriteOutcome &outcome, const QString &entry)
 {
     if (!outcome.reread)
         return false;
+    if (const QString putBack = m_store.takePutBack(); !putBack.isEmpty())
+        m_toolkit.message(putBackMessage(putBack));
     if (outcome.status.error == StoreError::ChangedElsewhere)
         m_toolkit.message(changedElsewhereMessage(entry));
     else if (outcome.changed())

@@ -63,6 +63,11 @@ QString reason(const StoreStatus &status)
         return QStringLiteral("TEVRAN.TXT, başka bir kullanıcının yaptığı ve başkasına ait bir "
                               "dosyayı gösteren bir bağlantı; güvenlik için bu bağlantı "
                               "üzerinden yazılmaz.");
+    case StoreError::VersionsAside:
+        return QStringLiteral("Başka bir program dosyanın yeni halini açık tuttuğu için "
+                              "TEVRAN.TXT yerine konamadı. Sözlüğün eski ve yeni hali klasörde "
+                              "TEVRAN.TXT.eski-… ve TEVRAN.TXT.yeni-… adlarıyla bütün olarak "
+                              "duruyor; TEVRAN dosyayı yeniden okuyunca en yenisini yerine koyar.");
     case StoreError::IoError:
     case StoreError::None:
         break;
@@ -120,7 +125,12 @@ QString notReadReason(const StoreStatus &status)
 
 QString saveFailedMessage(const StoreStatus &status)
 {
-    return QStringLiteral("TEVRAN.TXT dosyası kaydedilemedi!\r\n") + reason(status);
+    // A write refused for a holder never leaves the file half replaced: it is as it was.
+    const QString held =
+        status.error == StoreError::InUse
+            ? QStringLiteral("\r\nTEVRAN.TXT değişiklikten önceki halinde duruyor.")
+            : QString();
+    return QStringLiteral("TEVRAN.TXT dosyası kaydedilemedi!\r\n") + reason(status) + held;
 }
 
 QString appendFailedMessage(const StoreStatus &status)
@@ -174,6 +184,12 @@ QString changedElsewhereMessage(const QString &entry)
     return entry + QStringLiteral("\r\nBu kayıt başka bir program tarafından değiştirilmiş ya "
                                   "da silinmiş; değişiklik yapılmadı. Dosya yeniden okundu, "
                                   "liste dosyanın şimdiki halini gösteriyor.");
+}
+
+QString putBackMessage(const QString &name)
+{
+    return QStringLiteral("TEVRAN.TXT yerinde değildi. Yanında kalan en yeni bütün hali (") + name +
+           QStringLiteral(") TEVRAN.TXT olarak yerine kondu ve okundu.");
 }
 
 QString notDurableMessage(const StoreStatus &)

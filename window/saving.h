@@ -30,6 +30,10 @@ QString readAgainNote();
 /// (what names the entry: its word, or its whole text).
 QString changedElsewhereMessage(const QString &entry);
 
+/// The message after a whole version left beside a missing file was put in its place (name:
+/// the version's name beside the file).
+QString putBackMessage(const QString &name);
+
 /// The message of a change that reached the file while its folder could not be synced.
 QString notDurableMessage(const StoreStatus &status);
 

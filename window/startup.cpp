@@ -31,6 +31,8 @@ void TEVRAN::Form_Load()
         m_toolkit.message(loadFailedMessage(report.status, report.missing));
     else if (run.failed())
         m_toolkit.message(QStringLiteral("TEVRAN.TXT dosyası bulunamadı!"));
+    if (const QString putBack = m_store.takePutBack(); !putBack.isEmpty())
+        m_toolkit.message(putBackMessage(putBack));
     // Every word at start-up, where the search box is empty; after reading the file again, the
     // list the search box asks for.
     listBySearchBox();

@@ -57,6 +57,8 @@ void TEVRAN::followFile()
     showFileReadAgain(held);
     if (!report.status.ok())
         m_toolkit.message(loadFailedMessage(report.status, report.missing));
+    if (const QString putBack = m_store.takePutBack(); !putBack.isEmpty())
+        m_toolkit.message(putBackMessage(putBack));
 }
 
 } // namespace tevran
