@@ -51,7 +51,11 @@ bool write(const QString &path, const QByteArray &bytes, int secondsAgo = 0)
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
         return false;
-    return f.setFileTime(QDateTime::currentDateTime().addSecs(-secondsAgo),
+    // Set once the bytes are written and closed: Windows sets the time again as it closes a
+    // file written to.
+    f.close();
+    return f.open(QIODevice::Append) &&
+           f.setFileTime(QDateTime::currentDateTime().addSecs(-secondsAgo),
                          QFileDevice::FileModificationTime);
 }
 

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <optional>
 #include <windows.h>
 
 using namespace tevran;
@@ -46,6 +47,9 @@ void write(const QString &path, const QByteArray &bytes)
 // The names in the folder besides the dictionary: what a rewrite left behind. Wine's
 // ReplaceFileW (not Windows's) moves the replaced file aside as rf*.tmp, which stays while a
 // handle is open on it and for good when the replace fails; those are Wine's, not TEVRAN's.
+// Wine also keeps a deleted file's name until its last handle closes (Windows takes it away at
+// once): the old file, put aside and deleted, goes only when the store lets go of it (after
+// its next rewrite, on a thread of its own, or when the store ends), hence QTRY_COMPARE.
 QStringList leftovers(const QString &folder)
 {
     QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
@@ -85,7 +89,7 @@ void TestWin32File::turkishFolder()
                                            "cek\t\r\n\xde"
                                            "EKER\ttatl\xfd\t\r\n"));
     }
-    QCOMPARE(leftovers(folder).join(u' '), QString());
+    QTRY_COMPARE(leftovers(folder).join(u' '), QString());
 }
 
 void TestWin32File::rewriteBesideAnotherProgram_data()
@@ -109,29 +113,30 @@ void TestWin32File::rewriteBesideAnotherProgram()
     const QString path = temp.filePath(QStringLiteral("TEVRAN.TXT"));
     const QByteArray old("ARI\t\t\r\nKALEM\t\t\r\n");
     write(path, old);
-    EntryStore store(path);
-    QVERIFY(store.load().status.ok());
+    std::optional<EntryStore> store(std::in_place, path);
+    QVERIFY(store->load().status.ok());
 
     const HANDLE other =
         ::CreateFileW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(path).utf16()),
                       GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     QVERIFY(other != INVALID_HANDLE_VALUE);
-    const WriteOutcome outcome = store.remove({store.entriesOf(u"KALEM").front().id});
+    const WriteOutcome outcome = store->remove({store->entriesOf(u"KALEM").front().id});
     ::CloseHandle(other);
 
     if (replaced) {
         QVERIFY(outcome.changed());
         QCOMPARE(readAll(path), QByteArray("ARI\t\t\r\n"));
-        QCOMPARE(store.TOPLAM(), qsizetype(1));
+        QCOMPARE(store->TOPLAM(), qsizetype(1));
     } else {
         // Refused with the reason the window shows as another program holding the file, and
         // memory as it was.
         QVERIFY(!outcome.changed());
         QCOMPARE(outcome.status.error, StoreError::InUse);
         QCOMPARE(readAll(path), old);
-        QCOMPARE(store.TOPLAM(), qsizetype(2));
+        QCOMPARE(store->TOPLAM(), qsizetype(2));
     }
-    QCOMPARE(leftovers(temp.path()).join(u' '), QString());
+    store.reset();
+    QTRY_COMPARE(leftovers(temp.path()).join(u' '), QString());
 }
 
 void TestWin32File::folderInPlace()
