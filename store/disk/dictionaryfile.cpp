@@ -90,6 +90,7 @@ void DictionaryFile::settleLeftovers(const QString &target, const FolderLock &lo
     const NewVersion::Settled settled = NewVersion::settleLeftovers(target, lock);
     if (!settled.putBack.isEmpty())
         m_putBack = settled.putBack;
+    m_settled = settled.clean;
 }
 
 void DictionaryFile::remember(const File &file)
@@ -264,7 +265,8 @@ StoreStatus DictionaryFile::appendLine(QByteArrayView line)
     QString target;
     if (const StoreStatus s = beginWrite(lock, target); !s.ok())
         return s;
-    settleLeftovers(target, lock);
+    if (!m_settled)
+        settleLeftovers(target, lock);
     catchUpWithPrevious();
     File file;
     if (const StoreStatus s =

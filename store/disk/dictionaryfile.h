@@ -130,6 +130,9 @@ private:
     std::unique_ptr<os::File> m_previous;
     qint64 m_previousSize = 0;
     QString m_putBack;
+    /// The last look beside the file, under the lock, left nothing there: an addition need not
+    /// look again (listing a large folder costs more than the addition).
+    bool m_settled = false;
 };
 
 } // namespace tevran

@@ -77,8 +77,10 @@ NewVersion::Settled NewVersion::settleLeftovers(const QString &target, const Fol
             versions.push_back({name, m.captured(1) == u"eski", m.captured(2),
                                 QFileInfo(folder.filePath(name)).lastModified(), false});
     }
-    if (versions.empty())
+    if (versions.empty()) {
+        settled.clean = true;
         return settled;
+    }
     // The old file is whole: a replace moved it aside as it was. A new version is whole when
     // its old file went aside, since the replace that moves it begins only once the new one is
     // written and synced; one alone may have been cut by a kill while it was written.
@@ -112,6 +114,7 @@ NewVersion::Settled NewVersion::settleLeftovers(const QString &target, const Fol
     for (const Version &v : versions)
         if (v.name != settled.putBack && folder.remove(v.name))
             ++settled.removed;
+    settled.clean = settled.removed == qsizetype(versions.size()) - !settled.putBack.isEmpty();
     return settled;
 }
 

@@ -64,8 +64,9 @@ public:
     /// What settling the leftovers beside a file did.
     struct Settled
     {
-        QString putBack; ///< the whole version put back in place of a missing file, by its name
-        int removed = 0; ///< leftovers removed
+        QString putBack;    ///< the whole version put back in place of a missing file, by its name
+        int removed = 0;    ///< leftovers removed
+        bool clean = false; ///< the lock was held and nothing is left beside the file
     };
     /// Settles the versions earlier writes left beside target, while lock is held (another
     /// writer may be naming or replacing its own otherwise, and nothing is touched). When target
