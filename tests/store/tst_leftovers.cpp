@@ -123,7 +123,7 @@ void LeftoversTest::settledAtStart()
     QFETCH(QByteArray, expectedFile);
     QFETCH(QStringList, kept);
     QFETCH(QString, putBack);
-    QTemporaryDir dir(QDir::currentPath() + u"/leftovers-XXXXXX"_s);
+    QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(u"TEVRAN.TXT"_s);
     if (!file.isNull())
@@ -144,7 +144,7 @@ void LeftoversTest::settledAtStart()
 // lock leaves it, and the first addition after the lock is free removes it.
 void LeftoversTest::keptWhileAnotherWriterHoldsTheLock()
 {
-    QTemporaryDir dir(QDir::currentPath() + u"/leftovers-XXXXXX"_s);
+    QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(u"TEVRAN.TXT"_s);
     QVERIFY(write(path, "ARI\r\n"));
