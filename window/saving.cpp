@@ -63,6 +63,9 @@ QString reason(const StoreStatus &status)
         return QStringLiteral("TEVRAN.TXT, başka bir kullanıcının yaptığı ve başkasına ait bir "
                               "dosyayı gösteren bir bağlantı; güvenlik için bu bağlantı "
                               "üzerinden yazılmaz.");
+    case StoreError::OtherEncoding:
+        return QStringLiteral("Dosya UTF-8 olarak kaydedilmiş; Windows-1254'e dönüştürülene kadar "
+                              "değişiklik kaydedilmez.");
     case StoreError::IoError:
     case StoreError::None:
         break;
@@ -117,6 +120,11 @@ QString notReadReason(const StoreStatus &status)
 }
 
 } // namespace
+
+QString failureReason(const StoreStatus &status)
+{
+    return reason(status);
+}
 
 QString saveFailedMessage(const StoreStatus &status)
 {

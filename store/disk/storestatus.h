@@ -35,6 +35,8 @@ enum class StoreError
                       ///< the file was read again and nothing was changed
     ForeignLink,      ///< the name is a symbolic link made by another user to a file that is
                       ///< not theirs; nothing is written through it
+    OtherEncoding,    ///< the file is UTF-8, not Windows-1254: nothing is written into it
+                      ///< until it is converted
 };
 
 /// The outcome of a file operation: an error kind and the operating system's errno, if any.

@@ -1,0 +1,238 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The TEVRAN developers
+
+// Reading the file, and what another program's change may not do silently: drop entries this
+// program holds, or turn the file into UTF-8.
+
+#include "entrystore.h"
+#include "keptcopy.h"
+#include "utf8text.h"
+
+#include <QHashFunctions>
+#include <cerrno>
+#include <new>
+
+namespace tevran {
+
+namespace {
+
+/// From this many held lines gone in one change on, another program's change is taken for a
+/// loss rather than an edit, and the held copy is kept.
+constexpr qsizetype ManyGone = 3;
+
+qsizetype lineCount(const Dictionary &d)
+{
+    return d.TOPLAM() + qsizetype(d.keptAside().size());
+}
+
+template <typename F> void eachLine(const Dictionary &d, F &&f)
+{
+    d.forEachEntry([&](EntryId id) { f(d.lineBytes(id)); });
+    for (EntryId id : d.keptAside())
+        f(d.lineBytes(id));
+}
+
+/// For every line, how many more copies memory held than the file now holds (below 0 when the
+/// file holds more): an open table of the lines' 64-bit hashes, so that comparing a million
+/// lines costs two walks and no line is copied.
+class LineCounts
+{
+public:
+    explicit LineCounts(qsizetype lines)
+    {
+        size_t capacity = 64;
+        while (capacity < size_t(lines) * 2)
+            capacity <<= 1;
+        m_keys.assign(capacity, 0);
+        m_counts.assign(capacity, 0);
+        m_mask = capacity - 1;
+    }
+    void add(QByteArrayView line, int by) { m_counts[slot(line)] += by; }
+    int count(QByteArrayView line) { return m_counts[slot(line)]; }
+    /// Lines memory held that the file no longer has.
+    qsizetype gone() const
+    {
+        qsizetype sum = 0;
+        for (int c : m_counts)
+            sum += c > 0 ? c : 0;
+        return sum;
+    }
+
+private:
+    size_t slot(QByteArrayView line)
+    {
+        std::uint64_t key = qHash(line, size_t(0x7465767261ULL)) | 1; // 0 marks a free slot
+        size_t at = size_t(key) & m_mask;
+        while (m_keys[at] != 0 && m_keys[at] != key)
+            at = (at + 1) & m_mask;
+        m_keys[at] = key;
+        return at;
+    }
+    std::vector<std::uint64_t> m_keys;
+    std::vector<int> m_counts;
+    size_t m_mask = 0;
+};
+
+} // namespace
+
+bool EntryStore::changedOnDisk()
+{
+    // A file found gone changes only by being made again.
+    if (m_fileGone)
+        return m_file.nameTaken();
+    return m_file.changedOnDisk();
+}
+
+std::optional<Surprise> EntryStore::takeSurprise()
+{
+    return std::exchange(m_surprise, std::nullopt);
+}
+
+EntryStore::LoadReport EntryStore::readFile(bool create)
+{
+    // Until the whole file is read, what memory holds is not the file.
+    m_readWhole = false;
+    ++m_reading;
+    // What memory holds stays aside until the file's new text is known, so that a change that
+    // drops it can still be kept beside the file.
+    Dictionary held = std::move(m_dictionary);
+    const bool heldUtf8 = m_utf8;
+    m_dictionary.clear();
+    m_index.clear();
+    m_utf8 = false;
+    m_unwritable = 0;
+    LoadReport report;
+    if (create) {
+        report.status = m_file.ensureExists();
+        if (!report.status.ok()) {
+            report.missing = !m_file.nameTaken();
+            noticeSurprise(held, heldUtf8, report);
+            return report;
+        }
+    }
+    const DictionaryFile::ReadReport read =
+        create || m_file.nameTaken() ? m_file.readAll(m_dictionary)
+                                     : DictionaryFile::ReadReport{{StoreError::NotFound, ENOENT}};
+    report.status = read.status;
+    report.linesRead = read.linesRead;
+    // Gone, when only looked at: shown as it now is, empty. The file is made again by the next
+    // write that needs it, or at the next start, never by a look.
+    m_fileGone = !create && read.status.error == StoreError::NotFound;
+    if (m_fileGone) {
+        report = {};
+        report.gone = true;
+    }
+    // The sorted views are built here, while running out of memory for them can still be told
+    // as a load that failed, and leave an empty dictionary the window can show.
+    try {
+        refileAsWindows1254(report);
+        m_index.sortAll();
+    } catch (const std::bad_alloc &) {
+        m_dictionary.clear();
+        report.status = {StoreError::OutOfMemory, ENOMEM};
+        report.linesRead = 0;
+    }
+    m_readWhole = report.status.ok();
+    noticeSurprise(held, heldUtf8, report);
+    return report;
+}
+
+void EntryStore::refileAsWindows1254(LoadReport &report)
+{
+    // The lines in file order, as read: ids are given in that order.
+    const EntryId records = m_dictionary.recordCount();
+    utf8text::Recogniser look;
+    for (EntryId id = 0; id < records && look.feed(m_dictionary.lineBytes(id)); ++id) {
+    }
+    if (!look.isUtf8())
+        return;
+    QByteArray text;
+    for (EntryId id = 0; id < records; ++id) {
+        text.append(m_dictionary.lineBytes(id));
+        text.append("\r\n", 2);
+    }
+    qsizetype unwritable = 0;
+    QByteArray converted = utf8text::toWindows1254(text, unwritable);
+    text = QByteArray();
+    m_dictionary.clear();
+    report.linesRead = m_dictionary.fileBytes(std::move(converted));
+    report.utf8 = m_utf8 = true;
+    report.unwritable = m_unwritable = unwritable;
+}
+
+void EntryStore::noticeSurprise(const Dictionary &held, bool heldUtf8, const LoadReport &report)
+{
+    const qsizetype heldLines = lineCount(held);
+    if (heldLines == 0)
+        return; // nothing held, nothing to lose
+    Surprise surprise;
+    bool ownUndone = false;
+    try {
+        LineCounts counts(heldLines + lineCount(m_dictionary));
+        eachLine(held, [&](QByteArrayView line) { counts.add(line, 1); });
+        eachLine(m_dictionary, [&](QByteArrayView line) { counts.add(line, -1); });
+        surprise.gone = counts.gone();
+        // This run's own steps, made and not undone: a line one of them put in is gone, or one
+        // it took out is back (an older copy written over them).
+        for (size_t k = 0; k < m_done && !ownUndone; ++k) {
+            for (const Placement &a : m_history[k].added)
+                ownUndone = ownUndone || counts.count(a.line) > 0;
+            for (const Placement &r : m_history[k].removed)
+                ownUndone = ownUndone || counts.count(r.line) < 0;
+        }
+    } catch (const std::bad_alloc &) {
+        // No room to compare: the copy is kept all the same.
+        surprise.gone = heldLines;
+    }
+    using Kind = Surprise::Kind;
+    if (report.gone)
+        surprise.kind = Kind::Deleted;
+    else if (!report.status.ok() && surprise.gone > 0)
+        surprise.kind = Kind::Unreadable;
+    else if (lineCount(m_dictionary) == 0)
+        surprise.kind = Kind::Emptied;
+    else if (m_utf8 && !heldUtf8)
+        surprise.kind = Kind::Utf8;
+    else if (ownUndone)
+        surprise.kind = Kind::OwnStepsUndone;
+    else if (surprise.gone >= ManyGone)
+        surprise.kind = Kind::ManyGone;
+    else
+        return;
+    const keptcopy::Written copy = keptcopy::writeHeld(absolutePath(), held);
+    surprise.copy = copy.path;
+    surprise.copyStatus = copy.status;
+    // The first untold one is the one to tell: its copy holds what was held before any of them.
+    if (!m_surprise)
+        m_surprise = std::move(surprise);
+}
+
+WriteOutcome EntryStore::convertToWindows1254(QString &copy)
+{
+    const auto refusal = [](StoreStatus why) {
+        return WriteOutcome{WriteOutcome::Result::Refused, why, 0};
+    };
+    if (!m_utf8)
+        return {};
+    if (!m_readWhole)
+        return refusal({StoreError::ReadFailed, 0});
+    if (m_unwritable > 0)
+        return refusal({StoreError::Unwritable, 0});
+    // What is kept must be what memory holds converted: a file changed since is read first.
+    if (m_file.changedOnDisk())
+        return refusal({StoreError::ChangedOnDisk, 0});
+    const keptcopy::Written kept = keptcopy::writeFileAsItIs(absolutePath());
+    if (!kept.status.ok())
+        return refusal(kept.status);
+    copy = kept.path;
+    m_utf8 = false;
+    WriteOutcome outcome = rewrite();
+    if (!outcome.changed()) {
+        m_utf8 = true;
+        return outcome;
+    }
+    catchUp(outcome);
+    return outcome;
+}
+
+} // namespace tevran
