@@ -9,7 +9,9 @@
 #include "utf8text.h"
 
 #include <QHashFunctions>
+#include <array>
 #include <cerrno>
+#include <cstdint>
 #include <new>
 
 namespace tevran {
@@ -32,44 +34,83 @@ template <typename F> void eachLine(const Dictionary &d, F &&f)
         f(d.lineBytes(id));
 }
 
-/// For every line, how many more copies memory held than the file now holds (below 0 when the
-/// file holds more): an open table of the lines' 64-bit hashes, so that comparing a million
-/// lines costs two walks and no line is copied.
+/// For every line held, how many more copies memory held than the file now holds (below 0 when
+/// the file holds more): an open table of the lines' 64-bit hashes, so that comparing a million
+/// lines costs two walks and no line is copied. Only lines put in beforehand are counted; the
+/// file's other lines are new, and drop nothing.
 class LineCounts
 {
 public:
     explicit LineCounts(qsizetype lines)
     {
         size_t capacity = 64;
-        while (capacity < size_t(lines) * 2)
+        while (capacity < size_t(lines) + size_t(lines) / 2)
             capacity <<= 1;
-        m_keys.assign(capacity, 0);
-        m_counts.assign(capacity, 0);
+        m_slots.assign(capacity, Slot{});
         m_mask = capacity - 1;
     }
-    void add(QByteArrayView line, int by) { m_counts[slot(line)] += by; }
-    int count(QByteArrayView line) { return m_counts[slot(line)]; }
+    /// Counts every line of d by `by`; a line not in the table is put in only when insert.
+    void addAll(const Dictionary &d, int by, bool insert)
+    {
+        // The slots lie all over a table of tens of megabytes: each is asked for a few lines
+        // ahead of its turn, so that the walk does not wait for one slot at a time.
+        constexpr size_t Ahead = 16;
+        std::array<std::uint64_t, Ahead> pending{};
+        size_t n = 0;
+        eachLine(d, [&](QByteArrayView line) {
+            const std::uint64_t key = keyOf(line);
+            __builtin_prefetch(&m_slots[size_t(key) & m_mask]);
+            if (n >= Ahead)
+                settle(pending[n % Ahead], by, insert);
+            pending[n % Ahead] = key;
+            ++n;
+        });
+        for (size_t k = n > Ahead ? n - Ahead : 0; k < n; ++k)
+            settle(pending[k % Ahead], by, insert);
+    }
+    void put(QByteArrayView line) { settle(keyOf(line), 0, true); }
+    int count(QByteArrayView line) const
+    {
+        const Slot *slot = find(keyOf(line));
+        return slot->key != 0 ? slot->count : 0;
+    }
     /// Lines memory held that the file no longer has.
     qsizetype gone() const
     {
         qsizetype sum = 0;
-        for (int c : m_counts)
-            sum += c > 0 ? c : 0;
+        for (const Slot &slot : m_slots)
+            sum += slot.count > 0 ? slot.count : 0;
         return sum;
     }
 
 private:
-    size_t slot(QByteArrayView line)
+    struct Slot
     {
-        std::uint64_t key = qHash(line, size_t(0x7465767261ULL)) | 1; // 0 marks a free slot
-        size_t at = size_t(key) & m_mask;
-        while (m_keys[at] != 0 && m_keys[at] != key)
-            at = (at + 1) & m_mask;
-        m_keys[at] = key;
-        return at;
+        std::uint64_t key = 0; // 0 marks a free slot
+        std::int64_t count = 0;
+    };
+    static std::uint64_t keyOf(QByteArrayView line)
+    {
+        return std::uint64_t(qHash(line, size_t(0x7465767261ULL))) | 1;
     }
-    std::vector<std::uint64_t> m_keys;
-    std::vector<int> m_counts;
+    Slot *find(std::uint64_t key) const
+    {
+        size_t at = size_t(key) & m_mask;
+        while (m_slots[at].key != 0 && m_slots[at].key != key)
+            at = (at + 1) & m_mask;
+        return const_cast<Slot *>(&m_slots[at]);
+    }
+    void settle(std::uint64_t key, int by, bool insert)
+    {
+        Slot *slot = find(key);
+        if (slot->key == 0) {
+            if (!insert)
+                return;
+            slot->key = key;
+        }
+        slot->count += by;
+    }
+    std::vector<Slot> m_slots;
     size_t m_mask = 0;
 };
 
@@ -147,6 +188,10 @@ void EntryStore::refileAsWindows1254(LoadReport &report)
     if (!look.isUtf8())
         return;
     QByteArray text;
+    qsizetype size = 0;
+    for (EntryId id = 0; id < records; ++id)
+        size += m_dictionary.lineBytes(id).size() + 2;
+    text.reserve(size);
     for (EntryId id = 0; id < records; ++id) {
         text.append(m_dictionary.lineBytes(id));
         text.append("\r\n", 2);
@@ -168,9 +213,17 @@ void EntryStore::noticeSurprise(const Dictionary &held, bool heldUtf8, const Loa
     Surprise surprise;
     bool ownUndone = false;
     try {
-        LineCounts counts(heldLines + lineCount(m_dictionary));
-        eachLine(held, [&](QByteArrayView line) { counts.add(line, 1); });
-        eachLine(m_dictionary, [&](QByteArrayView line) { counts.add(line, -1); });
+        qsizetype ownRemoved = 0;
+        for (size_t k = 0; k < m_done; ++k)
+            ownRemoved += qsizetype(m_history[k].removed.size());
+        LineCounts counts(heldLines + ownRemoved);
+        counts.addAll(held, 1, true);
+        // A line one of this run's own steps took out is counted too: an older copy brings it
+        // back.
+        for (size_t k = 0; k < m_done; ++k)
+            for (const Placement &r : m_history[k].removed)
+                counts.put(r.line);
+        counts.addAll(m_dictionary, -1, false);
         surprise.gone = counts.gone();
         // This run's own steps, made and not undone: a line one of them put in is gone, or one
         // it took out is back (an older copy written over them).

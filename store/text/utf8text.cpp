@@ -124,26 +124,28 @@ QByteArray toWindows1254(QByteArrayView bytes, qsizetype &unwritable)
     unwritable = 0;
     if (bytes.startsWith(QByteArrayView(Bom, 3)))
         bytes = bytes.sliced(3);
-    QByteArray out;
-    out.reserve(bytes.size());
+    // Never longer than the UTF-8 it comes from: every character is one byte.
+    QByteArray out(bytes.size(), Qt::Uninitialized);
+    char *o = out.data();
     const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
     const auto *end = p + bytes.size();
     while (p < end) {
         if (*p < 0x80) {
-            out.append(char(*p++));
+            *o++ = char(*p++);
             continue;
         }
         char32_t c = 0;
         const int length = sequenceAt(p, end, c);
         const int byte = length > 0 && c <= 0xFFFF ? cp1254::fromUnicode(char16_t(c)) : -1;
         if (byte < 0) {
-            out.append('?');
+            *o++ = '?';
             ++unwritable;
         } else {
-            out.append(char(byte));
+            *o++ = char(byte);
         }
         p += length > 0 ? length : 1;
     }
+    out.truncate(o - out.data());
     return out;
 }
 
