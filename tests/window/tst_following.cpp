@@ -73,6 +73,7 @@ private slots:
     void utf8Followed();
     void utf8AtStartUpConverted();
     void steadyWriterFollowed();
+    void lateWriterCarriedOverAtEnd_data();
     void lateWriterCarriedOverAtEnd();
     void deletionBusyWhileWaiting();
 };
@@ -223,8 +224,16 @@ void TestFollowing::steadyWriterFollowed()
 
 // A program that opened the file before TEVRAN's last rewrite and wrote into the old version
 // afterwards: its lines reach the file when the program ends.
+void TestFollowing::lateWriterCarriedOverAtEnd_data()
+{
+    QTest::addColumn<bool>("closeBox");
+    QTest::addRow("Esc or END") << false;
+    QTest::addRow("the window's close box") << true;
+}
+
 void TestFollowing::lateWriterCarriedOverAtEnd()
 {
+    QFETCH(bool, closeBox);
     DictionaryFolder folder;
     QVERIFY(folder.writeLines(sevenEntries));
     WindowFixture f(folder.path());
@@ -239,9 +248,13 @@ void TestFollowing::lateWriterCarriedOverAtEnd()
     QCOMPARE(::write(late, line.constData(), size_t(line.size())), ssize_t(line.size()));
     ::close(late);
 
-    f.window->Command2_Click();
-
-    QVERIFY(f.toolkit.ended());
+    if (closeBox) {
+        f.window->close();
+        f.window.reset();
+    } else {
+        f.window->Command2_Click();
+        QVERIFY(f.toolkit.ended());
+    }
     QVERIFY(folder.bytes().endsWith(line));
 }
 
