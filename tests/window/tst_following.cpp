@@ -5,6 +5,7 @@
 // UTF-8 is told in one message with where the held copy went; a steady writer is still
 // followed; a late writer's lines are carried over at the end.
 #include "keptcopy.h"
+#include "saving.h"
 #include "surprises.h"
 #include "windowfixture.h"
 
@@ -70,6 +71,7 @@ class TestFollowing : public QObject
 private slots:
     void followedAndTold_data();
     void followedAndTold();
+    void stepToldWhatTheReadFound();
     void utf8Followed();
     void utf8AtStartUpConverted();
     void steadyWriterFollowed();
@@ -130,6 +132,27 @@ void TestFollowing::followedAndTold()
     QCOMPARE(QFileInfo::exists(folder.path()), change != u"delete");
     f.window->followFile();
     QCOMPARE(f.toolkit.messages().size(), 1);
+}
+
+// A step that meets the change before the watcher does says both, in one message: what the
+// change dropped with where the copy went, then what became of the step.
+void TestFollowing::stepToldWhatTheReadFound()
+{
+    DictionaryFolder folder;
+    QVERIFY(folder.writeLines(sevenEntries));
+    WindowFixture f(folder.path());
+    QVERIFY(f.show());
+    QVERIFY(folder.writeLines(sevenEntries.mid(4)));
+    f.toolkit.reset();
+    addThroughEditor(f, u"ZİL"_s);
+    QCOMPARE(f.toolkit.messages().size(), 1);
+    const QString message = f.toolkit.messages().first();
+    QVERIFY2(message.startsWith(u"Başka bir program TEVRAN.TXT dosyasından birden çok kaydı "
+                                u"sildi. Dosyada artık olmayan kayıt sayısı: 4."_s),
+             qPrintable(message));
+    QVERIFY(message.endsWith(u"\r\n\r\n"_s + readAgainNote()));
+    QCOMPARE(keptcopy::copiesOf(folder.path()).size(), 1);
+    QCOMPARE(f.caption("Label3"), u"4"_s);
 }
 
 // A file saved as UTF-8 (as Notepad does) is listed in its own letters, told with the copy of
