@@ -4,7 +4,6 @@
 // Another program's changes that drop what the store holds, or turn the file into UTF-8: the
 // held copy is left beside the file first, and nothing is written into a UTF-8 file.
 #include "entrystore.h"
-#include "faultsupport.h"
 #include "keptcopy.h"
 #include "utf8text.h"
 
@@ -13,14 +12,26 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#ifdef Q_OS_UNIX
 #include <sys/stat.h>
+#endif
 
 using namespace tevran;
 using namespace Qt::StringLiterals;
-using faults::readFile;
-using faults::writeFile;
-
 namespace {
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes) == bytes.size() && file.flush();
+}
 
 // Seven entries in Windows-1254: "YAZI ARACI\tyazı aracı", "ÇİÇEK" and so on, byte by byte.
 const QByteArray cp1254File = "KALEM\tyaz\xFD arac\xFD\t\r\n\xC7\xDD\xC7"
@@ -33,10 +44,16 @@ const QByteArray utf8File = "KALEM\tyaz\xC4\xB1 arac\xC4\xB1\t\r\n\xC3\x87\xC4\x
                             "cek\t\r\nKUM\t\t\r\nSU\t\t\r\n\xC5\x9EI\xC5\x9E"
                             "E\t\t\r\nTOP\toyun\t\r\n";
 
-int modeOf(const QString &path)
+// Whether a file may be read and written by its user alone (mode 0600). On Windows a new file
+// takes its folder's rights, as the dictionary itself does, and there is nothing to look at.
+bool ownerOnly(const QString &path)
 {
+#ifdef Q_OS_UNIX
     struct stat st;
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && (st.st_mode & 07777) == 0600;
+#else
+    return QFileInfo::exists(path);
+#endif
 }
 
 } // namespace
@@ -116,7 +133,7 @@ void TestSurprises::utf8FileIsNotWrittenUntilConverted()
     QString copy;
     QVERIFY(store.convertToWindows1254(copy).changed());
     QCOMPARE(readFile(copy), "\xEF\xBB\xBF" + utf8File);
-    QCOMPARE(modeOf(copy), 0600);
+    QVERIFY(ownerOnly(copy));
     QVERIFY(!store.heldAsUtf8());
     QVERIFY(store.add(u"ZİL"_s, u"çalar"_s, {}).changed());
     EntryStore again(path);
@@ -212,7 +229,7 @@ void TestSurprises::changeKeepsHeldCopy()
         QCOMPARE(int(surprise->kind), kind);
         QCOMPARE(surprise->gone, qsizetype(gone));
         QCOMPARE(copies, QStringList{surprise->copy});
-        QCOMPARE(modeOf(surprise->copy), 0600);
+        QVERIFY(ownerOnly(surprise->copy));
         // Every line held, as a rewrite writes them: the same lines as the file held.
         QByteArrayList heldLines = held.split('\n'), copyLines = readFile(copies[0]).split('\n');
         std::sort(heldLines.begin(), heldLines.end());
