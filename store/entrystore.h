@@ -205,8 +205,9 @@ private:
     /// The file's lines were UTF-8: they are filed again as Windows-1254.
     void refileAsWindows1254(LoadReport &report);
     /// Compares what memory held with what was read and keeps a copy of the held one when the
-    /// file dropped entries or changed its encoding.
-    void noticeSurprise(const Dictionary &held, bool heldUtf8, const LoadReport &report);
+    /// file dropped entries or changed its encoding; deleted when it was missing before the read.
+    void noticeSurprise(const Dictionary &held, bool heldUtf8, const LoadReport &report,
+                        bool deleted);
     /// After a write that left the file holding another program's lines too: reads it again.
     void catchUp(WriteOutcome &outcome);
     /// Where an entry with this line stands in its bucket now, preferring position hint and

@@ -143,11 +143,14 @@ EntryStore::LoadReport EntryStore::readFile(bool create)
     m_utf8 = false;
     m_unwritable = 0;
     LoadReport report;
+    // A file another program deleted, made again empty for a write that needs it, was deleted
+    // all the same.
+    const bool deletedBefore = create && !m_file.nameTaken();
     if (create) {
         report.status = m_file.ensureExists();
         if (!report.status.ok()) {
             report.missing = !m_file.nameTaken();
-            noticeSurprise(held, heldUtf8, report);
+            noticeSurprise(held, heldUtf8, report, deletedBefore);
             return report;
         }
     }
@@ -174,7 +177,7 @@ EntryStore::LoadReport EntryStore::readFile(bool create)
         report.linesRead = 0;
     }
     m_readWhole = report.status.ok();
-    noticeSurprise(held, heldUtf8, report);
+    noticeSurprise(held, heldUtf8, report, deletedBefore);
     return report;
 }
 
@@ -205,7 +208,8 @@ void EntryStore::refileAsWindows1254(LoadReport &report)
     report.unwritable = m_unwritable = unwritable;
 }
 
-void EntryStore::noticeSurprise(const Dictionary &held, bool heldUtf8, const LoadReport &report)
+void EntryStore::noticeSurprise(const Dictionary &held, bool heldUtf8, const LoadReport &report,
+                                bool deleted)
 {
     const qsizetype heldLines = lineCount(held);
     if (heldLines == 0)
@@ -238,7 +242,7 @@ void EntryStore::noticeSurprise(const Dictionary &held, bool heldUtf8, const Loa
         surprise.gone = heldLines;
     }
     using Kind = Surprise::Kind;
-    if (report.gone)
+    if (report.gone || (deleted && lineCount(m_dictionary) == 0))
         surprise.kind = Kind::Deleted;
     else if (!report.status.ok() && surprise.gone > 0)
         surprise.kind = Kind::Unreadable;

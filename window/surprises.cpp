@@ -18,8 +18,8 @@ QString whatChanged(const Surprise &surprise)
 {
     switch (surprise.kind) {
     case Surprise::Kind::Deleted:
-        return QStringLiteral("TEVRAN.TXT dosyası başka bir program tarafından silindi; bir "
-                              "sonraki eklemede yeniden oluşturulur.");
+        return QStringLiteral("TEVRAN.TXT dosyası başka bir program tarafından silindi; "
+                              "eklenen kelimeler dosyayı yeniden oluşturur.");
     case Surprise::Kind::Unreadable:
         return QStringLiteral("TEVRAN.TXT dosyası başka bir program tarafından değiştirildi ve "
                               "artık bütünüyle okunamıyor.");

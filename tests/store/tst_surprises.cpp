@@ -69,6 +69,7 @@ private slots:
     void unconvertibleUtf8IsRefused();
     void changeKeepsHeldCopy_data();
     void changeKeepsHeldCopy();
+    void deletionMetByAStep();
     void fewCopiesKept();
 };
 
@@ -243,6 +244,26 @@ void TestSurprises::changeKeepsHeldCopy()
         QVERIFY(store.add(u"ZAR"_s, {}, {}).changed());
         QCOMPARE(readFile(path), "ZAR\t\t\r\n");
     }
+}
+
+// An addition that finds the file deleted makes it again, after the held copy went beside it.
+void TestSurprises::deletionMetByAStep()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"TEVRAN.TXT"_s);
+    QVERIFY(writeFile(path, cp1254File));
+    EntryStore store(path);
+    QVERIFY(store.load().status.ok());
+    QVERIFY(QFile::remove(path));
+    const WriteOutcome added = store.add(u"ZAR"_s, {}, {});
+    QVERIFY(added.changed());
+    QVERIFY(added.reread);
+    QCOMPARE(readFile(path), "ZAR\t\t\r\n");
+    const std::optional<Surprise> surprise = store.takeSurprise();
+    QVERIFY(surprise);
+    QCOMPARE(surprise->kind, Surprise::Kind::Deleted);
+    QCOMPARE(surprise->gone, 7);
+    QCOMPARE(readFile(surprise->copy).size(), cp1254File.size());
 }
 
 // A program that changes the file again and again leaves a few copies at most: the oldest go,
