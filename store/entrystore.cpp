@@ -69,35 +69,6 @@ EntryStore::LoadReport EntryStore::load()
     return readFile();
 }
 
-EntryStore::LoadReport EntryStore::readFile()
-{
-    // Until the whole file is read, what memory holds is not the file.
-    m_readWhole = false;
-    ++m_reading;
-    m_dictionary.clear();
-    m_index.clear();
-    LoadReport report;
-    report.status = m_file.ensureExists();
-    if (!report.status.ok()) {
-        report.missing = !m_file.nameTaken();
-        return report;
-    }
-    const DictionaryFile::ReadReport read = m_file.readAll(m_dictionary);
-    report.status = read.status;
-    report.linesRead = read.linesRead;
-    // The sorted views are built here, while running out of memory for them can still be told
-    // as a load that failed, and leave an empty dictionary the window can show.
-    try {
-        m_index.sortAll();
-    } catch (const std::bad_alloc &) {
-        m_dictionary.clear();
-        report.status = {StoreError::OutOfMemory, ENOMEM};
-        report.linesRead = 0;
-    }
-    m_readWhole = report.status.ok();
-    return report;
-}
-
 std::vector<EntryId> EntryStore::allWords()
 {
     return m_index.all();
@@ -215,9 +186,11 @@ constexpr int MergeTries = 3;
 bool EntryStore::reread(WriteOutcome &outcome)
 {
     const LoadReport read = readFile();
-    if (read.status.ok())
+    // A file another program saved as UTF-8 gets no Windows-1254 line until it is converted.
+    if (read.status.ok() && !read.utf8)
         return true;
-    outcome = refused(read.status.error, read.status.sysError);
+    outcome = read.utf8 ? refused(StoreError::OtherEncoding)
+                        : refused(read.status.error, read.status.sysError);
     outcome.reread = true;
     return false;
 }
@@ -257,6 +230,8 @@ WriteOutcome EntryStore::add(QStringView word, QStringView detail1, QStringView 
     QByteArray line;
     if (const auto why = newLine(word, detail1, detail2, letter, line))
         return refused(*why);
+    if (m_utf8)
+        return refused(StoreError::OtherEncoding);
     bool merged = false;
     for (int tries = 0;; ++tries) {
         WriteOutcome outcome = outcomeOf(m_file.append(line));
@@ -348,6 +323,8 @@ WriteOutcome EntryStore::replace(EntryId old, QStringView word, QStringView deta
         return refused(*why);
     if (!m_readWhole)
         return refused(StoreError::ReadFailed);
+    if (m_utf8)
+        return refused(StoreError::OtherEncoding);
 
     Placement removal = placement(oldLetter, position, old);
     bool merged = false;
@@ -393,6 +370,8 @@ WriteOutcome EntryStore::remove(const std::vector<EntryId> &ids)
     }
     if (!m_readWhole)
         return refused(StoreError::ReadFailed);
+    if (m_utf8)
+        return refused(StoreError::OtherEncoding);
 
     std::vector<EntryId> now = ids;
     bool merged = false;
@@ -544,6 +523,8 @@ WriteOutcome EntryStore::walkHistory(bool back)
 {
     if (!m_readWhole)
         return refused(StoreError::ReadFailed);
+    if (m_utf8)
+        return refused(StoreError::OtherEncoding);
     const auto apply = back ? &EntryStore::takeBack : &EntryStore::makeAgain;
     const auto revert = back ? &EntryStore::makeAgain : &EntryStore::takeBack;
     bool merged = false;

@@ -60,6 +60,26 @@ struct HistoryStep
     std::vector<Entry> added;   ///< the entries the step put in
 };
 
+/// Another program's change that TEVRAN does not follow silently: it dropped entries TEVRAN
+/// held, or the file is no longer Windows-1254. Before the file was shown as it now is, what
+/// TEVRAN held was written beside it (keptcopy).
+struct Surprise
+{
+    enum class Kind
+    {
+        Deleted,        ///< the file is gone
+        Unreadable,     ///< the file could not be read (whole) any more
+        Emptied,        ///< the file holds no line any more
+        Utf8,           ///< the file was saved as UTF-8
+        OwnStepsUndone, ///< an older copy went over this program's own steps of this run
+        ManyGone,       ///< several held entries gone at once
+    };
+    Kind kind = Kind::ManyGone;
+    qsizetype gone = 0;     ///< held lines the file no longer has
+    QString copy;           ///< where the held copy was written; empty when it could not be
+    StoreStatus copyStatus; ///< why it could not be
+};
+
 /// The dictionary as the window uses it: the entries in their buckets, the sorted views and
 /// searches, and the file they are read from and written to. Each writing call makes its
 /// change in memory, writes the file, and on failure puts memory back exactly. When another
@@ -81,9 +101,12 @@ public:
 
     struct LoadReport
     {
-        StoreStatus status;      ///< not ok when the file could not be made or read whole
-        qsizetype linesRead = 0; ///< non-empty lines read
-        bool missing = false;    ///< the file could be neither found nor made: nothing was read
+        StoreStatus status;       ///< not ok when the file could not be made or read whole
+        qsizetype linesRead = 0;  ///< non-empty lines read
+        bool missing = false;     ///< the file could be neither found nor made: nothing was read
+        bool gone = false;        ///< reading again found no file (none was made)
+        bool utf8 = false;        ///< the file is UTF-8; its lines are held as Windows-1254
+        qsizetype unwritable = 0; ///< characters of a UTF-8 file that Windows-1254 cannot hold
     };
     /// Called every few milliseconds while a write waits for another TEVRAN to finish its own.
     void setWhileWaiting(std::function<void()> whileWaiting)
@@ -93,11 +116,24 @@ public:
 
     /// Empties memory and the history, makes sure the file exists and reads it whole.
     LoadReport load();
-    /// Whether another program changed the file since it was last read or written.
-    bool changedOnDisk() { return m_file.changedOnDisk(); }
+    /// Whether another program changed the file since it was last read or written (or made it
+    /// again after it was found gone).
+    bool changedOnDisk();
     /// Reads the file again after another program changed it, keeping the history: its steps
-    /// find their entries again by their lines.
-    LoadReport readAgain() { return readFile(); }
+    /// find their entries again by their lines. A file found gone is not made again (the next
+    /// write that needs it makes it): memory is then empty.
+    LoadReport readAgain() { return readFile(false); }
+    /// What the last reads found that must be told (once), with where the held copy went.
+    std::optional<Surprise> takeSurprise();
+    /// Whether the file read is UTF-8: every write is refused (OtherEncoding) until it is
+    /// converted.
+    bool heldAsUtf8() const { return m_utf8; }
+    /// How many characters of the UTF-8 file Windows-1254 cannot hold (shown as '?').
+    qsizetype unwritableCharacters() const { return m_unwritable; }
+    /// Keeps the UTF-8 file as it is beside it (copy is where), then rewrites it as
+    /// Windows-1254 from memory. Refused as Unwritable when it holds characters the code page
+    /// cannot hold, as ChangedOnDisk when another program changed it since it was read.
+    WriteOutcome convertToWindows1254(QString &copy);
     /// False after a load that could not read the whole file.
     bool readWhole() const { return m_readWhole; }
     /// The whole version that a read or write put back in place of a missing file since this
@@ -167,7 +203,15 @@ private:
     /// Reads the file again after another program changed it, keeping the history: its steps
     /// find their entries again by their lines. False when the file could not be read whole.
     bool reread(WriteOutcome &outcome);
-    LoadReport readFile();
+    /// Reads the file into memory; create makes it first when it is missing. When what memory
+    /// held is dropped by the file's new text, it is written beside the file first.
+    LoadReport readFile(bool create = true);
+    /// The file's lines were UTF-8: they are filed again as Windows-1254.
+    void refileAsWindows1254(LoadReport &report);
+    /// Compares what memory held with what was read and keeps a copy of the held one when the
+    /// file dropped entries or changed its encoding; deleted when it was missing before the read.
+    void noticeSurprise(const Dictionary &held, bool heldUtf8, const LoadReport &report,
+                        bool deleted);
     /// After a write that left the file holding another program's lines too: reads it again.
     void catchUp(WriteOutcome &outcome);
     /// Where an entry with this line stands in its bucket now, preferring position hint and
@@ -219,8 +263,12 @@ private:
     DictionaryFile m_file;
     bool m_readWhole = false;
     std::vector<Step> m_history;
-    size_t m_done = 0;      // steps of m_history made and not undone; the rest can be redone
-    unsigned m_reading = 0; // how many times the file was read
+    size_t m_done = 0;          // steps of m_history made and not undone; the rest can be redone
+    unsigned m_reading = 0;     // how many times the file was read
+    bool m_utf8 = false;        // the file read is UTF-8: nothing is written into it
+    qsizetype m_unwritable = 0; // its characters the code page cannot hold
+    bool m_fileGone = false;    // the file was gone at the last read, and not made again
+    std::optional<Surprise> m_surprise; // not told yet
 };
 
 } // namespace tevran

@@ -58,13 +58,17 @@ void TEVRAN::List1_KeyDown(int keyCode)
         confirmed.push_back(entry.id);
     }
 
+    // Busy while the rewrite runs, and while it waits its turn behind another TEVRAN.
+    m_toolkit.setBusy(true);
     const std::optional<QStringList> held = editorFields();
     const WriteOutcome outcome = m_store.remove(confirmed);
     if (outcome.reread) {
         showFileReadAgain(held);
+        m_toolkit.setBusy(false);
         reportReadAgain(outcome, w);
         return;
     }
+    m_toolkit.setBusy(false);
     if (!outcome.changed()) {
         showTotal();
         reportRefusal(outcome.status, saveFailedMessage(outcome.status));

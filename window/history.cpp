@@ -150,19 +150,24 @@ bool TEVRAN::reportReadAgain(const WriteOutcome &outcome, const QString &entry)
 {
     if (!outcome.reread)
         return false;
-    if (const QString putBack = m_store.takePutBack(); !putBack.isEmpty())
-        m_toolkit.message(putBackMessage(putBack));
+    // One message, after what the read found that another program's change dropped.
     if (outcome.status.error == StoreError::ChangedElsewhere)
-        m_toolkit.message(changedElsewhereMessage(entry));
+        tellReadFindings(changedElsewhereMessage(entry));
     else if (outcome.changed())
-        m_toolkit.message(readAgainNote());
+        tellReadFindings(readAgainNote());
+    else if (outcome.status.error == StoreError::OtherEncoding)
+        tellReadFindings(saveFailedMessage(outcome.status), true);
     else
-        m_toolkit.message(saveFailedMessage(outcome.status));
+        tellReadFindings(saveFailedMessage(outcome.status));
     return true;
 }
 
 void TEVRAN::reportRefusal(const StoreStatus &status, const QString &message)
 {
+    if (status.error == StoreError::OtherEncoding) {
+        askToConvert(message);
+        return;
+    }
     if (status.error != StoreError::ChangedOnDisk) {
         m_toolkit.message(message);
         return;

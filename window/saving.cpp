@@ -68,6 +68,9 @@ QString reason(const StoreStatus &status)
                               "TEVRAN.TXT yerine konamadı. Sözlüğün eski ve yeni hali klasörde "
                               "TEVRAN.TXT.eski-… ve TEVRAN.TXT.yeni-… adlarıyla bütün olarak "
                               "duruyor; TEVRAN dosyayı yeniden okuyunca en yenisini yerine koyar.");
+    case StoreError::OtherEncoding:
+        return QStringLiteral("Dosya UTF-8 olarak kaydedilmiş; Windows-1254'e dönüştürülene kadar "
+                              "değişiklik kaydedilmez.");
     case StoreError::IoError:
     case StoreError::None:
         break;
@@ -122,6 +125,11 @@ QString notReadReason(const StoreStatus &status)
 }
 
 } // namespace
+
+QString failureReason(const StoreStatus &status)
+{
+    return reason(status);
+}
 
 QString saveFailedMessage(const StoreStatus &status)
 {

@@ -9,6 +9,9 @@
 
 namespace tevran {
 
+/// Why a write failed, in Turkish, as the messages below give it.
+QString failureReason(const StoreStatus &status);
+
 /// The message of a save that failed: "TEVRAN.TXT dosyası kaydedilemedi!", a line break and
 /// the reason in Turkish.
 QString saveFailedMessage(const StoreStatus &status);

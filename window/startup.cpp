@@ -27,12 +27,12 @@ void TEVRAN::Form_Load()
     });
     run.step(Failure::Unexpected, [&] { showTotal(); });
     run.step(Failure::Unexpected, [&] { m_toolkit.setBusy(false); });
-    if (!report.status.ok())
-        m_toolkit.message(loadFailedMessage(report.status, report.missing));
-    else if (run.failed())
-        m_toolkit.message(QStringLiteral("TEVRAN.TXT dosyası bulunamadı!"));
-    if (const QString putBack = m_store.takePutBack(); !putBack.isEmpty())
-        m_toolkit.message(putBackMessage(putBack));
+    // With what another program's change dropped (F5 after it), and the offer to convert a
+    // file saved as UTF-8.
+    tellReadFindings(!report.status.ok() ? loadFailedMessage(report.status, report.missing)
+                     : run.failed()      ? QStringLiteral("TEVRAN.TXT dosyası bulunamadı!")
+                                         : QString(),
+                     report.utf8);
     // Every word at start-up, where the search box is empty; after reading the file again, the
     // list the search box asks for.
     listBySearchBox();
@@ -76,7 +76,10 @@ void TEVRAN::showAll()
 
 void TEVRAN::Command2_Click()
 {
-    // Every change was written when it was made: nothing to ask, nothing to save.
+    // Every change was written when it was made: nothing to ask, nothing to save. One more
+    // look carries over what a program that opened the file before the last rewrite wrote
+    // into the old version since, which would otherwise be lost with it.
+    m_store.changedOnDisk();
     close();
     m_toolkit.endProgram();
 }

@@ -70,6 +70,9 @@ TEVRAN::TEVRAN(Toolkit &toolkit, QString dictionaryPath, QWidget *parent)
 
 TEVRAN::~TEVRAN()
 {
+    // However the program ends (the window's close box too), a late writer's lines in the old
+    // version are carried over first.
+    m_store.changedOnDisk();
     // The list's model reads the store's lines; it must go before the store does.
     delete m_list1;
     m_list1 = nullptr;

@@ -6,6 +6,7 @@
 #include "entrystore.h"
 #include "toolkit.h"
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QWidget>
 #include <memory>
@@ -98,6 +99,10 @@ public:
     void watchFile();
     /// Once the window is idle: reads the file again if another program changed it.
     void followFile();
+    /// After a read: tells in one message what another program's change dropped and where the
+    /// copy held went, with besides (what else the read has to say) after it; for a file saved
+    /// as UTF-8 (offerConversion, or found so by this read) asks to convert it.
+    void tellReadFindings(const QString &besides = {}, bool offerConversion = false);
 
     /// The key codes the handlers compare with.
     enum KeyCode
@@ -199,6 +204,8 @@ private:
     void prepareNextKeys(qsizetype typed);
     /// Draws every letter once in each control's font, out of sight, after the first frame.
     void warmUp();
+    /// Asks (after before) whether to convert the UTF-8 file to Windows-1254, and does it.
+    void askToConvert(const QString &before);
 
     Toolkit &m_toolkit;
     EntryStore m_store;
@@ -241,6 +248,7 @@ private:
     std::unique_ptr<Layout> m_layout;
     QFileSystemWatcher *m_watcher = nullptr;
     QTimer *m_followTimer = nullptr; // gathers a burst of changes into one read
+    QElapsedTimer m_burstClock;      // since the first change the next read follows
     bool m_waitingForLock = false;   // a write waits for another TEVRAN: nothing else is read
 };
 

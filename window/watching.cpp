@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QTimer>
+#include <algorithm>
 
 namespace tevran {
 
@@ -16,6 +17,9 @@ namespace {
 
 /// How long a burst of another program's writes is gathered before the file is read again.
 constexpr int FollowDelayMs = 300;
+/// The longest a steady writer can keep the list from following it: each change restarts the
+/// gathering, but never past this time since the first change not read yet.
+constexpr int LongestFollowDelayMs = 1000;
 
 } // namespace
 
@@ -26,7 +30,12 @@ void TEVRAN::watchFile()
     m_followTimer->setSingleShot(true);
     m_followTimer->setInterval(FollowDelayMs);
     connect(m_followTimer, &QTimer::timeout, this, &TEVRAN::followFile);
-    const auto changed = [this] { m_followTimer->start(); };
+    const auto changed = [this] {
+        if (!m_followTimer->isActive())
+            m_burstClock.start();
+        const qint64 left = LongestFollowDelayMs - m_burstClock.elapsed();
+        m_followTimer->start(int(std::clamp<qint64>(left, 0, FollowDelayMs)));
+    };
     connect(m_watcher, &QFileSystemWatcher::fileChanged, this, changed);
     // A program that saves by renaming a new file over the old one changes the folder, and
     // the watch on the old file goes with it.
@@ -46,7 +55,7 @@ void TEVRAN::followFile()
     // The entries a walk of questions holds must stay the ones it asks about.
     if (m_waitingForLock || QApplication::activeModalWidget() ||
         QApplication::activePopupWidget()) {
-        m_followTimer->start();
+        m_followTimer->start(FollowDelayMs);
         return;
     }
     if (!m_store.changedOnDisk())
@@ -55,10 +64,8 @@ void TEVRAN::followFile()
     m_words->clear();
     const EntryStore::LoadReport report = m_store.readAgain();
     showFileReadAgain(held);
-    if (!report.status.ok())
-        m_toolkit.message(loadFailedMessage(report.status, report.missing));
-    if (const QString putBack = m_store.takePutBack(); !putBack.isEmpty())
-        m_toolkit.message(putBackMessage(putBack));
+    tellReadFindings(report.status.ok() ? QString()
+                                        : loadFailedMessage(report.status, report.missing));
 }
 
 } // namespace tevran

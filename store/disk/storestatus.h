@@ -37,6 +37,8 @@ enum class StoreError
                       ///< not theirs; nothing is written through it
     VersionsAside,    ///< neither the new version nor the old file could take the file's name
                       ///< back; both stay whole beside it, and the next read puts the newer back
+    OtherEncoding,    ///< the file is UTF-8, not Windows-1254: nothing is written into it
+                      ///< until it is converted
 };
 
 /// The outcome of a file operation: an error kind and the operating system's errno, if any.

@@ -157,7 +157,8 @@ void RaceTest::initTestCase()
     // The table the rows below fill: how often the other line was in the file after TEVRAN's
     // next write, how often TEVRAN read the file again and made its step on it, how often one
     // of the two was refused with a message, how often the other writer's older copy went over
-    // TEVRAN's step (its doing, not TEVRAN's), and how often a line was lost without a word.
+    // TEVRAN's step (its doing, told with TEVRAN's copy beside the file), and how often a line
+    // was lost without a word.
     qInfo("| writer        | trials | kept | merged | refused | overwritten | lost |");
 }
 
@@ -174,7 +175,8 @@ void RaceTest::otherWriterDuringWrite_data()
 // made its step on it, or one of the two may have been told so; what must never happen is the
 // other writer's line gone from the file after TEVRAN's next write while it was told its write
 // went through, or TEVRAN's step missing while TEVRAN said it was saved (unless the other
-// writer's own copy, taken before, was written over it).
+// writer's own copy, taken before, was written over it, and TEVRAN told so with its copy,
+// holding the step, beside the file).
 void RaceTest::otherWriterDuringWrite()
 {
     QFETCH(int, writer);
@@ -248,11 +250,19 @@ void RaceTest::otherWriterDuringWrite()
         const WriteOutcome ours =
             deletion ? store.remove({victim.id})
                      : store.add(u"ZBIZIM"_s + QString::number(trial), u"bizden"_s, QString());
+        // What TEVRAN told of another program's change dropping entries, with its copies.
+        QStringList copies;
+        const auto told = [&] {
+            if (const std::optional<Surprise> surprise = store.takeSurprise())
+                copies.append(surprise->copy);
+        };
+        told();
         QVERIFY(readExactly(answers[0], &answer, 1));
         QVERIFY2(answer != Failed, "the other writer could not write");
         // The next write after the race, on whatever the file now is.
         const WriteOutcome next = store.add(u"ZSONRAKI"_s + QString::number(trial), {}, {});
         QVERIFY2(next.changed(), qPrintable(u"next write: %1"_s.arg(int(next.status.error))));
+        told();
 
         const QByteArray after = readFile(path);
         const bool theirsThere = after.contains("\n" + lineOf(trial) + "\r\n");
@@ -266,14 +276,24 @@ void RaceTest::otherWriterDuringWrite()
             ++merged;
         const bool theirsLost = answer == Done && !theirsThere;
         const bool oursLost = ours.changed() && !oursThere;
-        if (theirsLost || (oursLost && !overwrites)) {
+        // An older copy written over TEVRAN's step is the other program's doing, but it must
+        // be told.
+        // Told, with TEVRAN's copy written beside the file (a file read in the middle of the
+        // other's write is told as well, its copy the one held before the step).
+        const bool toldWithCopy =
+            !copies.isEmpty() && std::all_of(copies.begin(), copies.end(), [](const QString &c) {
+                return !c.isEmpty() && QFile::exists(c);
+            });
+        if (theirsLost || (oursLost && (!overwrites || !toldWithCopy))) {
             ++lost;
             qWarning("trial %d (%s): %s lost (delay %lld us, ours %d/%d, next %d/%d)", trial,
                      deletion ? "deletion" : "addition",
-                     theirsLost ? "the other writer's line" : "TEVRAN's step", delay,
-                     int(ours.result), int(ours.reread), int(next.result), int(next.reread));
+                     theirsLost   ? "the other writer's line"
+                     : overwrites ? "TEVRAN's step, overwritten without a word"
+                                  : "TEVRAN's step",
+                     delay, int(ours.result), int(ours.reread), int(next.result), int(next.reread));
         } else if (oursLost) {
-            ++overwritten; // the other program wrote its older copy over TEVRAN's step
+            ++overwritten; // the other program's older copy went over TEVRAN's step: told
         }
     }
     qInfo("| %-13s | %6d | %4d | %6d | %7d | %11d | %4d |", WriterNames[writer], trials, kept,

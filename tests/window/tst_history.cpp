@@ -449,9 +449,11 @@ void TestHistory::readAgain()
     pressKey(box(f, "Text4"), Qt::Key_F5);
 
     if (unreadable) {
-        QCOMPARE(
-            f.toolkit.messages(),
-            QStringList{u"TEVRAN.TXT dosyası okunamadı!\r\nTEVRAN.TXT bir klasör, dosya değil."_s});
+        // Told in one message, after where the entries held went.
+        QCOMPARE(f.toolkit.messages().size(), 1);
+        QVERIFY(f.toolkit.messages().first().contains(u"TEVRAN.TXT.kopya-"_s));
+        QVERIFY(f.toolkit.messages().first().endsWith(
+            u"TEVRAN.TXT dosyası okunamadı!\r\nTEVRAN.TXT bir klasör, dosya değil."_s));
         QCOMPARE(f.caption("Label3"), u"0"_s);
     } else {
         QCOMPARE(f.toolkit.messages(), QStringList{});
