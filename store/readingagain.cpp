@@ -154,9 +154,8 @@ EntryStore::LoadReport EntryStore::readFile(bool create)
             return report;
         }
     }
-    const DictionaryFile::ReadReport read =
-        create || m_file.nameTaken() ? m_file.readAll(m_dictionary)
-                                     : DictionaryFile::ReadReport{{StoreError::NotFound, ENOENT}};
+    // A look at a missing file still reads: a whole version left beside it is put back first.
+    const DictionaryFile::ReadReport read = m_file.readAll(m_dictionary);
     report.status = read.status;
     report.linesRead = read.linesRead;
     // Gone, when only looked at: shown as it now is, empty. The file is made again by the next

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 
 using namespace tevran;
 using namespace Qt::StringLiterals;
@@ -71,7 +72,11 @@ void TestPutBack::toldWhenPutBack()
         f.control<QPushButton>("Command3")->click();
     }
     const QString told = putBackMessage(NewOne);
-    QVERIFY2(f.toolkit.messages().contains(told), qPrintable(f.toolkit.messages().join(u'|')));
+    // Told first in the one message of what the read found.
+    const QStringList messages = f.toolkit.messages();
+    QVERIFY2(std::any_of(messages.begin(), messages.end(),
+                         [&](const QString &m) { return m.startsWith(told); }),
+             qPrintable(messages.join(u'|')));
     QVERIFY(told.contains(NewOne));
     QCOMPARE(dir.entryList(QDir::Files | QDir::Hidden), QStringList{u"TEVRAN.TXT"_s});
     QCOMPARE(folder.bytes(), when == u"add" ? QByteArray("ARI\t\t\r\nKALEM\t\t\r\nZ\xddL\t\t\r\n")
