@@ -8,6 +8,8 @@
 #include "wordlistmodel.h"
 #include "wordlistview.h"
 
+#include <QAccessible>
+#include <QLabel>
 #include <QLineEdit>
 #include <algorithm>
 
@@ -32,8 +34,10 @@ void TEVRAN::listBySearchBox()
         return;
     }
     m_toolkit.setBusy(true);
-    // Only the bucket of the first letter is searched; no letter, nothing listed.
-    showListing(m_store.prefixSearch(s));
+    // Only the bucket of the first letter is searched; no letter, nothing listed. When it
+    // lists nothing, the words typed without their Turkish letters ("GUNES") are looked for.
+    Found found = m_store.findByPrefix(s);
+    showListing(std::move(found.ids), found.plainLetters);
     m_toolkit.setBusy(false);
     prepareNextKeys(s.size());
 }
@@ -66,8 +70,42 @@ void TEVRAN::Text1_KeyDown(int keyCode)
 void TEVRAN::Command5_Click()
 {
     m_toolkit.setBusy(true);
-    showListing(m_store.contentSearch(m_text6->text()));
+    Found found = m_store.findByContent(m_text6->text());
+    showListing(std::move(found.ids), found.plainLetters);
     m_toolkit.setBusy(false);
+}
+
+void TEVRAN::showPlainLettersNote(bool shown)
+{
+    if (!shown) {
+        if (!m_label5->isHidden()) {
+            m_label5->hide();
+            m_label5->setAccessibleName(QString());
+        }
+        return;
+    }
+    const QString note = QStringLiteral("Türkçe harfler yok sayılarak bulundu");
+    const bool appears = m_label5->isHidden();
+    if (appears) {
+        QFont font = m_label4->font();
+        font.setBold(false);
+        m_label5->setFont(font);
+        m_label5->setText(note);
+        m_label5->setAccessibleName(note);
+    }
+    m_label5->adjustSize();
+    const QRect count = m_label4->geometry();
+    m_label5->move(count.right() + 1 + count.height(), count.top());
+    if (!appears)
+        return;
+    // A label never takes the focus: the user goes on typing. Its role is that of an alert
+    // (accessibility.cpp), which a screen reader reads out as it appears; it is told only then,
+    // not again at each key that keeps it.
+    m_label5->show();
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(m_label5, QAccessible::Alert);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void TEVRAN::Text6_KeyDown(int keyCode)
