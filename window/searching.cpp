@@ -3,6 +3,7 @@
 
 // The prefix search of the search box and the content search of the find box.
 
+#include "detailsbox.h"
 #include "tevran.h"
 #include "tolerant.h"
 #include "wordlistmodel.h"
@@ -11,6 +12,7 @@
 #include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <algorithm>
 
 namespace tevran {
@@ -84,23 +86,21 @@ void TEVRAN::showPlainLettersNote(bool shown)
         }
         return;
     }
+    if (!m_label5->isHidden())
+        return; // already there: told once, not again at each key that keeps it
     const QString note = QStringLiteral("Türkçe harfler yok sayılarak bulundu");
-    const bool appears = m_label5->isHidden();
-    if (appears) {
-        QFont font = m_label4->font();
-        font.setBold(false);
-        m_label5->setFont(font);
-        m_label5->setText(note);
-        m_label5->setAccessibleName(note);
-    }
-    m_label5->adjustSize();
-    const QRect count = m_label4->geometry();
-    m_label5->move(count.right() + 1 + count.height(), count.top());
-    if (!appears)
-        return;
+    m_label5->setText(note);
+    m_label5->setAccessibleName(note);
+    // Between the search box and the details box, beside the text it speaks of and clear of
+    // the count and the list, in the small type of END; on two lines where one does not fit.
+    m_label5->setFont(m_command2->font());
+    m_label5->setWordWrap(true);
+    const QRect box = m_text1->geometry();
+    const int gap = box.height() / 4;
+    const int left = box.right() + 1 + gap;
+    m_label5->setGeometry(left, box.top(), m_text2->geometry().left() - gap - left, box.height());
     // A label never takes the focus: the user goes on typing. Its role is that of an alert
-    // (accessibility.cpp), which a screen reader reads out as it appears; it is told only then,
-    // not again at each key that keeps it.
+    // (accessibility.cpp), which a screen reader reads out as it appears.
     m_label5->show();
     if (QAccessible::isActive()) {
         QAccessibleEvent event(m_label5, QAccessible::Alert);

@@ -372,8 +372,6 @@ void TEVRAN::showWordCount()
     const qsizetype count = m_words->count();
     m_label4->setText(QStringLiteral("Kelime Sayısı: ") + QString::number(count));
     m_label4->adjustSize();
-    if (!m_label5->isHidden())
-        showPlainLettersNote(true); // beside the count, which has a new width
     // The benchmark of the real program checks from outside that the list it timed holds the
     // words it should; nothing else reads this.
     static const bool sayCounts = qEnvironmentVariableIntValue("TEVRAN_BENCH_COUNTS") == 1;

@@ -146,7 +146,7 @@ private:
     /// Replaces the list by entries already in list order (Label4 follows); plainLetters: they
     /// were found with Turkish letters ignored, and Label5 says so.
     void showListing(std::vector<EntryId> ids, bool plainLetters = false);
-    /// Label5, beside the count: says that the list was found with Turkish letters ignored
+    /// Label5, beside the search box: says that the list was found with Turkish letters ignored
     /// (shown), or goes (not shown). Screen readers are told as it appears.
     void showPlainLettersNote(bool shown);
     /// Label4: "Kelime Sayısı: " and the number of rows the list shows. Called whenever the

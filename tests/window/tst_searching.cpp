@@ -380,7 +380,10 @@ void TestSearching::withoutTurkishLetters()
     QCOMPARE(f.caption("Label4"), u"Kelime Sayısı: 2"_s);
     QCOMPARE(noteShown(), found);
     QCOMPARE(f.focused(), u"Text1"_s);
-    QVERIFY(note->geometry().left() > f.control("Label4")->geometry().right());
+    // Whole, and clear of every control around it.
+    QVERIFY(note->heightForWidth(note->width()) <= note->height());
+    for (const char *other : {"Text1", "Text2", "Command6", "Label4", "List1"})
+        QVERIFY2(!note->geometry().intersects(f.control(other)->geometry()), other);
     QAccessibleInterface *told = QAccessible::queryAccessibleInterface(note);
     QCOMPARE(told->role(), QAccessible::AlertMessage);
     QCOMPARE(told->text(QAccessible::Name), found);
