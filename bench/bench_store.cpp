@@ -65,6 +65,23 @@ void prefix(benchmark::State &state, QString text)
     state.counters["found"] = double(out.size());
 }
 
+// A word typed without its Turkish letters, as the window asks once the exact search found
+// nothing: the exact search, then the one with Turkish letters ignored.
+void plainPrefix(benchmark::State &state, QString text)
+{
+    DictionaryIndex &index = loadedIndex();
+    std::vector<EntryId> out;
+    const QString typed = UUCASE(text);
+    for (auto _ : state) {
+        out.clear();
+        index.prefixSearch(typed, out);
+        if (out.empty())
+            index.plainPrefixSearch(typed, out);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["found"] = double(out.size());
+}
+
 void content(benchmark::State &state, QString needle)
 {
     DictionaryIndex &index = loadedIndex();
@@ -191,6 +208,9 @@ int main(int argc, char **argv)
     for (const char *p : {"K", "KA", "KAR"})
         ms(benchmark::RegisterBenchmark((std::string("store/prefix/") + p).c_str(), prefix,
                                         QString::fromLatin1(p)));
+    for (const char *p : {"cocuk", "gunes", "isik", "sogukkanli"})
+        ms(benchmark::RegisterBenchmark((std::string("store/plain_prefix/") + p).c_str(),
+                                        plainPrefix, QString::fromLatin1(p)));
     ms(benchmark::RegisterBenchmark("store/content/rare", content,
                                     QString::fromLatin1(gendict::RareNeedle)));
     ms(benchmark::RegisterBenchmark("store/content/common", content,

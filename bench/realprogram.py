@@ -33,6 +33,28 @@ def uucase(text):
     return text.replace("i", "\u0130").replace("\u0131", "I").upper()
 
 
+# The program's search with Turkish letters ignored: each made plain, on Windows-1254 bytes
+TURKISH = "çğıöşüÇĞİÖŞÜ"
+PLAIN_BYTES = bytes.maketrans(b"\xc7\xd0\xdd\xd6\xde\xdc\xe7\xf0\xfd\xf6\xfe\xfc", b"CGIOSUcgiosu")
+PLAINABLE = "CÇGĞIİıiOÖSŞUÜcçgğoösşuü"
+# Words of the typing run that hold Turkish letters, typed again without them, at most this many,
+# and after them one that every Turkish dictionary holds
+PLAIN_TYPING_WORDS = 8
+PLAIN_TYPED = "güneş"
+
+
+def without_turkish_letters(word):
+    return word.translate(str.maketrans("çğıöşü", "cgiosu"))
+
+
+def plain_typing(typing):
+    """The words typed without their Turkish letters ("gunes" for güneş), from the typing run's."""
+    turkish = [w for w in typing if any(c in TURKISH for c in w)][:PLAIN_TYPING_WORDS]
+    if PLAIN_TYPED not in turkish:
+        turkish.append(PLAIN_TYPED)
+    return [without_turkish_letters(w) for w in turkish]
+
+
 def typing_steps(typing):
     """The search box's text after each key of the typing run, as the program upper-cases it."""
     steps = []
@@ -50,13 +72,21 @@ def expected_counts(path, typing=()):
         lines.pop()
     filed = [l for l in lines if l and l[0] in ALFABE]
     words = sorted(l.split(b"\t", 1)[0] for l in filed)
+    plain = sorted(w.translate(PLAIN_BYTES) for w in words) if typing else []
+
+    def begin_with(ordered, p):
+        # the words from p up to the first text past every word that begins with p
+        return bisect.bisect_left(ordered, p[:-1] + bytes([p[-1] + 1])) - bisect.bisect_left(ordered, p)
 
     def listed(prefix):
         p = prefix.encode("cp1254")
         if not p:
             return len(words)
-        # the words from p up to the first text past every word that begins with p
-        return bisect.bisect_left(words, p[:-1] + bytes([p[-1] + 1])) - bisect.bisect_left(words, p)
+        exact = begin_with(words, p)
+        if exact or not plain or not any(c in PLAINABLE for c in prefix):
+            return exact
+        # nothing found exactly: the words found with Turkish letters ignored
+        return begin_with(plain, p.translate(PLAIN_BYTES))
 
     counts = {"startup": len(filed)}
     for step, prefix in KEY_TEXT.items():
@@ -137,9 +167,11 @@ def percentile(values, share):
     return ordered[max(0, math.ceil(share * len(ordered)) - 1)]
 
 
-def measured_run(xbench, program, path, expected, env, work, typing=None, typing_file=None):
+def measured_run(xbench, program, path, expected, env, work, typing=None, typing_file=None,
+                 plain_from=None):
     """One run on one file, its counts checked, with the derived figures; with typing (its
-    words, written to typing_file) the run also types them."""
+    words, written to typing_file) the run also types them, the keys from plain_from on those
+    of the words typed without their Turkish letters."""
     figures, counts = one_run(xbench, program, path, os.path.join(work, "run"), env,
                               typing_file if typing else None)
     for step, want in expected.items():
@@ -161,6 +193,11 @@ def measured_run(xbench, program, path, expected, env, work, typing=None, typing
         figures["typing/worst"] = max(typed)
         figures["typing/slow"] = 100.0 * sum(1 for v in typed if v > SLOW_KEY_MS) / len(typed)
         figures["typing/keys"] = len(typed)
+        plain = [figures["type/%d" % (i + 1)] for i in range(plain_from or len(typed), len(typed))]
+        if plain:
+            figures["plain/median"] = statistics.median(plain)
+            figures["plain/p95"] = percentile(plain, 0.95)
+            figures["plain/worst"] = max(plain)
     return figures
 
 
@@ -184,6 +221,9 @@ TARGETS = [
     ("real typing, 95th percentile", "typing/p95", None, 6.0),
     ("real typing, worst key", "typing/worst", None, 10.0),
     ("real typing, keys over 8 ms", "typing/slow", None, None),
+    ("typing without Turkish letters, median key", "plain/median", None, 3.0),
+    ("typing without Turkish letters, 95th percentile", "plain/p95", None, 6.0),
+    ("typing without Turkish letters, worst key", "plain/worst", None, 10.0),
     ("content search, rare text", "content/rare", "grep/rare", 0.3),
     ("content search, common text", "content/common", "grep/common", 0.3),
     ("details of a word with 10 000 entries", "details", None, 16.0),
@@ -263,7 +303,7 @@ def build_table(sizes, layouts, results, refs, memory, file_sizes):
                     holds.append(g <= REWRITE_GROWTH * g_ref)
                 else:
                     cells.append("%.1f×" % g if g is not None else "–")
-                    if g is not None and ref != "sort" and not name.startswith("typing/"):
+                    if g is not None and ref != "sort" and not name.startswith(("typing/", "plain/")):
                         holds.append(g <= GROWTH_LIMIT)
             ok = all(holds) if holds else None
             cells.append("–" if ok is None else ("yes" if ok else "**no**"))
@@ -314,7 +354,11 @@ def run_all(gendict, program, xbench, data, sizes, runs, reference_tools, words=
     layouts = LAYOUTS if words else LAYOUTS[:2]
     judged = judged_sizes(sizes)
     typing_file = None
+    plain_from = None
     if typing:
+        plain = plain_typing(typing)
+        plain_from = len(typing_steps(typing))
+        typing = list(typing) + plain
         typing_file = os.path.join(work, "typing.txt")
         with open(typing_file, "w", encoding="utf-8") as f:
             f.write("".join(w + "\n" for w in typing))
@@ -345,7 +389,7 @@ def run_all(gendict, program, xbench, data, sizes, runs, reference_tools, words=
                           file=sys.stderr, flush=True)
                     per_run[layout].append(measured_run(
                         xbench, program, paths[layout], expected[layout], env, work,
-                        typing if n in judged else None, typing_file))
+                        typing if n in judged else None, typing_file, plain_from))
             for layout in layouts:
                 results[(n, layout)] = medians(per_run[layout])
                 memory[(n, layout)] = results[(n, layout)]["maxrss"]
@@ -362,6 +406,12 @@ def run_all(gendict, program, xbench, data, sizes, runs, reference_tools, words=
                          os.environ.get("XBENCH_REST_MS", "300")))
         if typing:
             keys = len(typing_steps(typing))
+            notes.append("Typing without Turkish letters: the last %d words of the typing run, "
+                         "%d of its keys, are words of it that hold Turkish letters and \"güneş\", "
+                         "typed without them (%s); where the exact search lists nothing the list "
+                         "holds what the search with Turkish letters ignored finds, and its "
+                         "figures are also given apart." % (
+                             len(plain), keys - plain_from, " ".join(plain)))
             notes.append("Real typing: %d real words typed into the search box letter by letter and "
                          "erased letter by letter, %d keys at %s entries, each sent once the window "
                          "had rested %s ms; the median, the 95th percentile (nearest rank), the "

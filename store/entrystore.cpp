@@ -93,6 +93,29 @@ std::vector<EntryId> EntryStore::contentSearch(QStringView needle)
     return ids;
 }
 
+Found EntryStore::findByPrefix(QStringView prefix)
+{
+    Found found;
+    m_index.prefixSearch(prefix, found.ids);
+    // With no letter that a Turkish one is made plain to, ignoring them finds the same.
+    if (found.ids.empty() && holdsPlainableLetter(prefix)) {
+        m_index.plainPrefixSearch(prefix, found.ids);
+        found.plainLetters = !found.ids.empty();
+    }
+    return found;
+}
+
+Found EntryStore::findByContent(QStringView needle)
+{
+    Found found;
+    m_index.contentSearch(needle, found.ids);
+    if (found.ids.empty() && holdsPlainableLetter(needle)) {
+        m_index.contentSearch(needle, found.ids, Letters::Plain);
+        found.plainLetters = !found.ids.empty();
+    }
+    return found;
+}
+
 std::vector<std::pair<int, int>> EntryStore::nextLetterRuns(const std::vector<EntryId> &sorted,
                                                             qsizetype at) const
 {

@@ -45,6 +45,13 @@ struct WriteOutcome
     bool changed() const { return result != Result::Refused; }
 };
 
+/// What a search listed, and whether it had to ignore Turkish letters to find it.
+struct Found
+{
+    std::vector<EntryId> ids;  ///< in the list's order
+    bool plainLetters = false; ///< nothing was found exactly; these were, Turkish letters ignored
+};
+
 /// One step of the undo history as the window shows it before undoing or redoing it.
 struct HistoryStep
 {
@@ -154,6 +161,12 @@ public:
     std::vector<EntryId> prefixSearch(QStringView prefix);
     /// Entries whose UUCASE'd line holds UUCASE(needle), in the list's order.
     std::vector<EntryId> contentSearch(QStringView needle);
+    /// prefixSearch; when it finds nothing, the words found with Turkish letters ignored (Ç as
+    /// C, Ğ as G, I and İ alike, Ö as O, Ş as S, Ü as U, and the small letters likewise), so
+    /// that "GUNES" typed without them finds GÜNEŞ.
+    Found findByPrefix(QStringView prefix);
+    /// contentSearch; when it finds nothing, the same with Turkish letters ignored.
+    Found findByContent(QStringView needle);
     /// How a list in the list's order whose words share their first `at` characters goes on:
     /// the runs of rows (first row, number of rows) whose next letter sorts the same, the words
     /// that end there first. After the next key of a prefix search the list is one of these

@@ -181,6 +181,10 @@ QAccessibleInterface *accessibleFor(const QString &className, QObject *object)
         return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
     if (className == QLatin1String(DetailsBox::staticMetaObject.className()))
         return new DetailsBoxAccessible(static_cast<DetailsBox *>(object));
+    // The note beside the count comes and goes while the user types elsewhere: as an alert it
+    // is read out when it appears.
+    if (className == QLatin1String("QLabel") && object->objectName() == u"Label5")
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::AlertMessage);
     return nullptr;
 }
 

@@ -49,6 +49,12 @@ QString helpText(const QString &dictionaryPath)
                        "DEĞİŞTİR'e basın ve Evet deyin. Kelimenin kendisini değiştirmek için "
                        "silip yeniden ekleyin."),
         QStringLiteral("Silmek: kelimeyi listeden seçin, listedeyken Delete'e basın."),
+        QStringLiteral(
+            "Türkçe harfler olmadan aramak: yazılan tam olarak bulunamazsa Türkçe "
+            "harfler yok sayılarak aranır (Ç ile C, Ğ ile G, I ile İ, Ö ile O, Ş ile "
+            "S, Ü ile U bir sayılır): \"gunes\" GÜNEŞ'i, \"isik\" IŞIK'ı bulur. "
+            "İçerik aramada da böyledir; liste böyle bulunduğunda arama kutusunun yanında "
+            "\"Türkçe harfler yok sayılarak bulundu\" yazar."),
         QString(),
         QStringLiteral("Sözlük dosyası: ") + dictionaryPath,
         QStringLiteral("Sürüm: ") + QStringLiteral(TEVRAN_VERSION_TEXT),

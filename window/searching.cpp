@@ -3,12 +3,16 @@
 
 // The prefix search of the search box and the content search of the find box.
 
+#include "detailsbox.h"
 #include "tevran.h"
 #include "tolerant.h"
 #include "wordlistmodel.h"
 #include "wordlistview.h"
 
+#include <QAccessible>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <algorithm>
 
 namespace tevran {
@@ -32,8 +36,10 @@ void TEVRAN::listBySearchBox()
         return;
     }
     m_toolkit.setBusy(true);
-    // Only the bucket of the first letter is searched; no letter, nothing listed.
-    showListing(m_store.prefixSearch(s));
+    // Only the bucket of the first letter is searched; no letter, nothing listed. When it
+    // lists nothing, the words typed without their Turkish letters ("GUNES") are looked for.
+    Found found = m_store.findByPrefix(s);
+    showListing(std::move(found.ids), found.plainLetters);
     m_toolkit.setBusy(false);
     prepareNextKeys(s.size());
 }
@@ -66,8 +72,40 @@ void TEVRAN::Text1_KeyDown(int keyCode)
 void TEVRAN::Command5_Click()
 {
     m_toolkit.setBusy(true);
-    showListing(m_store.contentSearch(m_text6->text()));
+    Found found = m_store.findByContent(m_text6->text());
+    showListing(std::move(found.ids), found.plainLetters);
     m_toolkit.setBusy(false);
+}
+
+void TEVRAN::showPlainLettersNote(bool shown)
+{
+    if (!shown) {
+        if (!m_label5->isHidden()) {
+            m_label5->hide();
+            m_label5->setAccessibleName(QString());
+        }
+        return;
+    }
+    if (!m_label5->isHidden())
+        return; // already there: told once, not again at each key that keeps it
+    const QString note = QStringLiteral("Türkçe harfler yok sayılarak bulundu");
+    m_label5->setText(note);
+    m_label5->setAccessibleName(note);
+    // Between the search box and the details box, beside the text it speaks of and clear of
+    // the count and the list, in the small type of END; on two lines where one does not fit.
+    m_label5->setFont(m_command2->font());
+    m_label5->setWordWrap(true);
+    const QRect box = m_text1->geometry();
+    const int gap = box.height() / 4;
+    const int left = box.right() + 1 + gap;
+    m_label5->setGeometry(left, box.top(), m_text2->geometry().left() - gap - left, box.height());
+    // A label never takes the focus: the user goes on typing. Its role is that of an alert
+    // (accessibility.cpp), which a screen reader reads out as it appears.
+    m_label5->show();
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(m_label5, QAccessible::Alert);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void TEVRAN::Text6_KeyDown(int keyCode)

@@ -100,6 +100,10 @@ void TEVRAN::createControls()
     m_text2 = named(new DetailsBox(m_frame1), u"Text2");
     m_text1 = named(new QLineEdit(m_frame1), u"Text1");
     m_label4 = named(new QLabel(m_frame1), u"Label4");
+    // Not a control of the design: it stands beside Label4 only while it has something to say.
+    m_label5 = named(new QLabel(m_frame1), u"Label5");
+    m_label5->setTextFormat(Qt::PlainText);
+    m_label5->hide();
     m_list1 = named(new WordListView(m_frame1), u"List1");
     m_words = new WordListModel(m_store.dictionary(), this);
     m_list1->setModel(m_words);
@@ -360,9 +364,10 @@ void TEVRAN::load()
     watchFile();
 }
 
-void TEVRAN::showListing(std::vector<EntryId> ids)
+void TEVRAN::showListing(std::vector<EntryId> ids, bool plainLetters)
 {
     m_words->setEntries(std::move(ids));
+    showPlainLettersNote(plainLetters);
 }
 
 void TEVRAN::showWordCount()

@@ -148,8 +148,12 @@ private:
     void showAll();
     /// The prefix search of the search box's text; every word when it is empty.
     void listBySearchBox();
-    /// Replaces the list by entries already in list order (Label4 follows).
-    void showListing(std::vector<EntryId> ids);
+    /// Replaces the list by entries already in list order (Label4 follows); plainLetters: they
+    /// were found with Turkish letters ignored, and Label5 says so.
+    void showListing(std::vector<EntryId> ids, bool plainLetters = false);
+    /// Label5, beside the search box: says that the list was found with Turkish letters ignored
+    /// (shown), or goes (not shown). Screen readers are told as it appears.
+    void showPlainLettersNote(bool shown);
     /// Label4: "Kelime Sayısı: " and the number of rows the list shows. Called whenever the
     /// list's rows change, so that the count is never that of an older list.
     void showWordCount();
@@ -232,6 +236,7 @@ private:
     QLabel *m_label2 = nullptr;
     QLabel *m_label3 = nullptr;
     QLabel *m_label4 = nullptr;
+    QLabel *m_label5 = nullptr; // the note beside the count, shown after a search
     QLineEdit *m_text1 = nullptr;
     DetailsBox *m_text2 = nullptr;
     QLineEdit *m_text3 = nullptr;

@@ -522,6 +522,98 @@ void DictionaryIndex::prefixSearch(QStringView prefix, std::vector<EntryId> &out
     }
 }
 
+void DictionaryIndex::plainPrefixSearch(QStringView prefix, std::vector<EntryId> &out)
+{
+    out.clear();
+    QByteArray plain;
+    if (prefix.isEmpty() || !cp1254::encode(prefix, plain))
+        return;
+    const auto &made = plainLetterBytes();
+    for (char &c : plain)
+        c = char(made[static_cast<unsigned char>(c)]);
+    // A plain first letter stands for itself and its Turkish letter (C for C and Ç): their
+    // buckets follow one another in the list's order, the plain one first.
+    for (int letter = 1; letter <= Dictionary::BucketCount; ++letter) {
+        const int byte = cp1254::fromUnicode(ALFABE[size_t(letter - 1)]);
+        if (made[size_t(byte)] == static_cast<unsigned char>(plain.front()))
+            plainPrefixInBucket(letter, plain, out);
+    }
+}
+
+void DictionaryIndex::plainPrefixInBucket(int letter, QByteArrayView plain,
+                                          std::vector<EntryId> &out)
+{
+    const View &v = view(letter);
+    const qsizetype n = plain.size();
+    if (n == 1) {
+        out.insert(out.end(), v.ids.begin(), v.ids.end());
+        return;
+    }
+    const TurkishWeights &w = turkishWeights();
+    const auto &made = plainLetterBytes();
+    const auto *p = reinterpret_cast<const unsigned char *>(plain.data());
+    // The weights each of characters 2 to 9 may have: those of the bytes made plain into it
+    // (U and Ü for U, A alone for A), lowest first. A plain letter and its Turkish one weigh
+    // differently, so the words of each choice stand together in the sorted bucket, and the
+    // choices taken lowest first give the runs in the list's order.
+    const qsizetype ranks = std::min<qsizetype>(n - 1, 8);
+    std::array<std::vector<std::uint64_t>, 8> weights;
+    for (qsizetype i = 1; i <= ranks; ++i) {
+        auto &choice = weights[size_t(i - 1)];
+        for (int b = 0; b < 256; ++b)
+            if (made[size_t(b)] == p[i])
+                choice.push_back(w.primary[size_t(b)]);
+        std::sort(choice.begin(), choice.end());
+        choice.erase(std::unique(choice.begin(), choice.end()), choice.end());
+    }
+    const auto &keys = v.keys;
+    std::vector<std::pair<size_t, size_t>> runs;
+    // Each choice narrows its parent's run by halving; a choice no word takes ends there, so
+    // the walk costs the choices the dictionary holds, not all of them.
+    auto descend = [&](auto &self, qsizetype depth, std::uint64_t low, size_t first,
+                       size_t last) -> void {
+        if (depth > ranks) {
+            runs.emplace_back(first, last);
+            return;
+        }
+        const int shift = 8 * (8 - int(depth));
+        const std::uint64_t rest = shift > 0 ? (std::uint64_t(1) << shift) - 1 : 0;
+        for (std::uint64_t weight : weights[size_t(depth - 1)]) {
+            const std::uint64_t key = low | (weight << shift);
+            const auto from = std::lower_bound(keys.begin() + qsizetype(first),
+                                               keys.begin() + qsizetype(last), key);
+            const auto to = std::upper_bound(from, keys.begin() + qsizetype(last), key | rest);
+            if (from != to)
+                self(self, depth + 1, key, size_t(from - keys.begin()), size_t(to - keys.begin()));
+        }
+    };
+    descend(descend, 1, 0, 0, keys.size());
+    // The runs hold the words whose weights agree; those whose bytes, made plain, begin with
+    // the prefix are the answer (A and Â weigh the same, yet Â stays Â).
+    const auto &heads = v.heads;
+    auto matches = [&](size_t k) {
+        if (n <= 8) {
+            unsigned char head[8];
+            std::memcpy(head, &heads[k], 8);
+            for (qsizetype i = 1; i < n; ++i)
+                if (made[head[i]] != p[i])
+                    return false;
+            return true;
+        }
+        const QByteArrayView word = m_dictionary.wordBytes(v.ids[k]);
+        if (word.size() < n)
+            return false;
+        for (qsizetype i = 1; i < n; ++i)
+            if (made[static_cast<unsigned char>(word[i])] != p[i])
+                return false;
+        return true;
+    };
+    for (const auto &[first, last] : runs)
+        for (size_t k = first; k < last; ++k)
+            if (matches(k))
+                out.push_back(v.ids[k]);
+}
+
 void DictionaryIndex::extendStretches()
 {
     const EntryId count = m_dictionary.recordCount();
@@ -549,10 +641,10 @@ void DictionaryIndex::extendStretches()
     m_stretched = count;
 }
 
-void DictionaryIndex::contentSearch(QStringView needle, std::vector<EntryId> &out)
+void DictionaryIndex::contentSearch(QStringView needle, std::vector<EntryId> &out, Letters letters)
 {
     out.clear();
-    const FoldedNeedle search(needle);
+    const FoldedNeedle search(needle, letters);
     if (!search.canMatch())
         return;
     if (search.isEmpty()) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "dictionary.h"
+#include "foldsearch.h"
 
 #include <QStringView>
 #include <array>
@@ -34,12 +35,20 @@ public:
     /// order; looks at one bucket only. Empty when the prefix has no letter position.
     void prefixSearch(QStringView prefix, std::vector<EntryId> &out);
 
+    /// Entries whose word, its Turkish letters made plain (plainLetterBytes), begins with the
+    /// prefix made plain the same way, in Turkish alphabetical order: "GUNES" finds GÜNEŞ and
+    /// GUNEŞ, "ISIK" finds IŞIK and İŞİK. Looks at the buckets of the letters whose plain form
+    /// is the prefix's first, two at most.
+    void plainPrefixSearch(QStringView prefix, std::vector<EntryId> &out);
+
     /// Entries of a bucket whose word is exactly word (bytes), in the bucket's order.
     void entriesOfWord(int letter, QByteArrayView word, std::vector<EntryId> &out);
 
     /// Entries whose UUCASE'd line contains UUCASE(needle), in Turkish alphabetical order
-    /// of their words. An empty needle matches every entry.
-    void contentSearch(QStringView needle, std::vector<EntryId> &out);
+    /// of their words. An empty needle matches every entry. With Letters::Plain both have their
+    /// Turkish letters made plain after UUCASE: "COCUK" finds a line holding "çocuk".
+    void contentSearch(QStringView needle, std::vector<EntryId> &out,
+                       Letters letters = Letters::Exact);
 
     /// Sorts now every view that is not sorted yet or is behind its bucket, several side by
     /// side when there are many entries.
@@ -78,6 +87,8 @@ private:
     // call returns when all are done.
     void buildStale();
     void place(View &v, EntryId id);
+    // The part of plainPrefixSearch in one bucket: plain is the prefix made plain, bytes.
+    void plainPrefixInBucket(int letter, QByteArrayView plain, std::vector<EntryId> &out);
     bool take(View &v, EntryId id);
     // Runs of records whose lines are held side by side with only line ends between them,
     // searched as one stretch of memory. Records never change, so the list only grows.

@@ -51,6 +51,17 @@ std::vector<EntryId> referenceSorted(const Dictionary &d, int letter)
     return ids;
 }
 
+// Bytes with the Turkish letters made plain, written out once more.
+QByteArray plainBytes(QByteArray bytes)
+{
+    const QByteArray turkish("\xC7\xD0\xDD\xD6\xDE\xDC\xE7\xF0\xFD\xF6\xFE\xFC");
+    const QByteArray made("CGIOSUcgiosu");
+    for (char &c : bytes)
+        if (const qsizetype at = turkish.indexOf(c); at >= 0)
+            c = made[at];
+    return bytes;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -106,6 +117,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                     expected.push_back(id);
         index.prefixSearch(needle, got);
         require(got == expected, "prefix search");
+
+        // With the Turkish letters made plain, every bucket whose letter's plain form is the
+        // needle's takes part.
+        expected.clear();
+        const QByteArray plain = plainBytes(input.mid(at, length));
+        for (int letter = 1; letter <= Dictionary::BucketCount; ++letter)
+            for (EntryId id : referenceSorted(second, letter))
+                if (plainBytes(second.wordBytes(id).toByteArray()).startsWith(plain))
+                    expected.push_back(id);
+        index.plainPrefixSearch(needle, got);
+        require(got == expected, "prefix search with Turkish letters made plain");
     }
     return 0;
 }

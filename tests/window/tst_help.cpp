@@ -70,7 +70,8 @@ void TestHelp::f1ShowsHelp()
                                [&](const QString &line) { return line.startsWith(key); }) == 1,
                  qPrintable(key));
     }
-    for (const QString &how : {u"Eklemek: "_s, u"Değiştirmek: "_s, u"Silmek: "_s})
+    for (const QString &how :
+         {u"Eklemek: "_s, u"Değiştirmek: "_s, u"Silmek: "_s, u"Türkçe harfler olmadan aramak: "_s})
         QVERIFY2(std::any_of(lines.cbegin(), lines.cend(),
                              [&](const QString &line) { return line.startsWith(how); }),
                  qPrintable(how));

@@ -4,6 +4,8 @@
 #include "detailsbox.h"
 #include "windowfixture.h"
 
+#include <QAccessible>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
@@ -48,6 +50,7 @@ private slots:
     void downArrowIntoEmptyList();
     void countFollowsTheList_data();
     void countFollowsTheList();
+    void withoutTurkishLetters();
 
 private:
     std::unique_ptr<DictionaryFolder> m_folder;
@@ -355,6 +358,68 @@ void TestSearching::countFollowsTheList()
     QCOMPARE(m_f->toolkit.messages(), QStringList{});
     QCOMPARE(m_f->listed().size(), rows);
     QCOMPARE(m_f->caption("Label4"), u"Kelime Sayısı: "_s + QString::number(rows));
+}
+
+// Words typed without their Turkish letters are found, with a note that does not take the
+// focus, once the exact search finds nothing; choosing one works as from any list.
+void TestSearching::withoutTurkishLetters()
+{
+    DictionaryFolder folder;
+    QVERIFY(folder.writeLines({u"GÜNEŞ\tsun"_s, u"GÜNEŞLİ"_s, u"GÜNEY"_s, u"IŞIK"_s, u"İŞİK"_s,
+                               u"ÇOCUK\tküçük"_s, u"SU"_s, u"ŞU"_s}));
+    WindowFixture f(folder.path());
+    QVERIFY(f.show());
+    auto *search = f.control<QLineEdit>("Text1");
+    auto *note = f.control<QLabel>("Label5");
+    auto noteShown = [&] { return note->isVisible() ? note->text() : QString(); };
+    const QString found = u"Türkçe harfler yok sayılarak bulundu"_s;
+
+    typeText(search, u"gunes"_s);
+    QCOMPARE(search->text(), u"GUNES"_s);
+    QCOMPARE(f.listed(), (QStringList{u"GÜNEŞ"_s, u"GÜNEŞLİ"_s}));
+    QCOMPARE(f.caption("Label4"), u"Kelime Sayısı: 2"_s);
+    QCOMPARE(noteShown(), found);
+    QCOMPARE(f.focused(), u"Text1"_s);
+    // Whole, and clear of every control around it.
+    QVERIFY(note->heightForWidth(note->width()) <= note->height());
+    for (const char *other : {"Text1", "Text2", "Command6", "Label4", "List1"})
+        QVERIFY2(!note->geometry().intersects(f.control(other)->geometry()), other);
+    QAccessibleInterface *told = QAccessible::queryAccessibleInterface(note);
+    QCOMPARE(told->role(), QAccessible::AlertMessage);
+    QCOMPARE(told->text(QAccessible::Name), found);
+
+    // "isik" is İSİK in the box: I and İ alike, the I bucket first.
+    search->clear();
+    typeText(search, u"isik"_s);
+    QCOMPARE(f.listed(), (QStringList{u"IŞIK"_s, u"İŞİK"_s}));
+    QCOMPARE(noteShown(), found);
+
+    // Found exactly: the words with Turkish letters are not added, and the note goes.
+    search->clear();
+    typeText(search, u"su"_s);
+    QCOMPARE(f.listed(), QStringList{u"SU"_s});
+    QCOMPARE(noteShown(), QString());
+    typeText(search, u"x"_s);
+    QCOMPARE(f.listed(), QStringList{});
+    QCOMPARE(noteShown(), QString());
+
+    // Choosing the word: the search box takes it and the details show its entry.
+    search->clear();
+    typeText(search, u"gunes"_s);
+    pressKey(search, Qt::Key_Down);
+    QCOMPARE(search->text(), u"GÜNEŞ"_s);
+    QCOMPARE(f.control<DetailsBox>("Text2")->text(), u"GÜNEŞ:\r\nsun\r\n"_s);
+    QCOMPARE(f.listed(), (QStringList{u"GÜNEŞ"_s, u"GÜNEŞLİ"_s}));
+
+    // The content search alike, and "Tümünü göster" takes the note away.
+    f.control<QLineEdit>("Text6")->setText(u"kucuk"_s);
+    QTest::mouseClick(f.control("Command5"), Qt::LeftButton);
+    QCOMPARE(f.listed(), QStringList{u"ÇOCUK"_s});
+    QCOMPARE(noteShown(), found);
+    QTest::mouseClick(f.control("Command6"), Qt::LeftButton);
+    QCOMPARE(f.listed().size(), 8);
+    QCOMPARE(noteShown(), QString());
+    QCOMPARE(f.toolkit.messages(), QStringList{});
 }
 
 QTEST_MAIN(TestSearching)
