@@ -2,10 +2,10 @@
 // SPDX-FileCopyrightText: The TEVRAN developers
 
 #include "application.h"
-#include "cachedpanelstyle.h"
 #include "qttoolkit.h"
 #include "tevran.h"
 #include "version.h"
+#include "wholecaptionstyle.h"
 
 #include <QApplication>
 #include <QDir>
@@ -60,7 +60,7 @@ int main(int argc, char *argv[])
     if (!icon.isNull())
         QApplication::setWindowIcon(icon);
 
-    QApplication::setStyle(new tevran::CachedPanelStyle(QApplication::style()->name()));
+    QApplication::setStyle(tevran::makeProgramStyle(QApplication::style()->name()));
 
     tevran::QtToolkit toolkit;
     tevran::TEVRAN window(toolkit);
