@@ -43,12 +43,10 @@ int main(int argc, char *argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("org.tevran.Tevran"));
 
     // The program speaks Turkish whatever the locale, and so do Qt's own texts (the text boxes'
-    // context menus).
-    // A program built with a translation inside (the Windows one) takes that.
+    // context menus). The Windows program's Qt folders are its own resources (app/qt.conf).
     QTranslator qtTranslator;
     if (qtTranslator.load(QStringLiteral("qtbase_tr"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
-        qtTranslator.load(QStringLiteral(":/translations/qtbase_tr.qm")))
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&qtTranslator);
 
     QIcon icon;

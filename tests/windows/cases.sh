@@ -193,3 +193,58 @@ case_installer() {
     [ "$(ls -A "$docs")" = TEVRAN.TXT ] || fail "Documents\\TEVRAN holds more than the dictionary"
     rm -rf "$docs"
 }
+
+# Every path the program hands to Windows from its start to its end, as Wine's +file channel
+# names them, lies in the program's folder, the dictionary's folder, the user's own profile or
+# Windows' (and Wine's) own folders: the static Qt inside the program keeps the folders it was
+# built in as its own, and a folder of that name on the drive can be made by anyone. Folders on
+# the way to those are looked at, not opened, and are allowed by name.
+case_paths() {
+    local user=${USER:-$(id -un)} trace=$WORK/paths.log
+    # Only the lines that name a path are kept: the whole channel runs to megabytes a second.
+    (export WINEDEBUG=+file && exec "$WINE" "$PROGRAM" \
+        2> >(grep -aE 'trace:file:(RtlDosPathNameToNtPathName_U_WithStatus|NtCreateFile) ' \
+            >"$trace")) >"$WORK/tevran.log" &
+    APP_PID=$!
+    open_main_window
+    keys Escape
+    wait_program_exit 20
+    sleep 0.5
+
+    local program_dir dict_dir
+    program_dir=$(windows_path "$(dirname "$PROGRAM")")
+    dict_dir=$(windows_path "$PWD")
+    # L"\\??\\Z:\\a\\b" -> Z:\a\b
+    sed -n 's/^[^"]*L"\([^"]*\)".*/\1/p' "$trace" |
+        sed 's/\\\\/\\/g; s/^\\??\\//; s/^\\\\?\\//' | LC_ALL=C sort -u >"$WORK/paths"
+    grep -qixF "$dict_dir\\TEVRAN.TXT" "$WORK/paths" ||
+        fail "the trace does not name the dictionary; Wine's +file channel may have changed"
+
+    local ancestors=() dir
+    for dir in "$program_dir" "$dict_dir"; do
+        while [ -n "$dir" ]; do
+            ancestors+=("${dir,,}")
+            case $dir in *\\*) dir=${dir%\\*} ;; *) dir="" ;; esac
+        done
+    done
+    local path lower others="" a allowed
+    while IFS= read -r path; do
+        lower=${path,,}
+        # Names within a folder already named, pipes and devices.
+        case $lower in [a-z]:\\* | [a-z]: | \\[!\\]*) ;; *) continue ;; esac
+        allowed=""
+        case $lower in
+        "${program_dir,,}\\"* | "${dict_dir,,}\\"* | c:\\windows | c:\\windows\\* | \
+            "c:\\users\\${user,,}" | "c:\\users\\${user,,}\\"* | [a-z]:\\ | \
+            z:\\usr\\share\\wine\\* | z:\\usr\\lib\\wine\\* | \
+            z:\\usr\\lib\\x86_64-linux-gnu\\wine\\*)
+            allowed=1 ;;
+        # Qt's logging rules for every user of the machine, read after the user's own.
+        c:\\programdata\\qtproject\\qtlogging.ini) allowed=1 ;;
+        esac
+        for a in "${ancestors[@]}"; do [ "$lower" = "$a" ] && allowed=1; done
+        [ -n "$allowed" ] || others="$others  $path"$'\n'
+    done <"$WORK/paths"
+    [ -z "$others" ] || fail "the program looked for files outside its own folders:"$'\n'"$others"
+    note "$(wc -l <"$WORK/paths") paths named, every one in the program's own folders"
+}
