@@ -7,6 +7,7 @@
 ;   EXE      the stripped TEVRAN.exe
 ;   ICON     desktop/tevran.ico
 ;   LICENCE  the licence text
+;   LICENCES the LISANSLAR folder: every licence of the program and where the source is
 ;   OUTFILE  the installer to write
 ;
 ; The program goes under Program Files and is never written to there: the dictionary is the
@@ -50,6 +51,8 @@ VIAddVersionKey /LANG=1055 "LegalCopyright" "GNU GPL 3 ya da sonrası"
 
 !define MUI_WELCOMEPAGE_TEXT "Bu sihirbaz TEVRAN ${VERSION} sürümünü bilgisayarınıza kuracak.$\r$\n$\r$\nSözlüğünüz Belgeler klasörünüzdeki TEVRAN klasöründe, TEVRAN.TXT dosyasında durur. Kurulum, yükseltme ve kaldırma bu dosyaya hiç dokunmaz.$\r$\n$\r$\nDevam etmek için İleri düğmesine basın."
 !insertmacro MUI_PAGE_WELCOME
+; The page's own text names the button as it reads.
+!define MUI_LICENSEPAGE_TEXT_BOTTOM "Sözleşmenin koşullarını kabul ediyorsanız Katılıyorum düğmesine basın. TEVRAN'ı kurmak için koşulları kabul etmeniz gerekir. Programın içindeki Qt ve öteki kütüphanelerin lisansları, kurulumdan sonra TEVRAN'ın klasöründeki LISANSLAR klasöründedir."
 !insertmacro MUI_PAGE_LICENSE "${LICENCE}"
 !insertmacro MUI_PAGE_COMPONENTS
 !insertmacro MUI_PAGE_DIRECTORY
@@ -80,6 +83,10 @@ Section "TEVRAN (gerekli)" SecProgram
     SetOutPath "$INSTDIR"
     File "/oname=TEVRAN.exe" "${EXE}"
     WriteUninstaller "$INSTDIR\Kaldır.exe"
+    ; What an earlier version shipped and this one no longer does goes.
+    RMDir /r "$INSTDIR\LISANSLAR"
+    SetOutPath "$INSTDIR\LISANSLAR"
+    File "${LICENCES}/*"
 
     ; Made when missing; a folder that is there keeps everything in it as it is.
     CreateDirectory "$DOCUMENTS\TEVRAN"
@@ -111,6 +118,7 @@ SectionEnd
 Section "Uninstall"
     Delete "$INSTDIR\TEVRAN.exe"
     Delete "$INSTDIR\Kaldır.exe"
+    RMDir /r "$INSTDIR\LISANSLAR"
     RMDir "$INSTDIR"
     Delete "$SMPROGRAMS\TEVRAN.lnk"
     Delete "$DESKTOP\TEVRAN.lnk"

@@ -172,8 +172,11 @@ case_installer() {
         sleep 0.1
     done
     APP_PID=""
-    [ "$(ls -A "$pf" | LC_ALL=C sort | tr '\n' ' ')" = "Kaldır.exe TEVRAN.exe " ] ||
+    [ "$(ls -A "$pf" | LC_ALL=C sort | tr '\n' ' ')" = "Kaldır.exe LISANSLAR TEVRAN.exe " ] ||
         fail "something was written under Program Files: $(ls -A "$pf")"
+    # The licences beside the program, as the build gathered them.
+    diff -r "$pf/LISANSLAR" "$(dirname "$PROGRAM")/LISANSLAR" >&2 ||
+        fail "LISANSLAR under Program Files is not the build's"
 
     # An upgrade over the installed program.
     "$WINE" "$PROGRAM" /S >>"$WORK/setup.log" 2>&1 || fail "the installer failed over the installed program"
