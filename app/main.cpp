@@ -3,6 +3,7 @@
 
 #include "application.h"
 #include "qttoolkit.h"
+#include "startfolder.h"
 #include "tevran.h"
 #include "version.h"
 #include "wholecaptionstyle.h"
@@ -60,6 +61,7 @@ int main(int argc, char *argv[])
 
     QApplication::setStyle(tevran::makeProgramStyle(QApplication::style()->name()));
 
+    tevran::StartFolder::apply();
     tevran::QtToolkit toolkit;
     tevran::TEVRAN window(toolkit);
     window.load();

@@ -174,6 +174,38 @@ case_installer() {
     APP_PID=""
     [ "$(ls -A "$pf" | LC_ALL=C sort | tr '\n' ' ')" = "Kaldır.exe LISANSLAR TEVRAN.exe " ] ||
         fail "something was written under Program Files: $(ls -A "$pf")"
+    # Double-clicked in Explorer, the program starts in its own folder under Program Files,
+    # where a user cannot make TEVRAN.TXT: it keeps the dictionary in Documents\TEVRAN all the
+    # same, and F1 says where, as Windows writes a path, and why.
+    (cd "$pf" && exec "$WINE" "$pf/TEVRAN.exe") >"$WORK/tevran.log" 2>&1 &
+    APP_PID=$!
+    open_main_window
+    keys Tab Tab Tab Tab
+    type_text "defter"
+    keys Return
+    type_text "yazı"
+    keys Return Return space
+    # DEFTER / yazı, after KİTAP
+    printf '%b' 'DEFTER\tyaz\xfd\t\r\n' >>"$EXPECTED"
+    wait_file_bytes "$docs/TEVRAN.TXT" "$EXPECTED" \
+        "started in its installed folder, the program did not write Documents\\TEVRAN\\TEVRAN.TXT"
+    keys F1
+    wait_window '^TEVRAN PROGRAMI$' "the help box"
+    local box=$FOUND_WINDOW
+    focus_window "$box"
+    keys ctrl+c
+    wait_clipboard_line 'Sözlük dosyası: C:\users\'"$user"'\Documents\TEVRAN\TEVRAN.TXT' \
+        "the help does not give the dictionary's path as Windows writes it"
+    wait_clipboard_line "TEVRAN kurulduğu klasörden başlatıldı; orada dosya yazılamadığından sözlük, kısayollarda olduğu gibi, Belgeler klasöründeki TEVRAN klasöründedir. Başka bir klasördeki sözlük için TEVRAN'ı o klasörden başlatın." \
+        "the help does not say why the dictionary is in Documents\\TEVRAN"
+    keys Return
+    wait_window_gone "$box" "the help box"
+    focus_window "$MAIN_WINDOW"
+    keys Escape
+    wait_program_exit 20
+    [ "$(ls -A "$pf" | LC_ALL=C sort | tr '\n' ' ')" = "Kaldır.exe LISANSLAR TEVRAN.exe " ] ||
+        fail "the program started in its folder wrote there: $(ls -A "$pf")"
+
     # The licences beside the program, as the build gathered them.
     diff -r "$pf/LISANSLAR" "$(dirname "$PROGRAM")/LISANSLAR" >&2 ||
         fail "LISANSLAR under Program Files is not the build's"
