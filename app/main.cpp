@@ -3,6 +3,7 @@
 
 #include "application.h"
 #include "qttoolkit.h"
+#include "runningmark.h"
 #include "startfolder.h"
 #include "tevran.h"
 #include "version.h"
@@ -61,6 +62,7 @@ int main(int argc, char *argv[])
 
     QApplication::setStyle(tevran::makeProgramStyle(QApplication::style()->name()));
 
+    tevran::markRunning();
     tevran::StartFolder::apply();
     tevran::QtToolkit toolkit;
     tevran::TEVRAN window(toolkit);

@@ -120,15 +120,16 @@ case_kill() {
 }
 
 # The installer, silently, as an administrator would run it: the program under Program Files,
-# the shortcuts, Documents\TEVRAN made, the entry in "Uygulamalar ve Özellikler"; the program
-# started from its Start-menu shortcut keeps its dictionary in Documents\TEVRAN and writes
-# nothing beside itself; an upgrade and the removal leave the dictionary as it is.
+# the shortcuts for every user, the entry in "Uygulamalar ve Özellikler", nothing of a user's;
+# the program started from its Start-menu shortcut makes Documents\TEVRAN and keeps its
+# dictionary there, writing nothing beside itself; neither the installer nor the uninstaller
+# replaces a running TEVRAN; an upgrade and the removal leave the dictionary as it is.
 # PROGRAM is the installer here.
 case_installer() {
     local user=${USER:-$(id -un)} key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\TEVRAN'
     local pf="$WIN_C/Program Files/TEVRAN" profile="$WIN_C/users/$user"
-    local menu="$profile/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/TEVRAN.lnk"
-    local desktop="$profile/Desktop/TEVRAN.lnk" docs="$profile/Documents/TEVRAN"
+    local menu="$WIN_C/ProgramData/Microsoft/Windows/Start Menu/Programs/TEVRAN.lnk"
+    local desktop="$WIN_C/users/Public/Desktop/TEVRAN.lnk" docs="$profile/Documents/TEVRAN"
     # What an earlier, failed run may have left.
     rm -rf "$pf" "$docs" "$menu" "$desktop"
     "$WINE" reg delete "$key" /f >/dev/null 2>&1
@@ -137,7 +138,7 @@ case_installer() {
     [ -f "$pf/TEVRAN.exe" ] && [ -f "$pf/Kaldır.exe" ] || fail "the program is not under Program Files"
     [ -f "$menu" ] || fail "no Start-menu shortcut"
     [ -f "$desktop" ] || fail "no desktop shortcut"
-    [ -d "$docs" ] && [ -z "$(ls -A "$docs")" ] || fail "Documents\\TEVRAN was not made empty"
+    [ ! -e "$docs" ] || fail "the installer made the user's Documents\\TEVRAN"
     local entry
     for entry in "DisplayName=TEVRAN" "DisplayVersion=1.00" "Publisher=TEVRAN"; do
         "$WINE" reg query "$key" /v "${entry%%=*}" 2>/dev/null | tr -d '\r' |
@@ -147,7 +148,7 @@ case_installer() {
 
     # As a user starts it: through the shortcut, which names Documents\TEVRAN as the folder to
     # start in. start.exe returns at once; the program is found by its window.
-    "$WINE" start 'C:\users\'"$user"'\AppData\Roaming\Microsoft\Windows\Start Menu\Programs\TEVRAN.lnk' \
+    "$WINE" start 'C:\ProgramData\Microsoft\Windows\Start Menu\Programs\TEVRAN.lnk' \
         >"$WORK/tevran.log" 2>&1
     local deadline=$(($(now_ms) + E2E_WAIT * 1000)) id=""
     until id=$(find_windows '^TEVRAN PROGRAMI \(YAZAN; ') && [ -n "$id" ]; do
@@ -164,6 +165,20 @@ case_installer() {
     # KİTAP / okunacak şey
     printf '%b' 'K\xddTAP\tokunacak \xfeey\t\r\n' >"$EXPECTED"
     wait_file_bytes "$docs/TEVRAN.TXT" "$EXPECTED" "the installed program did not write Documents\\TEVRAN\\TEVRAN.TXT"
+    # While it runs, the installer and the uninstaller stop (a silent run with exit code 2)
+    # and leave it as it is.
+    local status
+    "$WINE" "$PROGRAM" /S >>"$WORK/setup.log" 2>&1
+    status=$?
+    [ "$status" = 2 ] || fail "the installer over a running TEVRAN ended with $status, not 2"
+    # _?= runs the uninstaller in place, not from a copy in the temporary folder, so that its
+    # end is this command's (its exit code does not reach Wine's).
+    "$WINE" 'C:\Program Files\TEVRAN\Kaldır.exe' /S '_?=C:\Program Files\TEVRAN' \
+        >>"$WORK/setup.log" 2>&1
+    [ -f "$pf/TEVRAN.exe" ] && [ -f "$pf/Kaldır.exe" ] ||
+        fail "the uninstaller removed a running TEVRAN"
+    program_running || fail "the installer or the uninstaller ended the running TEVRAN"
+    focus_window "$MAIN_WINDOW"
     # Started by start.exe, the program is no child of this shell: its end is watched for.
     keys Escape
     deadline=$(($(now_ms) + E2E_WAIT * 1000))
