@@ -2,10 +2,12 @@
 // SPDX-FileCopyrightText: The TEVRAN developers
 
 #include "application.h"
-#include "cachedpanelstyle.h"
 #include "qttoolkit.h"
+#include "runningmark.h"
+#include "startfolder.h"
 #include "tevran.h"
 #include "version.h"
+#include "wholecaptionstyle.h"
 
 #include <QApplication>
 #include <QDir>
@@ -43,12 +45,10 @@ int main(int argc, char *argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("org.tevran.Tevran"));
 
     // The program speaks Turkish whatever the locale, and so do Qt's own texts (the text boxes'
-    // context menus).
-    // A program built with a translation inside (the Windows one) takes that.
+    // context menus). The Windows program's Qt folders are its own resources (app/qt.conf).
     QTranslator qtTranslator;
     if (qtTranslator.load(QStringLiteral("qtbase_tr"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
-        qtTranslator.load(QStringLiteral(":/translations/qtbase_tr.qm")))
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&qtTranslator);
 
     QIcon icon;
@@ -60,8 +60,10 @@ int main(int argc, char *argv[])
     if (!icon.isNull())
         QApplication::setWindowIcon(icon);
 
-    QApplication::setStyle(new tevran::CachedPanelStyle(QApplication::style()->name()));
+    QApplication::setStyle(tevran::makeProgramStyle(QApplication::style()->name()));
 
+    tevran::markRunning();
+    tevran::StartFolder::apply();
     tevran::QtToolkit toolkit;
     tevran::TEVRAN window(toolkit);
     window.load();

@@ -5,10 +5,12 @@
 
 #include "detailsbox.h"
 #include "oneframebutton.h"
+#include "startfolder.h"
 #include "tevran.h"
 #include "version.h"
 #include "wordlistview.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -19,9 +21,9 @@ namespace tevran {
 namespace {
 
 // One line per key, each "key — what it does", so that the keys stand at the start of a line.
-QString helpText(const QString &dictionaryPath)
+QString helpText(const QString &dictionaryPath, bool movedFromProgramFolder)
 {
-    const QStringList lines{
+    QStringList lines{
         QStringLiteral("TEVRAN: kişisel Türkçe sözlük. Her kayıt bir kelime ve iki "
                        "açıklamadan oluşur. Her değişiklik sözlük dosyasına hemen yazılır; ayrıca "
                        "kaydetmek gerekmez."),
@@ -59,6 +61,12 @@ QString helpText(const QString &dictionaryPath)
         QStringLiteral("Sözlük dosyası: ") + dictionaryPath,
         QStringLiteral("Sürüm: ") + QStringLiteral(TEVRAN_VERSION_TEXT),
     };
+    if (movedFromProgramFolder)
+        lines.insert(lines.size() - 1,
+                     QStringLiteral("TEVRAN kurulduğu klasörden başlatıldı; orada dosya "
+                                    "yazılamadığından sözlük, kısayollarda olduğu gibi, Belgeler "
+                                    "klasöründeki TEVRAN klasöründedir. Başka bir klasördeki "
+                                    "sözlük için TEVRAN'ı o klasörden başlatın."));
     return lines.join(QStringLiteral("\r\n"));
 }
 
@@ -66,7 +74,9 @@ QString helpText(const QString &dictionaryPath)
 
 void TEVRAN::showHelp()
 {
-    m_toolkit.message(helpText(m_store.absolutePath()));
+    // A path as the user's system writes it: C:\Users\... on Windows.
+    m_toolkit.message(
+        helpText(QDir::toNativeSeparators(m_store.absolutePath()), StartFolder::moved()));
 }
 
 void TEVRAN::createHints()

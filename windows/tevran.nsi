@@ -7,12 +7,16 @@
 ;   EXE      the stripped TEVRAN.exe
 ;   ICON     desktop/tevran.ico
 ;   LICENCE  the licence text
+;   LICENCES the LISANSLAR folder: every licence of the program and where the source is
 ;   OUTFILE  the installer to write
 ;
-; The program goes under Program Files and is never written to there: the dictionary is the
-; TEVRAN.TXT of the folder TEVRAN starts in, and the shortcuts start it in Documents\TEVRAN
-; of the user who installs, a folder made here when missing. Nothing in that folder is ever
-; touched by installing, upgrading or removing.
+; One machine-wide install: the program under Program Files, its shortcuts for every user and
+; its entry in "Uygulamalar ve Özellikler", all put there by the administrator who installs,
+; since a program under Program Files is the machine's. Nothing of a user's is made here: the
+; shortcuts start TEVRAN in its own folder, where the program itself takes Documents\TEVRAN of
+; whoever starts it (made at the first start) for its dictionary, TEVRAN.TXT. Nothing in those
+; folders is ever touched by installing or upgrading; removing takes the remover's own folder
+; away only when it is empty. The program is never written to under Program Files.
 
 Unicode true
 Target amd64-unicode
@@ -21,6 +25,7 @@ RequestExecutionLevel admin
 ManifestDPIAware true
 
 !include "MUI2.nsh"
+!include "LogicLib.nsh"
 
 !define APPNAME "TEVRAN"
 !define PUBLISHER "TEVRAN"
@@ -48,13 +53,15 @@ VIAddVersionKey /LANG=1055 "LegalCopyright" "GNU GPL 3 ya da sonrası"
 !define MUI_ABORTWARNING
 !define MUI_COMPONENTSPAGE_NODESC
 
-!define MUI_WELCOMEPAGE_TEXT "Bu sihirbaz TEVRAN ${VERSION} sürümünü bilgisayarınıza kuracak.$\r$\n$\r$\nSözlüğünüz Belgeler klasörünüzdeki TEVRAN klasöründe, TEVRAN.TXT dosyasında durur. Kurulum, yükseltme ve kaldırma bu dosyaya hiç dokunmaz.$\r$\n$\r$\nDevam etmek için İleri düğmesine basın."
+!define MUI_WELCOMEPAGE_TEXT "Bu sihirbaz TEVRAN ${VERSION} sürümünü bilgisayarınıza, bütün kullanıcılar için kuracak.$\r$\n$\r$\nHer kullanıcının sözlüğü kendi Belgeler klasöründeki TEVRAN klasöründe, TEVRAN.TXT dosyasında durur; TEVRAN bu klasörü ilk açılışta yapar. Kurulum, yükseltme ve kaldırma bu dosyaya hiç dokunmaz.$\r$\n$\r$\nDevam etmek için İleri düğmesine basın."
 !insertmacro MUI_PAGE_WELCOME
+; The page's own text names the button as it reads.
+!define MUI_LICENSEPAGE_TEXT_BOTTOM "Sözleşmenin koşullarını kabul ediyorsanız Katılıyorum düğmesine basın. TEVRAN'ı kurmak için koşulları kabul etmeniz gerekir. Programın içindeki Qt ve öteki kütüphanelerin lisansları, kurulumdan sonra TEVRAN'ın klasöründeki LISANSLAR klasöründedir."
 !insertmacro MUI_PAGE_LICENSE "${LICENCE}"
 !insertmacro MUI_PAGE_COMPONENTS
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
-!define MUI_FINISHPAGE_TEXT "TEVRAN kuruldu. Başlat menüsündeki TEVRAN kısayolu programı Belgeler\TEVRAN klasöründeki sözlükle açar."
+!define MUI_FINISHPAGE_TEXT "TEVRAN kuruldu. Başlat menüsündeki TEVRAN kısayolu programı, açan kullanıcının Belgeler\TEVRAN klasöründeki sözlükle açar."
 !insertmacro MUI_PAGE_FINISH
 
 !define MUI_UNCONFIRMPAGE_TEXT_TOP "TEVRAN bilgisayarınızdan kaldırılacak. Belgeler\TEVRAN klasöründeki sözlüğünüz (TEVRAN.TXT) yerinde kalır."
@@ -63,16 +70,40 @@ VIAddVersionKey /LANG=1055 "LegalCopyright" "GNU GPL 3 ya da sonrası"
 
 !insertmacro MUI_LANGUAGE "Turkish"
 
-; The shortcuts and Documents\TEVRAN belong to the user who installs; the program and its
-; entry in "Uygulamalar ve Özellikler" to the machine.
+; A running TEVRAN holds the mark "TEVRAN.Calisiyor" (app/runningmark.cpp). Its program file is
+; neither replaced nor removed under it: the user is asked to end it, and a silent run stops
+; with exit code 2.
+!macro WAIT_FOR_TEVRAN UN
+Function ${UN}waitForTevran
+    retry:
+        System::Call 'kernel32::OpenMutexW(i 0x00100000, i 0, w "Global\TEVRAN.Calisiyor") p.r0'
+        ${If} $0 == 0
+            System::Call 'kernel32::OpenMutexW(i 0x00100000, i 0, w "Local\TEVRAN.Calisiyor") p.r0'
+        ${EndIf}
+        ${If} $0 == 0
+            Return
+        ${EndIf}
+        System::Call 'kernel32::CloseHandle(p r0)'
+        IfSilent 0 +3
+            SetErrorLevel 2
+            Quit
+        MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "TEVRAN açık. Devam etmek için TEVRAN'ı kapatın (Esc), sonra Yeniden Dene'ye basın." IDRETRY retry
+        Quit
+FunctionEnd
+!macroend
+!insertmacro WAIT_FOR_TEVRAN ""
+!insertmacro WAIT_FOR_TEVRAN "un."
+
 Function .onInit
-    SetShellVarContext current
+    SetShellVarContext all
     SetRegView 64
+    Call waitForTevran
 FunctionEnd
 
 Function un.onInit
-    SetShellVarContext current
+    SetShellVarContext all
     SetRegView 64
+    Call un.waitForTevran
 FunctionEnd
 
 Section "TEVRAN (gerekli)" SecProgram
@@ -80,11 +111,19 @@ Section "TEVRAN (gerekli)" SecProgram
     SetOutPath "$INSTDIR"
     File "/oname=TEVRAN.exe" "${EXE}"
     WriteUninstaller "$INSTDIR\Kaldır.exe"
+    ; What an earlier version shipped and this one no longer does goes.
+    RMDir /r "$INSTDIR\LISANSLAR"
+    SetOutPath "$INSTDIR\LISANSLAR"
+    File "${LICENCES}/*"
 
-    ; Made when missing; a folder that is there keeps everything in it as it is.
-    CreateDirectory "$DOCUMENTS\TEVRAN"
-    ; A shortcut starts its program in the output folder of the moment it is made.
-    SetOutPath "$DOCUMENTS\TEVRAN"
+    ; The shortcuts an earlier version made for the user who installed it alone.
+    SetShellVarContext current
+    Delete "$SMPROGRAMS\TEVRAN.lnk"
+    Delete "$DESKTOP\TEVRAN.lnk"
+    SetShellVarContext all
+    ; A shortcut starts its program in the output folder of the moment it is made: the
+    ; program's own, where TEVRAN takes the Documents\TEVRAN of whoever starts it.
+    SetOutPath "$INSTDIR"
     CreateShortcut "$SMPROGRAMS\TEVRAN.lnk" "$INSTDIR\TEVRAN.exe" "" "$INSTDIR\TEVRAN.exe" 0 \
         SW_SHOWNORMAL "" "Kişisel Türkçe sözlük"
 
@@ -103,7 +142,7 @@ Section "TEVRAN (gerekli)" SecProgram
 SectionEnd
 
 Section "Masaüstü kısayolu" SecDesktop
-    SetOutPath "$DOCUMENTS\TEVRAN"
+    SetOutPath "$INSTDIR"
     CreateShortcut "$DESKTOP\TEVRAN.lnk" "$INSTDIR\TEVRAN.exe" "" "$INSTDIR\TEVRAN.exe" 0 \
         SW_SHOWNORMAL "" "Kişisel Türkçe sözlük"
 SectionEnd
@@ -111,11 +150,14 @@ SectionEnd
 Section "Uninstall"
     Delete "$INSTDIR\TEVRAN.exe"
     Delete "$INSTDIR\Kaldır.exe"
+    RMDir /r "$INSTDIR\LISANSLAR"
     RMDir "$INSTDIR"
     Delete "$SMPROGRAMS\TEVRAN.lnk"
     Delete "$DESKTOP\TEVRAN.lnk"
-    ; Documents\TEVRAN goes only when it is empty: a dictionary in it stays, and so does the
-    ; folder.
+    ; The remover's own Documents\TEVRAN goes only when it is empty: a dictionary in it stays,
+    ; and so does the folder. Other users' folders are theirs.
+    SetShellVarContext current
     RMDir "$DOCUMENTS\TEVRAN"
+    SetShellVarContext all
     DeleteRegKey HKLM "${UNINSTKEY}"
 SectionEnd

@@ -66,12 +66,19 @@ recipe_id=$({
     cat "$TOOLCHAIN"
 } | sha256sum | cut -c1-16)
 STAMP=$PREFIX/tevran-qt.stamp
+upstream=${debian_version%-*}
+orig=$CACHE/src/qt6-base_${upstream#*:}.orig.tar.xz
+debian=$CACHE/src/qt6-base_${debian_version#*:}.debian.tar.xz
 
 mkdir -p "$CACHE"
 # Two builds started at once (two make runs) take turns; the second finds the first's Qt.
 exec 9>"$CACHE/qt.lock"
 flock 9
 if [ -f "$STAMP" ] && [ "$(cat "$STAMP")" = "$recipe_id" ]; then
+    # A Qt kept from before its licences were gathered gets them now, with no new build.
+    [ -d "$PREFIX/tevran-licences" ] ||
+        bash "$HERE/licences.sh" "$PREFIX" "$orig" "$debian" "$debian_version" ||
+        die "Qt'nin lisansları toplanamadı"
     exit 0
 fi
 
@@ -104,9 +111,6 @@ fetch_source() {
     (cd "$CACHE/src" && apt-get "${A[@]}" source --download-only "qt6-base=$debian_version") \
         >"$LOGS/source.log" 2>&1 || die "qt6-base kaynak paketi indirilemedi: $(tail -3 "$LOGS/source.log")"
 }
-upstream=${debian_version%-*}
-orig=$CACHE/src/qt6-base_${upstream#*:}.orig.tar.xz
-debian=$CACHE/src/qt6-base_${debian_version#*:}.debian.tar.xz
 if [ ! -f "$orig" ] || [ ! -f "$debian" ]; then
     log "qt6-base $debian_version kaynak paketi indiriliyor"
     fetch_source
@@ -155,6 +159,9 @@ for lib in lib/libQt6Core.a lib/libQt6Gui.a lib/libQt6Widgets.a lib/libQt6Test.a
     plugins/platforms/libqwindows.a bin/qt-cmake; do
     [ -e "$PREFIX/$lib" ] || die "kurulumda $lib yok"
 done
+
+bash "$HERE/licences.sh" "$PREFIX" "$orig" "$debian" "$debian_version" ||
+    die "Qt'nin lisansları toplanamadı"
 
 rm -rf "$WORK"
 echo "$recipe_id" >"$STAMP"

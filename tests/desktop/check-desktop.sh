@@ -204,11 +204,17 @@ icon-files)
         size=$(identify -format '%wx%h' "$dir/icons/tevran-$n.png")
         [ "$size" = "${n}x$n" ] || fail "tevran-$n.png is $size"
     done
-    # Each size twice: once with a 16-colour (4-bit) palette, once with 256 colours (8-bit).
+    # Each size twice: once with a 16-colour (4-bit) palette, once with 256 colours (8-bit);
+    # then 256 pixels in full colour.
     identify -format '%wx%h %z\n' "$dir/tevran.ico" >"$work/actual"
     printf '%s\n' '16x16 4' '16x16 8' '24x24 4' '24x24 8' '32x32 4' '32x32 8' \
-        '48x48 4' '48x48 8' >"$work/expected"
+        '48x48 4' '48x48 8' '256x256 8' >"$work/expected"
     compare_lists "tevran.ico" "$work/expected" "$work/actual"
+    # Every picture's corner is clear, the 4-bit ones' too: the disc stands on nothing.
+    for n in 0 1 2 3 4 5 6 7 8; do
+        corner=$(convert "$dir/tevran.ico[$n]" -format '%[fx:p{0,0}.a]' info:)
+        [ "$corner" = 0 ] || fail "picture $n of tevran.ico has an opaque corner ($corner)"
+    done
     ;;
 window-icon)
     # The program runs in a temporary folder under its own X server.

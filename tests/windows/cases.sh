@@ -120,15 +120,16 @@ case_kill() {
 }
 
 # The installer, silently, as an administrator would run it: the program under Program Files,
-# the shortcuts, Documents\TEVRAN made, the entry in "Uygulamalar ve Özellikler"; the program
-# started from its Start-menu shortcut keeps its dictionary in Documents\TEVRAN and writes
-# nothing beside itself; an upgrade and the removal leave the dictionary as it is.
+# the shortcuts for every user, the entry in "Uygulamalar ve Özellikler", nothing of a user's;
+# the program started from its Start-menu shortcut makes Documents\TEVRAN and keeps its
+# dictionary there, writing nothing beside itself; neither the installer nor the uninstaller
+# replaces a running TEVRAN; an upgrade and the removal leave the dictionary as it is.
 # PROGRAM is the installer here.
 case_installer() {
     local user=${USER:-$(id -un)} key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\TEVRAN'
     local pf="$WIN_C/Program Files/TEVRAN" profile="$WIN_C/users/$user"
-    local menu="$profile/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/TEVRAN.lnk"
-    local desktop="$profile/Desktop/TEVRAN.lnk" docs="$profile/Documents/TEVRAN"
+    local menu="$WIN_C/ProgramData/Microsoft/Windows/Start Menu/Programs/TEVRAN.lnk"
+    local desktop="$WIN_C/users/Public/Desktop/TEVRAN.lnk" docs="$profile/Documents/TEVRAN"
     # What an earlier, failed run may have left.
     rm -rf "$pf" "$docs" "$menu" "$desktop"
     "$WINE" reg delete "$key" /f >/dev/null 2>&1
@@ -137,7 +138,7 @@ case_installer() {
     [ -f "$pf/TEVRAN.exe" ] && [ -f "$pf/Kaldır.exe" ] || fail "the program is not under Program Files"
     [ -f "$menu" ] || fail "no Start-menu shortcut"
     [ -f "$desktop" ] || fail "no desktop shortcut"
-    [ -d "$docs" ] && [ -z "$(ls -A "$docs")" ] || fail "Documents\\TEVRAN was not made empty"
+    [ ! -e "$docs" ] || fail "the installer made the user's Documents\\TEVRAN"
     local entry
     for entry in "DisplayName=TEVRAN" "DisplayVersion=1.00" "Publisher=TEVRAN"; do
         "$WINE" reg query "$key" /v "${entry%%=*}" 2>/dev/null | tr -d '\r' |
@@ -147,7 +148,7 @@ case_installer() {
 
     # As a user starts it: through the shortcut, which names Documents\TEVRAN as the folder to
     # start in. start.exe returns at once; the program is found by its window.
-    "$WINE" start 'C:\users\'"$user"'\AppData\Roaming\Microsoft\Windows\Start Menu\Programs\TEVRAN.lnk' \
+    "$WINE" start 'C:\ProgramData\Microsoft\Windows\Start Menu\Programs\TEVRAN.lnk' \
         >"$WORK/tevran.log" 2>&1
     local deadline=$(($(now_ms) + E2E_WAIT * 1000)) id=""
     until id=$(find_windows '^TEVRAN PROGRAMI \(YAZAN; ') && [ -n "$id" ]; do
@@ -164,6 +165,20 @@ case_installer() {
     # KİTAP / okunacak şey
     printf '%b' 'K\xddTAP\tokunacak \xfeey\t\r\n' >"$EXPECTED"
     wait_file_bytes "$docs/TEVRAN.TXT" "$EXPECTED" "the installed program did not write Documents\\TEVRAN\\TEVRAN.TXT"
+    # While it runs, the installer and the uninstaller stop (a silent run with exit code 2)
+    # and leave it as it is.
+    local status
+    "$WINE" "$PROGRAM" /S >>"$WORK/setup.log" 2>&1
+    status=$?
+    [ "$status" = 2 ] || fail "the installer over a running TEVRAN ended with $status, not 2"
+    # _?= runs the uninstaller in place, not from a copy in the temporary folder, so that its
+    # end is this command's (its exit code does not reach Wine's).
+    "$WINE" 'C:\Program Files\TEVRAN\Kaldır.exe' /S '_?=C:\Program Files\TEVRAN' \
+        >>"$WORK/setup.log" 2>&1
+    [ -f "$pf/TEVRAN.exe" ] && [ -f "$pf/Kaldır.exe" ] ||
+        fail "the uninstaller removed a running TEVRAN"
+    program_running || fail "the installer or the uninstaller ended the running TEVRAN"
+    focus_window "$MAIN_WINDOW"
     # Started by start.exe, the program is no child of this shell: its end is watched for.
     keys Escape
     deadline=$(($(now_ms) + E2E_WAIT * 1000))
@@ -172,8 +187,43 @@ case_installer() {
         sleep 0.1
     done
     APP_PID=""
-    [ "$(ls -A "$pf" | LC_ALL=C sort | tr '\n' ' ')" = "Kaldır.exe TEVRAN.exe " ] ||
+    [ "$(ls -A "$pf" | LC_ALL=C sort | tr '\n' ' ')" = "Kaldır.exe LISANSLAR TEVRAN.exe " ] ||
         fail "something was written under Program Files: $(ls -A "$pf")"
+    # Double-clicked in Explorer, the program starts in its own folder under Program Files,
+    # where a user cannot make TEVRAN.TXT: it keeps the dictionary in Documents\TEVRAN all the
+    # same, and F1 says where, as Windows writes a path, and why.
+    (cd "$pf" && exec "$WINE" "$pf/TEVRAN.exe") >"$WORK/tevran.log" 2>&1 &
+    APP_PID=$!
+    open_main_window
+    keys Tab Tab Tab Tab
+    type_text "defter"
+    keys Return
+    type_text "yazı"
+    keys Return Return space
+    # DEFTER / yazı, after KİTAP
+    printf '%b' 'DEFTER\tyaz\xfd\t\r\n' >>"$EXPECTED"
+    wait_file_bytes "$docs/TEVRAN.TXT" "$EXPECTED" \
+        "started in its installed folder, the program did not write Documents\\TEVRAN\\TEVRAN.TXT"
+    keys F1
+    wait_window '^TEVRAN PROGRAMI$' "the help box"
+    local box=$FOUND_WINDOW
+    focus_window "$box"
+    keys ctrl+c
+    wait_clipboard_line 'Sözlük dosyası: C:\users\'"$user"'\Documents\TEVRAN\TEVRAN.TXT' \
+        "the help does not give the dictionary's path as Windows writes it"
+    wait_clipboard_line "TEVRAN kurulduğu klasörden başlatıldı; orada dosya yazılamadığından sözlük, kısayollarda olduğu gibi, Belgeler klasöründeki TEVRAN klasöründedir. Başka bir klasördeki sözlük için TEVRAN'ı o klasörden başlatın." \
+        "the help does not say why the dictionary is in Documents\\TEVRAN"
+    keys Return
+    wait_window_gone "$box" "the help box"
+    focus_window "$MAIN_WINDOW"
+    keys Escape
+    wait_program_exit 20
+    [ "$(ls -A "$pf" | LC_ALL=C sort | tr '\n' ' ')" = "Kaldır.exe LISANSLAR TEVRAN.exe " ] ||
+        fail "the program started in its folder wrote there: $(ls -A "$pf")"
+
+    # The licences beside the program, as the build gathered them.
+    diff -r "$pf/LISANSLAR" "$(dirname "$PROGRAM")/LISANSLAR" >&2 ||
+        fail "LISANSLAR under Program Files is not the build's"
 
     # An upgrade over the installed program.
     "$WINE" "$PROGRAM" /S >>"$WORK/setup.log" 2>&1 || fail "the installer failed over the installed program"
@@ -192,4 +242,59 @@ case_installer() {
     cmp -s "$docs/TEVRAN.TXT" "$EXPECTED" || fail "the removal touched TEVRAN.TXT"
     [ "$(ls -A "$docs")" = TEVRAN.TXT ] || fail "Documents\\TEVRAN holds more than the dictionary"
     rm -rf "$docs"
+}
+
+# Every path the program hands to Windows from its start to its end, as Wine's +file channel
+# names them, lies in the program's folder, the dictionary's folder, the user's own profile or
+# Windows' (and Wine's) own folders: the static Qt inside the program keeps the folders it was
+# built in as its own, and a folder of that name on the drive can be made by anyone. Folders on
+# the way to those are looked at, not opened, and are allowed by name.
+case_paths() {
+    local user=${USER:-$(id -un)} trace=$WORK/paths.log
+    # Only the lines that name a path are kept: the whole channel runs to megabytes a second.
+    (export WINEDEBUG=+file && exec "$WINE" "$PROGRAM" \
+        2> >(grep -aE 'trace:file:(RtlDosPathNameToNtPathName_U_WithStatus|NtCreateFile) ' \
+            >"$trace")) >"$WORK/tevran.log" &
+    APP_PID=$!
+    open_main_window
+    keys Escape
+    wait_program_exit 20
+    sleep 0.5
+
+    local program_dir dict_dir
+    program_dir=$(windows_path "$(dirname "$PROGRAM")")
+    dict_dir=$(windows_path "$PWD")
+    # L"\\??\\Z:\\a\\b" -> Z:\a\b
+    sed -n 's/^[^"]*L"\([^"]*\)".*/\1/p' "$trace" |
+        sed 's/\\\\/\\/g; s/^\\??\\//; s/^\\\\?\\//' | LC_ALL=C sort -u >"$WORK/paths"
+    grep -qixF "$dict_dir\\TEVRAN.TXT" "$WORK/paths" ||
+        fail "the trace does not name the dictionary; Wine's +file channel may have changed"
+
+    local ancestors=() dir
+    for dir in "$program_dir" "$dict_dir"; do
+        while [ -n "$dir" ]; do
+            ancestors+=("${dir,,}")
+            case $dir in *\\*) dir=${dir%\\*} ;; *) dir="" ;; esac
+        done
+    done
+    local path lower others="" a allowed
+    while IFS= read -r path; do
+        lower=${path,,}
+        # Names within a folder already named, pipes and devices.
+        case $lower in [a-z]:\\* | [a-z]: | \\[!\\]*) ;; *) continue ;; esac
+        allowed=""
+        case $lower in
+        "${program_dir,,}\\"* | "${dict_dir,,}\\"* | c:\\windows | c:\\windows\\* | \
+            "c:\\users\\${user,,}" | "c:\\users\\${user,,}\\"* | [a-z]:\\ | \
+            z:\\usr\\share\\wine\\* | z:\\usr\\lib\\wine\\* | \
+            z:\\usr\\lib\\x86_64-linux-gnu\\wine\\*)
+            allowed=1 ;;
+        # Qt's logging rules for every user of the machine, read after the user's own.
+        c:\\programdata\\qtproject\\qtlogging.ini) allowed=1 ;;
+        esac
+        for a in "${ancestors[@]}"; do [ "$lower" = "$a" ] && allowed=1; done
+        [ -n "$allowed" ] || others="$others  $path"$'\n'
+    done <"$WORK/paths"
+    [ -z "$others" ] || fail "the program looked for files outside its own folders:"$'\n'"$others"
+    note "$(wc -l <"$WORK/paths") paths named, every one in the program's own folders"
 }
