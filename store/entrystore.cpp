@@ -15,6 +15,7 @@
 #include <map>
 #include <new>
 #include <optional>
+#include <set>
 #include <utility>
 
 namespace tevran {
@@ -500,17 +501,25 @@ void EntryStore::takeBack(Step &step)
             putBack(*it);
 }
 
-void EntryStore::countCopies(std::vector<Placement> &entries) const
+void EntryStore::countCopies(std::vector<Placement> &entries)
 {
     if (entries.empty())
         return;
-    // One walk over each bucket the entries are in, however many there are: a deletion of a
-    // word's ten thousand entries counts them all at once.
+    // Equal lines have equal words: the sorted view gives the entries of each word at once,
+    // without a walk over a bucket of a hundred thousand, and each word is looked up once
+    // however many of the entries have it (a deletion of a word's ten thousand entries).
     std::map<int, QHash<QByteArray, qsizetype>> counts;
-    for (const Placement &p : entries)
+    std::set<std::pair<int, QByteArray>> words;
+    for (const Placement &p : entries) {
         counts[p.letter].insert(p.line, 0);
-    for (auto &[letter, lines] : counts) {
-        for (EntryId id : m_dictionary.bucket(letter)) {
+        const qsizetype tab = p.line.indexOf('\t');
+        words.insert({p.letter, tab < 0 ? p.line : p.line.first(tab)});
+    }
+    std::vector<EntryId> ids;
+    for (const auto &[letter, word] : words) {
+        QHash<QByteArray, qsizetype> &lines = counts[letter];
+        m_index.entriesOfWord(letter, word, ids);
+        for (EntryId id : ids) {
             const QByteArrayView line = m_dictionary.lineBytes(id);
             const auto it = lines.find(QByteArray::fromRawData(line.data(), line.size()));
             if (it != lines.end())

@@ -216,7 +216,7 @@ private:
     };
     void record(Step step);
     /// Counts, for each of these entries, the entries of its bucket that hold its line now.
-    void countCopies(std::vector<Placement> &entries) const;
+    void countCopies(std::vector<Placement> &entries);
     /// Finds a step's entries again after a read: the ones in the buckets (done: those it put
     /// in) by their lines, the others filed anew out of the buckets, near their old positions.
     /// False when a change's own entry is gone; entries of an addition or a deletion that are
