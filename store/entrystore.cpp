@@ -9,10 +9,14 @@
 #include "turkishorder.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <cerrno>
 #include <limits>
+#include <map>
 #include <new>
 #include <optional>
+#include <set>
+#include <utility>
 
 namespace tevran {
 
@@ -305,12 +309,12 @@ void EntryStore::takeOut(const Placement &placement)
     m_index.entryRemoved(placement.letter, placement.id);
 }
 
-void EntryStore::putBack(const Placement &placement)
+void EntryStore::putBack(Placement &placement)
 {
     // A position found again after a read is a near one; the bucket may have shrunk since.
-    const qsizetype position =
+    placement.position =
         std::min(placement.position, m_dictionary.bucketSize(placement.letter) + 1);
-    m_dictionary.insertAt(placement.letter, position, placement.id);
+    m_dictionary.insertAt(placement.letter, placement.position, placement.id);
     m_index.entryAdded(placement.letter, placement.id);
 }
 
@@ -439,6 +443,9 @@ void EntryStore::record(Step step)
 {
     // A new change after an undo: the undone steps can no longer be made again.
     m_history.resize(m_done);
+    // What an addition puts in is counted when it is undone: an append is not made to wait for
+    // a walk over its bucket.
+    countCopies(step.removed);
     step.reading = m_reading;
     m_history.push_back(std::move(step));
     m_done = m_history.size();
@@ -474,21 +481,70 @@ std::optional<HistoryStep> EntryStore::redoStep() const
 }
 
 // Every bucket between two steps is exactly as it was when the step was made, because every
-// change goes through the history and a load empties it; so each position still holds.
-void EntryStore::makeAgain(const Step &step)
+// change goes through the history and a read finds the steps' entries again; so each position
+// still holds. An entry marked there is another program's copy, in the bucket already.
+void EntryStore::makeAgain(Step &step)
 {
     for (const Placement &r : step.removed)
-        takeOut(r);
-    for (const Placement &a : step.added)
-        putBack(a);
+        if (!r.there)
+            takeOut(r);
+    for (Placement &a : step.added)
+        if (!a.there)
+            putBack(a);
 }
 
-void EntryStore::takeBack(const Step &step)
+void EntryStore::takeBack(Step &step)
 {
     for (auto it = step.added.rbegin(); it != step.added.rend(); ++it)
-        takeOut(*it);
+        if (!it->there)
+            takeOut(*it);
     for (auto it = step.removed.rbegin(); it != step.removed.rend(); ++it)
-        putBack(*it);
+        if (!it->there)
+            putBack(*it);
+}
+
+void EntryStore::countCopies(std::vector<Placement> &entries)
+{
+    if (entries.empty())
+        return;
+    // Equal lines have equal words: the sorted view gives the entries of each word at once,
+    // without a walk over a bucket of a hundred thousand, and each word is looked up once
+    // however many of the entries have it (a deletion of a word's ten thousand entries).
+    std::map<int, QHash<QByteArray, qsizetype>> counts;
+    std::set<std::pair<int, QByteArray>> words;
+    for (const Placement &p : entries) {
+        counts[p.letter].insert(p.line, 0);
+        const qsizetype tab = p.line.indexOf('\t');
+        words.insert({p.letter, tab < 0 ? p.line : p.line.first(tab)});
+    }
+    std::vector<EntryId> ids;
+    for (const auto &[letter, word] : words) {
+        QHash<QByteArray, qsizetype> &lines = counts[letter];
+        m_index.entriesOfWord(letter, word, ids);
+        for (EntryId id : ids) {
+            const QByteArrayView line = m_dictionary.lineBytes(id);
+            const auto it = lines.find(QByteArray::fromRawData(line.data(), line.size()));
+            if (it != lines.end())
+                ++*it;
+        }
+    }
+    for (Placement &p : entries)
+        p.copies = counts[p.letter].value(p.line);
+}
+
+bool EntryStore::forgetThere(Step &step)
+{
+    bool there = false;
+    for (std::vector<Placement> *side : {&step.removed, &step.added})
+        for (Placement &p : *side)
+            there = std::exchange(p.there, false) || there;
+    return there;
+}
+
+void EntryStore::walked(Step &step, bool back)
+{
+    step.findAgain = forgetThere(step) || step.findAgain;
+    countCopies(back ? step.added : step.removed);
 }
 
 bool EntryStore::rebase(Step &step, bool done)
@@ -498,6 +554,7 @@ bool EntryStore::rebase(Step &step, bool done)
     std::vector<Placement> found;
     std::vector<EntryId> taken;
     for (Placement p : present) {
+        p.there = false;
         p.position = find(p.letter, p.line, p.position, taken);
         if (p.position == 0) {
             if (step.kind == HistoryStep::Kind::Change)
@@ -517,7 +574,10 @@ bool EntryStore::rebase(Step &step, bool done)
         found[i].position -= before;
     }
     present = std::move(found);
+    findPutBack(absent, taken);
     for (Placement &p : absent) {
+        if (p.there)
+            continue;
         // Filed anew, then out of its bucket again: an entry held to be put back.
         p.id = m_dictionary.append(p.letter, p.line);
         m_index.entryAdded(p.letter, p.id);
@@ -525,7 +585,31 @@ bool EntryStore::rebase(Step &step, bool done)
         m_index.entryRemoved(p.letter, p.id);
     }
     step.reading = m_reading;
+    step.findAgain = false;
     return true;
+}
+
+void EntryStore::findPutBack(std::vector<Placement> &absent, std::vector<EntryId> &taken)
+{
+    // As an addition does: a copy of the line beyond those the bucket held when the step left
+    // the entry out is another program's, put there since, and it is taken for the entry.
+    std::vector<Placement> now = absent;
+    countCopies(now);
+    for (size_t i = 0; i < absent.size(); ++i) {
+        Placement &p = absent[i];
+        p.there = false;
+        qsizetype extra = now[i].copies - p.copies;
+        for (size_t j = 0; j < i; ++j)
+            extra -= absent[j].there && absent[j].letter == p.letter && absent[j].line == p.line;
+        if (extra <= 0)
+            continue;
+        if (const qsizetype at = find(p.letter, p.line, p.position, taken)) {
+            p.position = at;
+            p.id = m_dictionary.entryAt(p.letter, at);
+            p.there = true;
+            taken.push_back(p.id);
+        }
+    }
 }
 
 WriteOutcome EntryStore::undo()
@@ -542,6 +626,20 @@ WriteOutcome EntryStore::redo()
     return walkHistory(false);
 }
 
+bool EntryStore::passOverUndo()
+{
+    if (m_done == 0)
+        return false;
+    m_history.erase(m_history.begin() + qsizetype(m_done - 1));
+    --m_done;
+    // The steps before it were made on a file without what the other program did to its entry:
+    // they find their entries again by their lines. Those after it were undone on memory as it
+    // still is (or find theirs again after a read all the same): their positions hold.
+    for (size_t k = 0; k < m_done; ++k)
+        m_history[k].findAgain = true;
+    return true;
+}
+
 WriteOutcome EntryStore::walkHistory(bool back)
 {
     if (!m_readWhole)
@@ -553,7 +651,7 @@ WriteOutcome EntryStore::walkHistory(bool back)
     bool merged = false;
     for (int tries = 0;; ++tries) {
         Step &step = m_history[back ? m_done - 1 : m_done];
-        if (step.reading != m_reading && !rebase(step, back)) {
+        if ((step.reading != m_reading || step.findAgain) && !rebase(step, back)) {
             WriteOutcome gone = refused(StoreError::ChangedElsewhere);
             gone.reread = merged;
             return gone;
@@ -562,12 +660,15 @@ WriteOutcome EntryStore::walkHistory(bool back)
         WriteOutcome outcome = rewrite();
         outcome.reread = merged;
         if (outcome.changed()) {
+            walked(step, back);
             m_done = back ? m_done - 1 : m_done + 1;
             catchUp(outcome);
             return outcome;
         }
         // Memory goes back to what the file still holds.
         (this->*revert)(step);
+        // What the rebase found there is found again at the next try, whatever it meets.
+        step.findAgain = forgetThere(step) || step.findAgain;
         if (outcome.status.error != StoreError::ChangedOnDisk || tries == MergeTries)
             return outcome;
         merged = true;

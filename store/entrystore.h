@@ -96,7 +96,8 @@ struct Surprise
 /// or removed is refused (ChangedElsewhere). A load that could
 /// not read the whole file refuses every rewrite, which would drop the lines it never read,
 /// until a later load reads the file whole. Every change made is kept in a history that can be
-/// undone and redone step by step, each time rewriting the file; a load empties it.
+/// undone and redone step by step, each time rewriting the file; a load empties it, a read
+/// again keeps it.
 class EntryStore
 {
 public:
@@ -211,6 +212,11 @@ public:
     WriteOutcome undo();
     /// Makes the last undone step again and rewrites the file; refused as undo is.
     WriteOutcome redo();
+    /// Drops the step the next undo would take back, leaving memory and file as they are: after
+    /// another program changed its entry it can be taken back no more, and the undo goes on
+    /// with the step before it. The undone steps after it can still be made again. False when
+    /// there is nothing to undo.
+    bool passOverUndo();
 
 private:
     /// Reads the file again after another program changed it, keeping the history: its steps
@@ -243,10 +249,18 @@ private:
         qsizetype position;
         EntryId id;
         QByteArray line; ///< the entry's line, to find it again after a read
+        /// How many entries of its bucket held this line when the step last left this one out:
+        /// after a read, copies beyond these are another program's, and stand for it.
+        qsizetype copies = 0;
+        /// Found in its bucket after a read though the step left it out (another program put
+        /// its line back): the walk leaves it where it is instead of filing it twice.
+        bool there = false;
     };
     Placement placement(int letter, qsizetype position, EntryId id) const;
     void takeOut(const Placement &placement);
-    void putBack(const Placement &placement);
+    /// Puts the entry back at its position, or at the end of a bucket that has shrunk since; the
+    /// position it took is kept, so that taking it out again finds it.
+    void putBack(Placement &placement);
 
     // A step as the history holds it: the removals in the order they were made, each with the
     // position it had then, and the entries put in after them, each at the position it took.
@@ -257,19 +271,33 @@ private:
         std::vector<Placement> removed;
         std::vector<Placement> added;
         unsigned reading = 0; ///< the read of the file its ids and positions belong to
+        /// Its entries are found again by their lines at its next walk, as after a read: a walk
+        /// that left an entry of another program's where it was knows no position of it.
+        bool findAgain = false;
     };
     void record(Step step);
+    /// Counts, for each of these entries, the entries of its bucket that hold its line now.
+    void countCopies(std::vector<Placement> &entries);
     /// Finds a step's entries again after a read: the ones in the buckets (done: those it put
     /// in) by their lines, the others filed anew out of the buckets, near their old positions.
     /// False when a change's own entry is gone; entries of an addition or a deletion that are
-    /// gone need nothing and are left out.
+    /// gone need nothing and are left out. An entry to be filed whose line another program put
+    /// back meanwhile is marked there, and not filed twice.
     bool rebase(Step &step, bool done);
+    /// Marks the entries to be filed whose lines are in their buckets more often than when the
+    /// step left them out; taken holds the entries already found for the step.
+    void findPutBack(std::vector<Placement> &absent, std::vector<EntryId> &taken);
     /// Undoes (back) or redoes the step next to m_done; when another program changed the file,
     /// reads it again, rebases the step and tries once more.
     WriteOutcome walkHistory(bool back);
     HistoryStep describe(const Step &step) const;
-    void makeAgain(const Step &step);
-    void takeBack(const Step &step);
+    void makeAgain(Step &step);
+    void takeBack(Step &step);
+    /// Once a walk is over, or undone, no entry of the step's is marked there any more; true
+    /// when one was, so that the step finds its entries again at its next walk.
+    static bool forgetThere(Step &step);
+    /// After a walk: what it left out is counted, and an entry it found there is found again.
+    void walked(Step &step, bool back);
 
     Dictionary m_dictionary;
     DictionaryIndex m_index{m_dictionary};

@@ -216,24 +216,33 @@ void EntryStore::noticeSurprise(const Dictionary &held, bool heldUtf8, const Loa
     Surprise surprise;
     bool ownUndone = false;
     try {
+        // This run's own steps: a step made and not undone put its added lines in and took its
+        // removed lines out; an undone one the other way round. What TEVRAN put in and what it
+        // took out, for every step of the history.
+        const auto putIn = [&](size_t k) -> const std::vector<Placement> & {
+            return k < m_done ? m_history[k].added : m_history[k].removed;
+        };
+        const auto tookOut = [&](size_t k) -> const std::vector<Placement> & {
+            return k < m_done ? m_history[k].removed : m_history[k].added;
+        };
         qsizetype ownRemoved = 0;
-        for (size_t k = 0; k < m_done; ++k)
-            ownRemoved += qsizetype(m_history[k].removed.size());
+        for (size_t k = 0; k < m_history.size(); ++k)
+            ownRemoved += qsizetype(tookOut(k).size());
         LineCounts counts(heldLines + ownRemoved);
         counts.addAll(held, 1, true);
         // A line one of this run's own steps took out is counted too: an older copy brings it
         // back.
-        for (size_t k = 0; k < m_done; ++k)
-            for (const Placement &r : m_history[k].removed)
+        for (size_t k = 0; k < m_history.size(); ++k)
+            for (const Placement &r : tookOut(k))
                 counts.put(r.line);
         counts.addAll(m_dictionary, -1, false);
         surprise.gone = counts.gone();
-        // This run's own steps, made and not undone: a line one of them put in is gone, or one
-        // it took out is back (an older copy written over them).
-        for (size_t k = 0; k < m_done && !ownUndone; ++k) {
-            for (const Placement &a : m_history[k].added)
+        // A line one of them put in is gone, or one it took out is back: an older copy written
+        // over them (an undo undone by it as much as a step).
+        for (size_t k = 0; k < m_history.size() && !ownUndone; ++k) {
+            for (const Placement &a : putIn(k))
                 ownUndone = ownUndone || counts.count(a.line) > 0;
-            for (const Placement &r : m_history[k].removed)
+            for (const Placement &r : tookOut(k))
                 ownUndone = ownUndone || counts.count(r.line) < 0;
         }
     } catch (const std::bad_alloc &) {

@@ -38,7 +38,8 @@ QString helpText(const QString &dictionaryPath, bool movedFromProgramFolder)
         QStringLiteral("Aşağı ok — arama kutularından listeye geçer ve ilk kelimeyi gösterir"),
         QStringLiteral("Delete — listedeyken kelime kutusundaki kelimeyi siler (önce sorar)"),
         QStringLiteral("Esc — programı kapatır (her değişiklik zaten kaydedilmiştir)"),
-        QStringLiteral("F5 — sözlük dosyasını yeniden okur"),
+        QStringLiteral("F5 — sözlük dosyasını yeniden okur; önceki değişiklikler yine geri "
+                       "alınabilir"),
         QStringLiteral("Ctrl+Z — yazı kutusunda yazılanı geri alır; kutuda geri alınacak bir şey "
                        "kalmayınca sözlükteki son değişikliği geri alır (önce sorar)"),
         QStringLiteral("Ctrl+Y ya da Ctrl+Shift+Z — önce kutuda geri alınan yazıyı, sonra "

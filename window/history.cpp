@@ -57,6 +57,18 @@ QString stepQuestion(const HistoryStep &step, bool back)
                                              : QStringLiteral("\r YENİDEN SİLİNECEKTİR!"));
 }
 
+// An undo refused because another program changed the step's entry: the question whether to
+// pass the step over, so that the changes before it can still be undone.
+QString passOverQuestion(const QString &entry)
+{
+    return entry + QStringLiteral("\r\nBu kayıt başka bir program tarafından değiştirilmiş ya "
+                                  "da silinmiş; değişikliği geri alınamıyor. Liste dosyanın "
+                                  "şimdiki halini gösteriyor.\r\nBu adım atlansın mı? Atlanırsa "
+                                  "kayıt dosyadaki haliyle kalır ve bu adım bir daha ne geri "
+                                  "alınır ne yinelenir; Ctrl+Z ondan önceki değişikliği geri "
+                                  "alır.");
+}
+
 } // namespace
 
 void TEVRAN::GERI_AL()
@@ -82,6 +94,17 @@ void TEVRAN::takeStep(bool back)
     m_toolkit.setBusy(true);
     const std::optional<QStringList> held = editorFields();
     const WriteOutcome outcome = back ? m_store.undo() : m_store.redo();
+    if (outcome.status.error == StoreError::ChangedElsewhere) {
+        // Named whether this walk read the file or the watcher had read it before.
+        if (outcome.reread)
+            showFileReadAgain(held);
+        m_toolkit.setBusy(false);
+        if (!back)
+            m_toolkit.message(changedElsewhereMessage(step->word));
+        else if (m_toolkit.confirm(passOverQuestion(step->word)))
+            m_store.passOverUndo();
+        return;
+    }
     if (outcome.reread) {
         if (outcome.changed())
             m_text1->setText(step->word);
@@ -111,7 +134,8 @@ void TEVRAN::YENIDEN_OKU()
     const std::optional<QStringList> held = editorFields();
     // The list shows lines of the memory that reading empties; it must let go of them first.
     m_words->clear();
-    Form_Load();
+    // The history goes on: its steps find their entries again by their lines.
+    Form_Load(true);
     findAgainAfterReading(held);
 }
 

@@ -12,7 +12,7 @@
 
 namespace tevran {
 
-void TEVRAN::Form_Load()
+void TEVRAN::Form_Load(bool again)
 {
     Tolerant run;
     run.step(Failure::Unexpected, [&] { m_toolkit.setBusy(true); });
@@ -22,7 +22,7 @@ void TEVRAN::Form_Load()
     // rest.
     EntryStore::LoadReport report;
     run.step(Failure::FileRead, [&] {
-        report = m_store.load();
+        report = again ? m_store.readAgain() : m_store.load();
         return report.status.ok();
     });
     run.step(Failure::Unexpected, [&] { showTotal(); });

@@ -51,7 +51,9 @@ public:
     const Layout &layout() const { return *m_layout; }
 
     // Start-up, listing and shutdown (startup.cpp).
-    void Form_Load();
+    /// Reads the file and lists it; again is F5's read, which keeps the history of changes as
+    /// the watcher's read does.
+    void Form_Load(bool again = false);
     /// The window's own keys, seen before any control: F3, F4, F5, Ctrl+Z, Ctrl+Y and
     /// Ctrl+Shift+Z. shift holds ShiftMask, CtrlMask and AltMask.
     void Form_KeyDown(int keyCode, int shift = 0);

@@ -8,6 +8,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
@@ -73,6 +75,63 @@ WriteOutcome change(EntryStore &store, const QString &operation)
     return store.remove({kalem.at(1).id, kalem.at(0).id});
 }
 
+// The file's lines, CR LF after each.
+QByteArray bytesOf(const QStringList &lines)
+{
+    return lines.isEmpty() ? QByteArray() : (lines.join(u"\r\n"_s) + u"\r\n"_s).toLatin1();
+}
+
+// Another program's copy of the file, renamed into place as an editor or a sync tool saves it.
+bool theirWrite(const QString &path, const QStringList &lines)
+{
+    const QString copy = QFileInfo(path).dir().filePath(u"diger"_s);
+    return writeFile(copy, bytesOf(lines)) && QFile::remove(path) && QFile::rename(copy, path);
+}
+
+// The file's lines in any order: what the history must leave, whatever the positions.
+QStringList sortedLines(const QByteArray &bytes)
+{
+    QStringList lines = QString::fromLatin1(bytes).split(u"\r\n"_s, Qt::SkipEmptyParts);
+    lines.sort();
+    return lines;
+}
+
+// The first entry with this line, passing over those in skip.
+EntryId idOfLine(const EntryStore &store, const QString &line, const std::vector<EntryId> &skip)
+{
+    EntryId found = 0;
+    store.dictionary().forEachEntry([&](EntryId id) {
+        if (found == 0 && store.dictionary().line(id) == line &&
+            std::find(skip.begin(), skip.end(), id) == skip.end())
+            found = id;
+    });
+    return found;
+}
+
+// One step of a script: "+line" adds it, "-line|line" deletes these entries in this order,
+// "~old>new" changes an entry, "undo" and "redo" walk the history.
+WriteOutcome scripted(EntryStore &store, const QString &step)
+{
+    if (step == u"undo")
+        return store.undo();
+    if (step == u"redo")
+        return store.redo();
+    const QString rest = step.mid(1);
+    if (step.startsWith(u'+')) {
+        const QStringList f = rest.split(u'\t');
+        return store.add(f.value(0), f.value(1), f.value(2));
+    }
+    if (step.startsWith(u'~')) {
+        const QStringList f = rest.section(u'>', 1).split(u'\t');
+        return store.replace(idOfLine(store, rest.section(u'>', 0, 0), {}), f.value(0), f.value(1),
+                             f.value(2));
+    }
+    std::vector<EntryId> ids;
+    for (const QString &line : rest.split(u'|'))
+        ids.push_back(idOfLine(store, line, ids));
+    return store.remove(ids);
+}
+
 } // namespace
 
 class EntryStoreTest : public QObject
@@ -95,6 +154,9 @@ private slots:
     void undoRedo();
     void historyEnds();
     void failedUndoKeepsStep();
+    void historyAfterRead_data();
+    void historyAfterRead();
+    void passOverUndo();
 
 private:
     QString file() const { return m_dir->filePath(u"TEVRAN.TXT"_s); }
@@ -402,7 +464,7 @@ void EntryStoreTest::undoRedo()
     QCOMPARE(change.added.front().fields, (QStringList{u"KALEM"_s, u"yeni"_s, QString()}));
 }
 
-// A new change drops what could be redone; reading the file again empties the history and lets
+// A new change drops what could be redone; a load, as at start-up, empties the history and lets
 // go of the lines it held.
 void EntryStoreTest::historyEnds()
 {
@@ -473,6 +535,139 @@ void EntryStoreTest::failedUndoKeepsStep()
         return 0;
     });
     QCOMPARE(rc, 0);
+}
+
+void EntryStoreTest::historyAfterRead_data()
+{
+    QTest::addColumn<QStringList>("start");
+    QTest::addColumn<QStringList>("steps");  // made before the other program's change
+    QTest::addColumn<QStringList>("theirs"); // the file the other program leaves
+    QTest::addColumn<bool>("watched"); // read in before the walk, as the window's watcher does
+    QTest::addColumn<QString>("walk"); // the undo or redo that meets their file
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<QStringList>("after"); // the file's lines after the walk
+    QTest::addColumn<QStringList>("back");  // and after the walk the other way, if it is made
+    const QString kar = u"KAR\t\t"_s, eski = u"KALEM\teski\t"_s, kum = u"KUM\t\t"_s,
+                  iki = u"KALEM\tiki\t"_s, ari = u"ARI\t\t"_s, zey = u"ZEYTIN\t\t"_s,
+                  kiraz = u"KIRAZ\t\t"_s, yeni = u"KALEM\tyeni\t"_s, x = u"KALEM\tx\t"_s;
+    const QStringList start{kar, eski, kum, iki, ari};
+    QTest::addRow("undo of a deletion whose line they put back: filed once")
+        << start << QStringList{u"-"_s + iki} << QStringList{kar, eski, kum, ari, iki, zey} << true
+        << u"undo"_s << false << QStringList{kar, eski, kum, ari, iki, zey}
+        << QStringList{kar, eski, kum, ari, zey};
+    QTest::addRow("the same, found by the undo's own write")
+        << start << QStringList{u"-"_s + iki} << QStringList{kar, eski, kum, ari, iki, zey} << false
+        << u"undo"_s << false << QStringList{kar, eski, kum, ari, iki, zey}
+        << QStringList{kar, eski, kum, ari, zey};
+    QTest::addRow("undo of a deletion of two equal entries, one put back by them")
+        << QStringList{kar, x, kum, x} << QStringList{u"-"_s + x + u"|"_s + x}
+        << QStringList{kar, kum, x} << true << u"undo"_s << false << QStringList{kar, kum, x, x}
+        << QStringList{kar, kum};
+    QTest::addRow("redo of an addition their copy holds: filed once")
+        << start << QStringList{u"+"_s + yeni, u"undo"_s} << QStringList{kar, eski, kum, iki, yeni}
+        << true << u"redo"_s << false << QStringList{kar, eski, kum, iki, yeni}
+        << QStringList{kar, eski, kum, iki};
+    QTest::addRow("undo of an addition they took out: nothing to take")
+        << start << QStringList{u"+"_s + yeni} << QStringList{kar, eski, zey} << true << u"undo"_s
+        << false << QStringList{kar, eski, zey} << QStringList{kar, eski, zey};
+    QTest::addRow("redo of a deletion they made already: nothing to take")
+        << start << QStringList{u"-"_s + iki, u"undo"_s} << QStringList{kar, eski, zey} << true
+        << u"redo"_s << false << QStringList{kar, eski, zey} << QStringList{kar, eski, zey};
+    QTest::addRow("undo of a change whose entry they changed: refused")
+        << start << QStringList{u"~"_s + eski + u">"_s + yeni}
+        << QStringList{kar, u"KALEM\tbaşka\t"_s, kum} << true << u"undo"_s << true
+        << QStringList{kar, u"KALEM\tbaşka\t"_s, kum} << QStringList{};
+    QTest::addRow("redo of a change whose entry they took out: refused")
+        << start << QStringList{u"~"_s + eski + u">"_s + yeni, u"undo"_s} << QStringList{kar, kum}
+        << true << u"redo"_s << true << QStringList{kar, kum} << QStringList{};
+    QTest::addRow("redo of a deletion walk: the later entry found after the earlier is out")
+        << QStringList{kar, eski, kum, iki, kiraz}
+        << QStringList{u"-"_s + eski + u"|"_s + iki, u"undo"_s}
+        << QStringList{kar, eski, kum, iki, kiraz, zey} << true << u"redo"_s << false
+        << QStringList{kar, kum, kiraz, zey} << QStringList{kar, eski, kum, iki, kiraz, zey};
+    QTest::addRow("redo of a deletion walk of two equal entries apart: two entries found")
+        << QStringList{kar, x, kum, x, kiraz} << QStringList{u"-"_s + x + u"|"_s + x, u"undo"_s}
+        << QStringList{kar, x, kum, x, kiraz, zey} << true << u"redo"_s << false
+        << QStringList{kar, kum, kiraz, zey} << QStringList{kar, x, kum, x, kiraz, zey};
+    // Put back at the end of a bucket that shrank: taken out again from where it went.
+    QTest::addRow("undo of a deletion after their file shrank the bucket, then redo")
+        << start << QStringList{u"-"_s + iki} << QStringList{kar, ari} << true << u"undo"_s << false
+        << QStringList{kar, iki, ari} << QStringList{kar, ari};
+}
+
+// Undo and redo after another program changed the file find their entries again by their lines:
+// an entry whose line the other program put back is not filed twice, and the step then holds
+// the other program's copy; an entry already gone needs nothing; only a change whose own entry
+// is gone is refused, with memory and file as they are.
+void EntryStoreTest::historyAfterRead()
+{
+    QFETCH(QStringList, start);
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, theirs);
+    QFETCH(bool, watched);
+    QFETCH(QString, walk);
+    QFETCH(bool, refused);
+    QFETCH(QStringList, after);
+    QFETCH(QStringList, back);
+    QVERIFY(writeFile(file(), bytesOf(start)));
+    EntryStore store(file());
+    QVERIFY(store.load().status.ok());
+    (void)store.prefixSearch(u"KA");
+    for (const QString &step : steps)
+        QVERIFY2(scripted(store, step).changed(), qPrintable(step));
+    QVERIFY(theirWrite(file(), theirs));
+    if (watched)
+        QVERIFY(store.readAgain().status.ok());
+
+    const WriteOutcome outcome = scripted(store, walk);
+    QCOMPARE(outcome.status.error, refused ? StoreError::ChangedElsewhere : StoreError::None);
+    QCOMPARE(outcome.reread, !watched);
+    QCOMPARE(sortedLines(readFile(file())), sortedLines(bytesOf(after)));
+    QCOMPARE(readFile(file()), rewritten(store.dictionary()));
+    QCOMPARE(seen(store).prefixKa.size(), after.filter(QRegularExpression(u"^KA"_s)).size());
+    if (back.isEmpty())
+        return;
+    QVERIFY(scripted(store, walk == u"undo" ? u"redo"_s : u"undo"_s).changed());
+    QCOMPARE(sortedLines(readFile(file())), sortedLines(bytesOf(back)));
+    QCOMPARE(readFile(file()), rewritten(store.dictionary()));
+}
+
+// An undo refused because another program changed its entry can be passed over: the step is
+// dropped, memory and file stay as they are, and the undo goes on with the step before it. The
+// steps undone after it can still be made again; the passed-over one never comes back.
+void EntryStoreTest::passOverUndo()
+{
+    const QString kar = u"KAR\t\t"_s, eski = u"KALEM\teski\t"_s, baska = u"KALEM\tbaşka\t"_s;
+    QVERIFY(writeFile(file(), bytesOf({kar, eski})));
+    EntryStore store(file());
+    QVERIFY(store.load().status.ok());
+    QVERIFY(!store.passOverUndo());
+    QVERIFY(store.add(u"ARI", u"", u"").changed());
+    QVERIFY(store.replace(store.entriesOf(u"KALEM").at(0).id, u"KALEM", u"yeni", u"").changed());
+    QVERIFY(store.add(u"ZEYTIN", u"", u"").changed());
+    QVERIFY(store.undo().changed());
+    QVERIFY(theirWrite(file(), {kar, baska, u"ARI\t\t"_s}));
+    QVERIFY(store.readAgain().status.ok());
+
+    QCOMPARE(store.undo().status.error, StoreError::ChangedElsewhere);
+    QCOMPARE(int(store.undoStep()->kind), int(HistoryStep::Kind::Change));
+    QVERIFY(store.passOverUndo());
+    QCOMPARE(readFile(file()), bytesOf({kar, baska, u"ARI\t\t"_s}));
+    QCOMPARE(int(store.undoStep()->kind), int(HistoryStep::Kind::Addition));
+    QCOMPARE(store.undoStep()->word, u"ARI"_s);
+    QCOMPARE(store.redoStep()->word, u"ZEYTIN"_s);
+
+    QVERIFY(store.undo().changed());
+    QCOMPARE(readFile(file()), bytesOf({kar, baska}));
+    QVERIFY(!store.undoStep());
+    QVERIFY(store.redo().changed());
+    QVERIFY(store.redo().changed());
+    QCOMPARE(readFile(file()), bytesOf({u"ARI\t\t"_s, kar, baska, u"ZEYTIN\t\t"_s}));
+    QVERIFY(!store.redoStep());
+    QVERIFY(store.undo().changed());
+    QVERIFY(store.undo().changed());
+    QCOMPARE(readFile(file()), bytesOf({kar, baska}));
+    QVERIFY(!store.undoStep());
 }
 
 QTEST_APPLESS_MAIN(EntryStoreTest)

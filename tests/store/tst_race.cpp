@@ -137,6 +137,24 @@ QByteArray lineOf(int trial)
     ::_exit(0);
 }
 
+// TEVRAN's raced step: a deletion (a rewrite), an addition (an append), a change, the undo of a
+// deletion made before and the redo of an addition undone before (rewrites of the history's).
+enum class Ours : int
+{
+    Deletion,
+    Addition,
+    Change,
+    Undo,
+    Redo,
+};
+constexpr const char *OurNames[] = {"deletion", "addition", "change", "undo", "redo"};
+
+// How many lines of the file are this one (given with its CR LF).
+qsizetype copiesOf(const QByteArray &file, const QByteArray &line)
+{
+    return ("\n" + file).count("\n" + line);
+}
+
 } // namespace
 
 class RaceTest : public QObject
@@ -170,13 +188,13 @@ void RaceTest::otherWriterDuringWrite_data()
 }
 
 // Another writer puts one line in at a random moment while TEVRAN deletes an entry (a rewrite
-// of a file of a few MB) or adds one (an append), again and again, and then TEVRAN makes one
-// more addition. The other line may end up in the file, TEVRAN may have read the file again and
-// made its step on it, or one of the two may have been told so; what must never happen is the
-// other writer's line gone from the file after TEVRAN's next write while it was told its write
-// went through, or TEVRAN's step missing while TEVRAN said it was saved (unless the other
-// writer's own copy, taken before, was written over it, and TEVRAN told so with its copy,
-// holding the step, beside the file).
+// of a file of a few MB), adds one (an append), changes one, or undoes or redoes a step (each a
+// rewrite), again and again, and then TEVRAN makes one more addition. The other line may end up in
+// the file, TEVRAN may have read the file again and made its step on it, or one of the two may have
+// been told so; what must never happen is the other writer's line gone from the file after TEVRAN's
+// next write while it was told its write went through, or TEVRAN's step missing while TEVRAN said
+// it was saved (unless the other writer's own copy, taken before, was written over it, and TEVRAN
+// told so with its copy, holding the step, beside the file).
 void RaceTest::otherWriterDuringWrite()
 {
     QFETCH(int, writer);
@@ -231,12 +249,23 @@ void RaceTest::otherWriterDuringWrite()
     for (int trial = 0; trial < trials; ++trial) {
         EntryStore store(path);
         QVERIFY(store.load().status.ok());
-        // Ours: a deletion of one entry (a rewrite), or an addition (an append).
-        const bool deletion = trial % 2 == 0;
+        const Ours kind = Ours(trial % int(std::size(OurNames)));
         const std::vector<EntryId> all = store.allWords();
         const Entry victim = store.entry(all[size_t(rng.bounded(int(all.size())))]);
         const QByteArray victimLine = victim.fields.join(u'\t').toLatin1() + "\r\n";
-        const QByteArray ourLine = "ZBIZIM" + QByteArray::number(trial) + "\tbizden\t\r\n";
+        const QString n = QString::number(trial);
+        // The line the step puts in once (none for a deletion), made ready before the race.
+        QByteArray ourLine = "ZBIZIM" + n.toLatin1() + "\tbizden\t\r\n";
+        if (kind == Ours::Change) {
+            ourLine = victim.fields.first().toLatin1() + "\tdegisti " + n.toLatin1() + "\t\r\n";
+        } else if (kind == Ours::Undo) {
+            QVERIFY(store.remove({victim.id}).changed());
+            ourLine = victimLine;
+        } else if (kind == Ours::Redo) {
+            QVERIFY(store.add(u"ZGERI"_s + n, u"geri"_s, QString()).changed());
+            QVERIFY(store.undo().changed());
+            ourLine = "ZGERI" + n.toLatin1() + "\tgeri\t\r\n";
+        }
 
         const qint64 delay = rng.bounded(qint64(rewriteMicros * 3 / 2)) - rewriteMicros / 4;
         const Order order{Writer(writer), trial, int(std::max<qint64>(delay, 0))};
@@ -248,8 +277,12 @@ void RaceTest::otherWriterDuringWrite()
         if (delay < 0)
             ::usleep(useconds_t(-delay));
         const WriteOutcome ours =
-            deletion ? store.remove({victim.id})
-                     : store.add(u"ZBIZIM"_s + QString::number(trial), u"bizden"_s, QString());
+            kind == Ours::Deletion   ? store.remove({victim.id})
+            : kind == Ours::Addition ? store.add(u"ZBIZIM"_s + n, u"bizden"_s, QString())
+            : kind == Ours::Change
+                ? store.replace(victim.id, victim.fields.first(), u"degisti "_s + n, QString())
+            : kind == Ours::Undo ? store.undo()
+                                 : store.redo();
         // What TEVRAN told of another program's change dropping entries, with its copies.
         QStringList copies;
         const auto told = [&] {
@@ -266,9 +299,12 @@ void RaceTest::otherWriterDuringWrite()
 
         const QByteArray after = readFile(path);
         const bool theirsThere = after.contains("\n" + lineOf(trial) + "\r\n");
-        const bool oursThere =
-            deletion ? !after.contains("\n" + victimLine) && !after.startsWith(victimLine)
-                     : after.contains("\n" + ourLine);
+        // A step's line is there once: one that finds the other program's copy holding it
+        // already does not put it in twice.
+        const bool victimGone = copiesOf(after, victimLine) == 0;
+        const bool oursThere = kind == Ours::Deletion ? victimGone
+                               : kind == Ours::Change ? victimGone && copiesOf(after, ourLine) == 1
+                                                      : copiesOf(after, ourLine) == 1;
         kept += theirsThere;
         if (answer == Refused || !ours.changed())
             ++refused;
@@ -287,7 +323,7 @@ void RaceTest::otherWriterDuringWrite()
         if (theirsLost || (oursLost && (!overwrites || !toldWithCopy))) {
             ++lost;
             qWarning("trial %d (%s): %s lost (delay %lld us, ours %d/%d, next %d/%d)", trial,
-                     deletion ? "deletion" : "addition",
+                     OurNames[int(kind)],
                      theirsLost   ? "the other writer's line"
                      : overwrites ? "TEVRAN's step, overwritten without a word"
                                   : "TEVRAN's step",

@@ -40,6 +40,8 @@ private slots:
     void changedByAnotherProgram_data();
     void changedByAnotherProgram();
     void followedWhileIdle();
+    void refusedUndoPassedOver_data();
+    void refusedUndoPassedOver();
 };
 
 namespace {
@@ -408,18 +410,20 @@ void TestHistory::readAgain_data()
     QTest::addColumn<QStringList>("listed"); // the search box's prefix search, KA
     QTest::addColumn<bool>("detailsKept");   // KALEM, shown in the details box, is still there
     QTest::addRow("changed by another program, KALEM gone")
-        << false << QStringList{u"ZEYTİN\t\t"_s, u"ARI\tarı\t"_s, u"KAPI\t\t"_s}
+        << false
+        << QStringList{u"ZEYTİN\t\t"_s, u"ARI\tarı\t"_s, u"KAPI\t\t"_s, u"SİLGİ\tkalem izi\t"_s}
         << QStringList{u"KAPI"_s} << false;
     QTest::addRow("changed by another program, KALEM kept")
-        << false << QStringList{u"ZEYTİN\t\t"_s, u"KALEM\teski\t"_s, u"KAPI\t\t"_s}
+        << false
+        << QStringList{u"ZEYTİN\t\t"_s, u"KALEM\teski\t"_s, u"KAPI\t\t"_s, u"SİLGİ\tkalem izi\t"_s}
         << QStringList{u"KALEM"_s, u"KAPI"_s} << true;
     // A directory in the file's place: told as at start-up, nothing loaded, rewrites refused.
     QTest::addRow("unreadable") << true << QStringList{} << QStringList{} << false;
 }
 
-// F5 anywhere reads the file again as start-up does: the other program's lines come in, the
-// history is emptied, the list is the search box's prefix search, the details box is emptied
-// when its word is gone, and every other box keeps what it holds.
+// F5 anywhere reads the file again: the other program's lines come in, the history goes on as
+// after the watcher's read, the list is the search box's prefix search, the details box is
+// emptied when its word is gone, and every other box keeps what it holds.
 void TestHistory::readAgain()
 {
     QFETCH(bool, unreadable);
@@ -457,7 +461,7 @@ void TestHistory::readAgain()
         QCOMPARE(f.caption("Label3"), u"0"_s);
     } else {
         QCOMPARE(f.toolkit.messages(), QStringList{});
-        QCOMPARE(f.caption("Label3"), u"3"_s);
+        QCOMPARE(f.caption("Label3"), QString::number(other.size()));
         QCOMPARE(folder.bytes(), fileBytesOf(other));
     }
     QCOMPARE(f.listed(), listed);
@@ -471,10 +475,20 @@ void TestHistory::readAgain()
     QCOMPARE(box(f, "Text6")->text(), u"ara"_s);
     QVERIFY(!f.toolkit.busy());
 
-    // The addition made before the reading is no longer in the history.
+    // The addition made before the reading is undone on the file as it now is.
+    f.toolkit.answer({true});
     pressUndo(box(f, "Text3"));
-    QCOMPARE(f.toolkit.messages().last(), u"Geri alınacak bir değişiklik yok."_s);
-    QCOMPARE(f.toolkit.confirmations(), QStringList{});
+    QCOMPARE(f.toolkit.confirmations(),
+             QStringList{u"SİLGİ=\rkalem izi\r\r\r EKLENMESİ GERİ ALINACAKTIR!"_s});
+    if (!unreadable) {
+        QCOMPARE(f.toolkit.messages(), QStringList{});
+        other.removeAll(u"SİLGİ\tkalem izi\t"_s);
+        QStringList memory = memoryLines(*f.window);
+        QCOMPARE(folder.bytes(), fileBytesOf(memory));
+        memory.sort();
+        other.sort();
+        QCOMPARE(memory, other);
+    }
 }
 
 void TestHistory::changedByAnotherProgram_data()
@@ -499,6 +513,11 @@ void TestHistory::changedByAnotherProgram_data()
         << u"undo"_s << QStringList{kalem, kapi, silgi, zeytin} << theirs << merged;
     QTest::addRow("redo of an addition")
         << u"redo"_s << theirs << QStringList{kalem, kapi, silgi, zeytin} << merged;
+    QTest::addRow("redo of an addition their copy holds: not added twice")
+        << u"redo"_s << QStringList{kalem, kapi, silgi, zeytin}
+        << QStringList{kalem, kapi, silgi, zeytin} << merged;
+    QTest::addRow("undo of a deletion whose line they put back: not put back twice")
+        << u"undo deletion"_s << theirs << theirs << merged;
     QTest::addRow("change of an entry they changed: refused")
         << u"change"_s << QStringList{u"KALEM\tbaşka\t"_s, kapi, zeytin}
         << QStringList{u"KALEM\tbaşka\t"_s, kapi, zeytin}
@@ -523,6 +542,8 @@ void TestHistory::changedByAnotherProgram()
     QVERIFY(f.show());
     if (write == u"undo" || write == u"redo")
         makeChange(f, u"add"_s);
+    if (write == u"undo deletion")
+        makeChange(f, u"delete"_s);
     if (write == u"redo") {
         f.toolkit.answer({true});
         pressUndo(box(f, "Text3"));
@@ -544,14 +565,29 @@ void TestHistory::changedByAnotherProgram()
         pressKey(list(f), Qt::Key_Delete);
     } else {
         f.toolkit.answer({true});
-        write == u"undo" ? pressUndo(box(f, "Text3")) : pressRedo(box(f, "Text3"));
+        write == u"redo" ? pressRedo(box(f, "Text3")) : pressUndo(box(f, "Text3"));
     }
 
     QVERIFY(!f.toolkit.confirmations().contains(otherProgram));
     QCOMPARE(f.toolkit.unansweredConfirms(), 0);
-    QCOMPARE(f.toolkit.messages(), QStringList{message});
     QCOMPARE(folder.bytes(), fileBytesOf(after));
-    QCOMPARE(QDir(folder.folder()).entryList(QDir::Files), QStringList{u"TEVRAN.TXT"_s});
+    const QStringList files = QDir(folder.folder()).entryList(QDir::Files);
+    // A line this run took out (by a deletion, or by the undo of an addition) back in their
+    // file: an older copy written over the step, told with the copy of what was held, in the
+    // same message.
+    const bool olderCopy =
+        write == u"undo deletion" || (write == u"redo" && theirs.contains(u"SİLGİ\tkalem izi\t"_s));
+    if (olderCopy) {
+        QCOMPARE(f.toolkit.messages().size(), 1);
+        QVERIFY(f.toolkit.messages().first().contains(u"TEVRAN.TXT.kopya-"_s));
+        QVERIFY(f.toolkit.messages().first().endsWith(message));
+        QCOMPARE(files.size(), 2);
+        QVERIFY(files.first().startsWith(u"TEVRAN.TXT.kopya-"_s) ||
+                files.last().startsWith(u"TEVRAN.TXT.kopya-"_s));
+    } else {
+        QCOMPARE(f.toolkit.messages(), QStringList{message});
+        QCOMPARE(files, QStringList{u"TEVRAN.TXT"_s});
+    }
     QVERIFY(!f.toolkit.busy());
     // The window shows the file as it now is: the search box's prefix search, the true total.
     QStringList memory = memoryLines(*f.window), lines = after;
@@ -601,6 +637,76 @@ void TestHistory::followedWhileIdle()
     f.toolkit.answer({true});
     pressUndo(box(f, "Text1"));
     QCOMPARE(folder.bytes(), fileBytesOf({u"KALEM\teski\t"_s, u"ZEYTİN\t\t"_s}));
+}
+
+void TestHistory::refusedUndoPassedOver_data()
+{
+    QTest::addColumn<bool>("watched"); // read in by the watcher before Ctrl+Z
+    QTest::addColumn<bool>("passOver");
+    QTest::addRow("found by the undo, passed over") << false << true;
+    QTest::addRow("read by the watcher, passed over") << true << true;
+    QTest::addRow("read by the watcher, kept") << true << false;
+}
+
+// An undo refused because another program changed the entry of the last change names the entry
+// and asks whether to pass the step over. Evet drops it: the entry stays as the other program
+// left it, the next Ctrl+Z undoes the change before it, and the dropped step is never redone.
+// Hayır keeps it, to be asked about again.
+void TestHistory::refusedUndoPassedOver()
+{
+    QFETCH(bool, watched);
+    QFETCH(bool, passOver);
+    const QString baska = u"KALEM\tbaşka\t"_s, kapi = u"KAPI\t\t"_s,
+                  silgi = u"SİLGİ\tkalem izi\t"_s;
+    DictionaryFolder folder;
+    QVERIFY(folder.writeLines({u"KALEM\teski\t"_s, kapi}));
+    WindowFixture f(folder.path());
+    QVERIFY(f.show());
+    makeChange(f, u"add"_s);
+    makeChange(f, u"change"_s);
+    QVERIFY(replaceFile(folder.path(), fileBytesOf({baska, kapi, silgi})));
+    if (watched)
+        QTRY_VERIFY_WITH_TIMEOUT(memoryLines(*f.window).contains(baska), 5000);
+    f.toolkit.reset();
+    const QString changeQuestion =
+        u"KALEM=\ryeni\r\r\rKALEM=\reski\r\r\r OLARAK ESKİ HALİNE DÖNDÜRÜLECEKTİR!"_s;
+    const QString passOverQuestion =
+        u"KALEM\r\nBu kayıt başka bir program tarafından değiştirilmiş ya da silinmiş; "
+        u"değişikliği geri alınamıyor. Liste dosyanın şimdiki halini gösteriyor.\r\nBu adım "
+        u"atlansın mı? Atlanırsa kayıt dosyadaki haliyle kalır ve bu adım bir daha ne geri "
+        u"alınır ne yinelenir; Ctrl+Z ondan önceki değişikliği geri alır."_s;
+    f.toolkit.answer({true, passOver});
+
+    pressUndo(box(f, "Text1"));
+
+    QCOMPARE(f.toolkit.confirmations(), (QStringList{changeQuestion, passOverQuestion}));
+    QCOMPARE(f.toolkit.callsOf(FakeToolkit::Kind::Confirm).last().title, u"UYARI"_s);
+    QCOMPARE(f.toolkit.messages(), QStringList{});
+    QCOMPARE(folder.bytes(), fileBytesOf({baska, kapi, silgi}));
+    QCOMPARE(f.caption("Label3"), u"3"_s);
+    QVERIFY(!f.toolkit.busy());
+
+    f.toolkit.reset();
+    if (passOver)
+        f.toolkit.answer({true});
+    else
+        f.toolkit.answer({true, false});
+    pressUndo(box(f, "Text1"));
+    if (!passOver) {
+        QCOMPARE(f.toolkit.confirmations(), (QStringList{changeQuestion, passOverQuestion}));
+        return;
+    }
+    QCOMPARE(f.toolkit.confirmations(),
+             QStringList{u"SİLGİ=\rkalem izi\r\r\r EKLENMESİ GERİ ALINACAKTIR!"_s});
+    QCOMPARE(folder.bytes(), fileBytesOf({baska, kapi}));
+    pressUndo(box(f, "Text1"));
+    QCOMPARE(f.toolkit.messages(), QStringList{u"Geri alınacak bir değişiklik yok."_s});
+
+    f.toolkit.answer({true});
+    pressRedo(box(f, "Text1"));
+    QCOMPARE(folder.bytes(), fileBytesOf({baska, kapi, silgi}));
+    pressRedo(box(f, "Text1"));
+    QCOMPARE(f.toolkit.messages().last(), u"Yinelenecek bir değişiklik yok."_s);
 }
 
 QTEST_MAIN(TestHistory)
