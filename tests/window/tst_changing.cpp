@@ -104,6 +104,17 @@ void TestChanging::chosenAmongSeveral()
     f.toolkit.answer({false, false, false});
     f.control<QPushButton>("Command4")->click();
     QCOMPARE(f.toolkit.confirmationDefaults(), (QList<bool>{false, false, true}));
+
+    // Once the user said Evet to another entry, Enter passes over the editor's own as well: the
+    // same new text never goes over a second meaning by one habitual key.
+    f.toolkit.reset();
+    box(f, "Text4")->setText(u"insan yüzü"_s);
+    f.toolkit.answer({true, false, false});
+    f.control<QPushButton>("Command4")->click();
+    QCOMPARE(f.toolkit.confirmationDefaults(), (QList<bool>{false, false, false}));
+    const QStringList changed{u"YÜZ\tsayı\t"_s, u"YÜZ\tsuda ilerlemek\t"_s, u"YÜZ\tinsan yüzü\t"_s};
+    QCOMPARE(memoryLines(*f.window), changed);
+    QCOMPARE(folder.bytes(), fileBytesOf(changed));
 }
 
 void TestChanging::walk_data()

@@ -22,6 +22,8 @@ private slots:
     void chosenFromTheList();
     void walk_data();
     void walk();
+    void chosenAmongSeveral_data();
+    void chosenAmongSeveral();
     void deleteTwice();
     void otherKeysIgnored();
     void failedSave_data();
@@ -93,9 +95,12 @@ void TestDeleting::walk_data()
     QTest::addRow("No after a Yes")
         << equalPair << u"KALEM"_s << QList<bool>{true, false} << bothOffered
         << QStringList{u"ARI\t\t"_s, u"KAPI\t\t"_s, u"KALEM\tiki\tüç"_s} << QStringList{};
-    QTest::addRow("No at first") << equalPair << u"KALEM"_s << QList<bool>{false}
-                                 << QStringList{bothOffered.first()} << QStringList{}
-                                 << QStringList{};
+    // Hayır passes over one entry and the walk goes on to the next.
+    QTest::addRow("No at first, Yes at the second")
+        << equalPair << u"KALEM"_s << QList<bool>{false, true} << bothOffered
+        << QStringList{u"ARI\t\t"_s, u"KAPI\t\t"_s, u"KALEM\tbir\t"_s} << QStringList{};
+    QTest::addRow("No at both") << equalPair << u"KALEM"_s << QList<bool>{false, false}
+                                << bothOffered << QStringList{} << QStringList{};
     QTest::addRow("word alone and four fields")
         << QStringList{u"KAPI\t\t"_s, u"KALEM"_s, u"KALEM\ta\tb\tc"_s} << u"KALEM"_s
         << QList<bool>{true, true}
@@ -157,6 +162,47 @@ void TestDeleting::walk()
     QCOMPARE(f.toolkit.messages(), messages);
     QVERIFY(!f.toolkit.busy());
     QVERIFY(!f.toolkit.boxShownWhileBusy());
+}
+
+// A word with three entries, the editor holding the last of them: Evet is the default for that one
+// alone, and for none once the user said Evet to another.
+void TestDeleting::chosenAmongSeveral_data()
+{
+    QTest::addColumn<QList<bool>>("answers");
+    QTest::addColumn<QList<bool>>("defaults");
+    QTest::addColumn<QStringList>("after");
+
+    // Enter at every question: the entry the editor holds goes, the other two stay.
+    QTest::addRow("Enter at each")
+        << QList<bool>{false, false, true} << QList<bool>{false, false, true}
+        << QStringList{u"AĞAÇ\tsoy ağacı\t"_s, u"AĞAÇ\torman\t"_s};
+    QTest::addRow("Evet to another first")
+        << QList<bool>{true, false, false} << QList<bool>{false, false, false}
+        << QStringList{u"AĞAÇ\torman\t"_s, u"AĞAÇ\tkereste\t"_s};
+}
+
+void TestDeleting::chosenAmongSeveral()
+{
+    QFETCH(QList<bool>, answers);
+    QFETCH(QList<bool>, defaults);
+    QFETCH(QStringList, after);
+
+    DictionaryFolder folder;
+    QVERIFY(folder.writeLines({u"AĞAÇ\tsoy ağacı\t"_s, u"AĞAÇ\torman\t"_s, u"AĞAÇ\tkereste\t"_s}));
+    WindowFixture f(folder.path());
+    QVERIFY(f.show());
+    list(f)->setFocus();
+    list(f)->setCurrentIndex(list(f)->model()->index(0, 0));
+    QCOMPARE(box(f, "Text4")->text(), u"kereste"_s);
+    for (bool a : answers)
+        f.toolkit.answer({a});
+
+    pressKey(list(f), Qt::Key_Delete);
+
+    QCOMPARE(f.toolkit.confirmations().size(), 3);
+    QCOMPARE(f.toolkit.confirmationDefaults(), defaults);
+    QCOMPARE(memoryLines(*f.window), after);
+    QCOMPARE(folder.bytes(), fileBytesOf(after));
 }
 
 void TestDeleting::deleteTwice()
