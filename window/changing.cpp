@@ -117,6 +117,8 @@ void TEVRAN::Command4_Click()
         // The editor boxes now hold the entry just written.
         if (entry.id == m_editorEntry)
             m_editorEntry = outcome.entry;
+        // The details box shows the word's entries as the file now holds them.
+        showDetailsAgain(std::nullopt);
         if (outcome.result == WriteOutcome::Result::SavedNotDurable)
             m_toolkit.message(notDurableMessage(outcome.status));
     }

@@ -76,9 +76,12 @@ void TEVRAN::List1_KeyDown(int keyCode)
         return;
     }
     m_words->clear();
+    m_listing = {Listing::Kind::None, {}};
     if (m_editorEntry &&
         std::find(confirmed.begin(), confirmed.end(), *m_editorEntry) != confirmed.end())
         m_editorEntry.reset();
+    // The details box and the editor boxes no longer show what was deleted.
+    showDetailsAgain(held);
     showTotal();
     if (outcome.result == WriteOutcome::Result::SavedNotDurable)
         m_toolkit.message(notDurableMessage(outcome.status));

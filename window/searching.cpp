@@ -32,6 +32,7 @@ void TEVRAN::listBySearchBox()
         return;
     }
     m_toolkit.setBusy(true);
+    m_listing = {Listing::Kind::Prefix, s};
     // Only the bucket of the first letter is searched; no letter, nothing listed.
     showListing(m_store.prefixSearch(s));
     m_toolkit.setBusy(false);
@@ -66,7 +67,8 @@ void TEVRAN::Text1_KeyDown(int keyCode)
 void TEVRAN::Command5_Click()
 {
     m_toolkit.setBusy(true);
-    showListing(m_store.contentSearch(m_text6->text()));
+    m_listing = {Listing::Kind::Content, m_text6->text()};
+    showListing(m_store.contentSearch(m_listing.text));
     m_toolkit.setBusy(false);
 }
 

@@ -52,11 +52,14 @@ void TEVRAN::followFile()
     if (!m_store.changedOnDisk())
         return; // this program's own write
     const std::optional<QStringList> held = editorFields();
+    const ListPlace place = listPlace();
     m_words->clear();
     const EntryStore::LoadReport report = m_store.readAgain();
-    showFileReadAgain(held);
+    showFileReadAgain(held, place);
     if (!report.status.ok())
         m_toolkit.message(loadFailedMessage(report.status, report.missing));
+    else
+        showFollowedNote();
 }
 
 } // namespace tevran

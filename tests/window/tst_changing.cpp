@@ -59,7 +59,7 @@ void TestChanging::chosenFromTheList()
     QCOMPARE(box(f, "Text3")->text(), u"KALEM"_s);
     QCOMPARE(box(f, "Text4")->text(), u"eski"_s);
     box(f, "Text4")->setText(u"yeni"_s);
-    const QStringList shown = editorTexts(f);
+    QStringList shown = editorTexts(f);
     f.toolkit.answer({true, true});
 
     f.control<QPushButton>("Command4")->click();
@@ -71,6 +71,8 @@ void TestChanging::chosenFromTheList()
     QCOMPARE(folder.bytes(), fileBytesOf({u"KAPI\tkapı\t"_s, u"KALEM\tyeni\t"_s}));
     QCOMPARE(memoryLines(*f.window), (QStringList{u"KAPI\tkapı\t"_s, u"KALEM\tyeni\t"_s}));
     QCOMPARE(f.listed(), (QStringList{u"KALEM"_s, u"KAPI"_s}));
+    // The editor keeps what it holds; the details box shows the entry as the file now has it.
+    shown[0] = u"KALEM:\r\nyeni\r\n\r\n"_s;
     QCOMPARE(editorTexts(f), shown);
     QCOMPARE(f.caption("Label3"), u"2"_s);
     QCOMPARE(f.toolkit.messages(), QStringList{});
