@@ -243,6 +243,10 @@ bool TEVRAN::eventFilter(QObject *watched, QEvent *event)
         return QWidget::eventFilter(watched, event);
     }
 
+    if ((event->type() == QEvent::FocusIn || event->type() == QEvent::MouseButtonPress) &&
+        (watched == m_text3 || watched == m_text4 || watched == m_text5) &&
+        selectChosenText(static_cast<QLineEdit *>(watched), *event))
+        return true;
     if (m_retyping)
         return QWidget::eventFilter(watched, event);
     if (event->type() == QEvent::KeyPress) {

@@ -79,6 +79,9 @@ public:
     void Text4_KeyDown(int keyCode);
     void Text5_KeyDown(int keyCode);
     void Command3_Click();
+    /// A first click into an editor box that still holds the chosen entry's text selects all of
+    /// it, as Tab and Enter do, so that what is typed replaces it; true when the click was taken.
+    bool selectChosenText(QLineEdit *box, const QEvent &event);
 
     // Changing (changing.cpp).
     void Command4_Click();
@@ -178,6 +181,10 @@ private:
     /// Shows why a write was refused: the message given, or, when another program changed the
     /// file, a question whether to read it again (and reads it on Yes).
     void reportRefusal(const StoreStatus &status, const QString &message);
+    /// Before EKLE adds a word other than the chosen one while a detail box still holds the chosen
+    /// entry's text as it was: asks whether that text goes with the new word. False on Hayır,
+    /// with that box focused and its text selected.
+    bool confirmDetailsOfChosen();
     /// After an addition: the three editor boxes emptied for the next entry, which they no
     /// longer hold, and the word box focused.
     void emptyEditor();
@@ -249,7 +256,8 @@ private:
     /// The word of the list's chosen row, taken when it was chosen (the row's entry may be gone
     /// from the memory by the time a read asks for it).
     QString m_chosenWord;
-    bool m_keepingPlace = false; // a row chosen again after a read is not a click
+    bool m_keepingPlace = false;              // a row chosen again after a read is not a click
+    QLineEdit *m_clickedIntoChosen = nullptr; // focused by a click, the chosen entry's text in it
     /// The word of an entry too long for the editor boxes, whose detail boxes are left empty
     /// and disabled; null when none is held back.
     QString m_heldBackWord;
