@@ -166,9 +166,9 @@ void TEVRAN::KELIME_GOSTER()
     run.step(Failure::Unexpected, [&] { m_toolkit.setBusy(false); });
     if (tooLongToEdit)
         m_toolkit.message(
-            QStringLiteral("Bu kayıt düzenleme kutularına alınamayacak kadar uzun (%1 karakterden "
-                           "uzun); yalnızca ayrıntılar kutusunda gösterildi. Silmek için listede "
-                           "Delete tuşuna basın.")
+            QStringLiteral("Bu kayıt %1 karakterden uzun olduğu için düzenleme kutularına "
+                           "alınmadı; yalnızca ayrıntılar kutusunda gösteriliyor. Silmek için "
+                           "listedeyken Delete tuşuna basın.")
                 .arg(LongestEditedEntry));
     if (run.failed())
         m_toolkit.message(QStringLiteral("HATAKODU=") + QString::number(run.lastFailureNumber()));

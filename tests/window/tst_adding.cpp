@@ -393,7 +393,7 @@ void TestAdding::refusesInput_data()
         << u"İkinci açıklama kutusunda dosyaya yazılamayan bir karakter var: satır sonu (LF)"_s;
     QTest::addRow("zero-width space")
         << QStringList{u"KALEM"_s, u"a\u200Bb"_s, QString()}
-        << u"Birinci açıklama kutusunda dosyaya yazılamayan bir karakter var: görünmeyen bir karakter (U+200B)"_s;
+        << u"Birinci açıklama kutusunda dosyaya yazılamayan görünmez bir karakter var (U+200B)."_s;
     QTest::addRow("TAB before a bad first letter")
         << QStringList{u"\tKALEM"_s, QString(), QString()}
         << u"Kelime kutusunda dosyaya yazılamayan bir karakter var: sekme (TAB)"_s;
@@ -405,7 +405,7 @@ void TestAdding::refusesInput_data()
         << u"İkinci açıklama kutusunda dosyaya yazılamayan bir karakter var: 😀"_s;
     QTest::addRow("invisible space")
         << QStringList{u"KALEM"_s, u"a\u2003b"_s, QString()}
-        << u"Birinci açıklama kutusunda dosyaya yazılamayan bir karakter var: görünmeyen bir karakter (U+2003)"_s;
+        << u"Birinci açıklama kutusunda dosyaya yazılamayan görünmez bir karakter var (U+2003)."_s;
     QTest::addRow("combining dot above")
         << QStringList{u"KALEM"_s, QString(), u"i\u0307"_s}
         << u"İkinci açıklama kutusunda dosyaya yazılamayan bir karakter var: birleştirici nokta "

@@ -237,9 +237,9 @@ void TestDetails::longEntry()
         QVERIFY(!f.control<QLineEdit>("Text4")->isEnabled());
         QVERIFY(!f.control<QLineEdit>("Text5")->isEnabled());
         QCOMPARE(f.toolkit.messages(),
-                 QStringList{u"Bu kayıt düzenleme kutularına alınamayacak kadar uzun (100000 "
-                             u"karakterden uzun); yalnızca ayrıntılar kutusunda gösterildi. "
-                             u"Silmek için listede Delete tuşuna basın."_s});
+                 QStringList{u"Bu kayıt 100000 karakterden uzun olduğu için düzenleme "
+                             u"kutularına alınmadı; yalnızca ayrıntılar kutusunda gösteriliyor. "
+                             u"Silmek için listedeyken Delete tuşuna basın."_s});
     }
     QVERIFY(!f.toolkit.busy());
     // Nothing of it was written.

@@ -77,6 +77,9 @@ void TestHelp::f1ShowsHelp()
     QVERIFY(
         lines.contains(u"Sözlük dosyası: "_s + QDir(folder.folder()).filePath(u"TEVRAN.TXT"_s)));
     QVERIFY(lines.contains(u"Sürüm: 1.00"_s));
+    // That the window follows other programs' changes, which it does without being asked.
+    QVERIFY(lines.contains(
+        u"Başka bir program dosyayı değiştirirse pencere dosyayı kendiliğinden yeniden okur."_s));
 
     // Help changes nothing: the focus, the list and the file stay as they were.
     QCOMPARE(f.focused(), QString::fromLatin1(focus));
