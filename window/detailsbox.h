@@ -9,7 +9,7 @@ namespace tevran {
 
 /// The multi-line details box. Its text uses CR LF between lines, as the handlers compose it;
 /// for display each CR LF, lone CR or lone LF becomes one line break. A vertical scroll bar
-/// shows when the text does not fit.
+/// shows only when the text does not fit.
 class DetailsBox : public QPlainTextEdit
 {
     Q_OBJECT
@@ -28,14 +28,20 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
+    /// Shows the scroll bar only when the text does not fit: a text that fits with a smaller
+    /// margin gets that margin instead, and does not scroll.
+    void fitScrollBar();
     /// Scrolls so that the shown position is in view: at the top when what follows does not fit.
     void bringIntoView(qsizetype shownPosition);
 
     QString m_text;             // the text last set, before its long lines were cut
     bool m_lastLineEnd = false; // m_text ends with a line end, which is not shown
     qsizetype m_inView = -1;    // the shown position kept in view until the user moves on
+    bool m_fits = false;        // the whole text is in sight: nothing to scroll
+    bool m_fitting = false;     // the scroll bar is being shown or hidden
 };
 
 } // namespace tevran
