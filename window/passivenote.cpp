@@ -3,6 +3,7 @@
 
 #include "passivenote.h"
 
+#include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QEvent>
 #include <QTimer>
@@ -50,12 +51,15 @@ bool PassiveNote::eventFilter(QObject *watched, QEvent *event)
 
 void PassiveNote::place()
 {
-    const QWidget *over = parentWidget();
-    // Inside the lower edge, clear of the frame, no wider than what it lies over.
+    // Over the lower edge of what the widget shows: a scroll area's scroll bars stay clear.
+    QWidget *over = parentWidget();
+    const auto *scrolled = qobject_cast<const QAbstractScrollArea *>(over);
+    const QRect area = scrolled ? scrolled->viewport()->geometry() : over->rect();
+    // Inside it, clear of its edges, no wider than it.
     const int edge = 4;
-    const int width = std::min(sizeHint().width(), std::max(1, over->width() - 2 * edge));
+    const int width = std::min(sizeHint().width(), std::max(1, area.width() - 2 * edge));
     resize(width, sizeHint().height());
-    move(edge, std::max(0, over->height() - height() - edge));
+    move(area.left() + edge, std::max(area.top(), area.bottom() + 1 - height() - edge));
 }
 
 } // namespace tevran
