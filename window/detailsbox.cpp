@@ -5,6 +5,7 @@
 
 #include "cachedscrollbar.h"
 
+#include <QMimeData>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -211,9 +212,29 @@ QString DetailsBox::text() const
         else
             out.append(ch);
     }
-    if (m_lastLineEnd && !document()->isModified())
+    if (endsWithHiddenLineEnd())
         out.append(u"\r\n");
     return out;
+}
+
+bool DetailsBox::endsWithHiddenLineEnd() const
+{
+    return m_lastLineEnd && !document()->isModified();
+}
+
+QMimeData *DetailsBox::createMimeDataFromSelection() const
+{
+    QMimeData *data = QPlainTextEdit::createMimeDataFromSelection();
+    // A copy that reaches the end of the entry's block ends as the block does, with its line end.
+    const QTextCursor cursor = textCursor();
+    if (data && endsWithHiddenLineEnd() && cursor.hasSelection() &&
+        cursor.selectionEnd() == document()->characterCount() - 1) {
+        auto *plain = new QMimeData;
+        plain->setText(data->text() + u'\n');
+        delete data;
+        return plain;
+    }
+    return data;
 }
 
 } // namespace tevran

@@ -23,12 +23,16 @@ public:
     void setText(const QString &text, qsizetype inView = -1);
     /// The whole text shown, lines joined by CR LF (also what the user typed since).
     QString text() const;
+    /// The text ends with a line end that is not shown as an empty line of its own; a screen
+    /// reader and a copy of the end of the text still get it.
+    bool endsWithHiddenLineEnd() const;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
+    QMimeData *createMimeDataFromSelection() const override;
 
 private:
     /// Shows the scroll bar only when the text does not fit: a text that fits with a smaller

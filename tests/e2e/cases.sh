@@ -364,7 +364,7 @@ case_descriptions() {
     type_text "kalem"
     keys Down
     timeout 30 "$python" "$E2E_DIR/detailstext.py" "$E2E_WAIT" \
-        'KALEM:\nyazı aracı\nkurşun\nKALEM:\nsilgi\n' ||
+        'KALEM:\nyazı aracı\nkurşun\nKALEM:\nsilgi\n\n' ||
         fail "a screen reader does not read the window and the details box as shown"
 
     keys Escape

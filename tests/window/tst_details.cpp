@@ -6,6 +6,7 @@
 #include "wordlistmodel.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
@@ -33,6 +34,7 @@ private slots:
     void editedBlockInView_data();
     void editedBlockInView();
     void threeLinesDoNotScroll();
+    void copyEndsAsTheBlock();
 
 private:
     static void clickRow(WindowFixture &f, int row);
@@ -352,6 +354,27 @@ void TestDetails::threeLinesDoNotScroll()
         QVERIFY2(details->viewport()->rect().contains(details->cursorRect(cursor)),
                  qPrintable(QString::number(at)));
     }
+}
+
+// A copy of the whole box ends with the line end that ends the entry's block, as the text the
+// box holds does; a copy of a part of it is that part alone.
+void TestDetails::copyEndsAsTheBlock()
+{
+    DictionaryFolder folder;
+    QVERIFY(folder.writeLines({u"GÜNEŞ\tyıldız\tgök cismi"_s}));
+    WindowFixture f(folder.path());
+    QVERIFY(f.show());
+    clickRow(f, 0);
+    auto *details = f.control<DetailsBox>("Text2");
+    details->selectAll();
+    details->copy();
+    QCOMPARE(QApplication::clipboard()->text(), u"GÜNEŞ:\nyıldız\ngök cismi\n"_s);
+    QTextCursor cursor(details->document());
+    cursor.setPosition(7);
+    cursor.setPosition(13, QTextCursor::KeepAnchor);
+    details->setTextCursor(cursor);
+    details->copy();
+    QCOMPARE(QApplication::clipboard()->text(), u"yıldız"_s);
 }
 
 QTEST_MAIN(TestDetails)

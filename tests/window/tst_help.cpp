@@ -176,7 +176,7 @@ void TestHelp::screenReaderText()
         lines.append(u"KALEM\tbir %1\tiki"_s.arg(i));
         expected += u"KALEM:\nbir %1\niki\n"_s.arg(i);
     }
-    expected.chop(1); // the box shows no empty line after the last one
+    // The line end that ends the block is read too, though the box shows no empty line for it.
     DictionaryFolder folder;
     QVERIFY(folder.writeLines(lines));
     WindowFixture f(folder.path());
