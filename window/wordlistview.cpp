@@ -205,6 +205,9 @@ QRect WordListView::visualRect(const QModelIndex &index) const
 
 QModelIndex WordListView::indexAt(const QPoint &point) const
 {
+    // Past the nine columns nothing is shown, and nothing is there to click.
+    if (point.x() >= VisibleColumns * columnWidth())
+        return QModelIndex();
     const int row = rowAt(point + QPoint(horizontalOffset(), 0));
     return row < 0 ? QModelIndex() : model()->index(row, modelColumn(), rootIndex());
 }
@@ -410,7 +413,9 @@ void WordListView::paintEvent(QPaintEvent *event)
     const int firstLine = std::max(0, area.top() / m_rowHeight);
     const int lastLine = std::min(perColumn - 1, area.bottom() / m_rowHeight);
     const int firstColumn = std::max(0, area.left() + offset) / width;
-    const int lastColumn = std::min(columnCount() - 1, (area.right() + offset) / width);
+    // The few pixels the nine columns leave at the right edge show no tenth column's sliver.
+    const int lastColumn = std::min(
+        {columnCount() - 1, (area.right() + offset) / width, offset / width + VisibleColumns - 1});
 
     const QModelIndex current = currentIndex();
     const bool focus = (hasFocus() || viewport()->hasFocus()) && current.isValid();
