@@ -81,6 +81,8 @@ void TEVRAN::redoListing(const ListPlace &place)
         m_list1->selectionModel()->setCurrentIndex(m_words->index(row),
                                                    QItemSelectionModel::ClearAndSelect);
         m_keepingPlace = false;
+        if (!m_list1->hasFocus())
+            m_list1->letGoOfCurrent();
     }
     m_list1->horizontalScrollBar()->setValue(place.horizontal);
     m_list1->verticalScrollBar()->setValue(place.vertical);

@@ -10,6 +10,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
@@ -461,6 +462,37 @@ QSize WordListView::viewportSizeHint() const
 {
     // The list view's hint measures every row.
     return QAbstractItemView::viewportSizeHint();
+}
+
+void WordListView::letGoOfCurrent()
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return;
+    m_leftCurrent = current;
+    selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    if (QAccessible::isActive()) {
+        QAccessible::State focused;
+        focused.focused = true;
+        QAccessibleStateChangeEvent event(this, focused);
+        event.setChild(current.row());
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void WordListView::focusInEvent(QFocusEvent *event)
+{
+    // Before the view's own handling, which would make the first item current.
+    if (m_leftCurrent.isValid() && !currentIndex().isValid())
+        selectionModel()->setCurrentIndex(m_leftCurrent, QItemSelectionModel::NoUpdate);
+    m_leftCurrent = QPersistentModelIndex();
+    QListView::focusInEvent(event);
+}
+
+void WordListView::focusOutEvent(QFocusEvent *event)
+{
+    letGoOfCurrent();
+    QListView::focusOutEvent(event);
 }
 
 bool WordListView::event(QEvent *event)
