@@ -67,6 +67,9 @@ void TEVRAN::redoListing(const ListPlace &place)
         m_toolkit.setBusy(true);
         showListing(m_store.prefixSearch(m_listing.text));
         m_toolkit.setBusy(false);
+        // The next key in the search box goes on from this list, as after typing.
+        if (m_text1->text() == m_listing.text)
+            prepareNextKeys(m_listing.text.size());
         break;
     case Listing::Kind::Content:
         m_toolkit.setBusy(true);
