@@ -51,7 +51,8 @@ public:
     QString text(QAccessible::Text t) const override
     {
         if (t == QAccessible::Value)
-            return box()->document()->toPlainText();
+            return box()->document()->toPlainText() +
+                   (box()->endsWithHiddenLineEnd() ? QStringLiteral("\n") : QString());
         return QAccessibleWidget::text(t);
     }
 
@@ -62,19 +63,21 @@ public:
         startOffset = std::clamp(startOffset, 0, count);
         endOffset = endOffset < 0 ? count : std::clamp(endOffset, startOffset, count);
         QTextCursor cursor(box()->document());
-        cursor.setPosition(startOffset);
-        cursor.setPosition(endOffset, QTextCursor::KeepAnchor);
+        cursor.setPosition(std::min(startOffset, shownCount()));
+        cursor.setPosition(std::min(endOffset, shownCount()), QTextCursor::KeepAnchor);
         QString text = cursor.selectedText();
         for (QChar &ch : text)
             if (ch == QChar::LineSeparator || ch == QChar::ParagraphSeparator)
                 ch = u'\n';
+        // The line end that ends the entry's block is read, though not shown as a line.
+        if (endOffset > shownCount())
+            text += u'\n';
         return text;
     }
 
     int characterCount() const override
     {
-        // The document counts the end of its last paragraph too.
-        return std::max(0, box()->document()->characterCount() - 1);
+        return shownCount() + (box()->endsWithHiddenLineEnd() ? 1 : 0);
     }
 
     // Selection and cursor.
@@ -105,15 +108,15 @@ public:
         if (selectionIndex != 0)
             return;
         QTextCursor cursor = box()->textCursor();
-        cursor.setPosition(std::clamp(startOffset, 0, characterCount()));
-        cursor.setPosition(std::clamp(endOffset, 0, characterCount()), QTextCursor::KeepAnchor);
+        cursor.setPosition(std::clamp(startOffset, 0, shownCount()));
+        cursor.setPosition(std::clamp(endOffset, 0, shownCount()), QTextCursor::KeepAnchor);
         box()->setTextCursor(cursor);
     }
     int cursorPosition() const override { return box()->textCursor().position(); }
     void setCursorPosition(int position) override
     {
         QTextCursor cursor = box()->textCursor();
-        cursor.setPosition(std::clamp(position, 0, characterCount()));
+        cursor.setPosition(std::clamp(position, 0, shownCount()));
         box()->setTextCursor(cursor);
     }
 
@@ -121,7 +124,7 @@ public:
     QRect characterRect(int offset) const override
     {
         QTextCursor cursor(box()->document());
-        cursor.setPosition(std::clamp(offset, 0, characterCount()));
+        cursor.setPosition(std::clamp(offset, 0, shownCount()));
         QRect r = box()->cursorRect(cursor);
         const QString ch = text(offset, offset + 1);
         r.setWidth(ch.isEmpty() || ch == u"\n" ? 1
@@ -139,10 +142,10 @@ public:
     void scrollToSubstring(int startIndex, int endIndex) override
     {
         QTextCursor cursor(box()->document());
-        cursor.setPosition(std::clamp(endIndex, 0, characterCount()));
+        cursor.setPosition(std::clamp(endIndex, 0, shownCount()));
         box()->setTextCursor(cursor);
         box()->ensureCursorVisible();
-        cursor.setPosition(std::clamp(startIndex, 0, characterCount()));
+        cursor.setPosition(std::clamp(startIndex, 0, shownCount()));
         box()->setTextCursor(cursor);
         box()->ensureCursorVisible();
     }
@@ -164,13 +167,15 @@ public:
     void replaceText(int startOffset, int endOffset, const QString &text) override
     {
         QTextCursor cursor(box()->document());
-        cursor.setPosition(std::clamp(startOffset, 0, characterCount()));
-        cursor.setPosition(std::clamp(endOffset, 0, characterCount()), QTextCursor::KeepAnchor);
+        cursor.setPosition(std::clamp(startOffset, 0, shownCount()));
+        cursor.setPosition(std::clamp(endOffset, 0, shownCount()), QTextCursor::KeepAnchor);
         cursor.insertText(text);
     }
 
 private:
     DetailsBox *box() const { return static_cast<DetailsBox *>(widget()); }
+    // The characters the document shows; it counts the end of its last paragraph too.
+    int shownCount() const { return std::max(0, box()->document()->characterCount() - 1); }
 };
 
 QAccessibleInterface *accessibleFor(const QString &className, QObject *object)

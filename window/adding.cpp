@@ -10,7 +10,9 @@
 #include "wordlistmodel.h"
 
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <tuple>
 
 namespace tevran {
 
@@ -54,6 +56,66 @@ void TEVRAN::Text5_KeyDown(int keyCode)
         m_command3->setFocus();
 }
 
+bool TEVRAN::selectChosenText(QLineEdit *box, const QEvent &event)
+{
+    // The press gives the box the focus before the box sees it: the focus tells a first click.
+    if (event.type() == QEvent::FocusIn) {
+        const std::optional<QStringList> chosen = editorFields();
+        const qsizetype field = box == m_text3 ? 0 : box == m_text4 ? 1 : 2;
+        const bool first = static_cast<const QFocusEvent &>(event).reason() == Qt::MouseFocusReason;
+        m_clickedIntoChosen =
+            first && chosen && !box->text().isEmpty() && box->text() == chosen->value(field)
+                ? box
+                : nullptr;
+        return false;
+    }
+    if (event.type() != QEvent::MouseButtonPress || m_clickedIntoChosen != box)
+        return false;
+    m_clickedIntoChosen = nullptr;
+    if (static_cast<const QMouseEvent &>(event).button() != Qt::LeftButton)
+        return false;
+    // The click would put the caret inside the old text, and typing would glue to it.
+    box->selectAll();
+    return true;
+}
+
+bool TEVRAN::confirmDetailsOfChosen()
+{
+    const std::optional<QStringList> chosen = editorFields();
+    if (!chosen || m_text3->text() == chosen->value(0))
+        return true;
+    // Only a detail the user left as the chosen entry has it: one typed or emptied is the user's.
+    QString left;
+    QLineEdit *first = nullptr;
+    int count = 0;
+    for (const auto &[box, field, name] :
+         {std::tuple{m_text4, 1, QStringLiteral("Birinci açıklama")},
+          std::tuple{m_text5, 2, QStringLiteral("İkinci açıklama")}}) {
+        if (box->text().isEmpty() || box->text() != chosen->value(field))
+            continue;
+        left += QStringLiteral("\r\n") + name + QStringLiteral(": ") + fieldInQuestion(box->text());
+        if (!first)
+            first = box;
+        ++count;
+    }
+    if (!first)
+        return true;
+    const QString word = fieldInQuestion(m_text3->text());
+    m_command3->drawNow();
+    if (m_toolkit.confirmDefaultNo(
+            QStringLiteral("Açıklama kutularında hâlâ %1 kelimesinin kaydı duruyor:")
+                .arg(fieldInQuestion(chosen->value(0))) +
+            left +
+            (count == 1 ? QStringLiteral("\r\n\r\n%1 bu açıklamayla eklensin mi?")
+                        : QStringLiteral("\r\n\r\n%1 bu açıklamalarla eklensin mi?"))
+                .arg(word)))
+        return true;
+    // The user types the new word's own detail over the old one.
+    first->setFocus(Qt::OtherFocusReason);
+    first->selectAll();
+    return false;
+}
+
 void TEVRAN::Command3_Click()
 {
     // Refusals come before anything is written, and leave the boxes and the focus alone.
@@ -62,6 +124,8 @@ void TEVRAN::Command3_Click()
         m_toolkit.message(refusal);
         return;
     }
+    if (!confirmDetailsOfChosen())
+        return;
     m_toolkit.setBusy(true);
     const std::optional<QStringList> held = editorFields();
     const WriteOutcome outcome = m_store.add(m_text3->text(), m_text4->text(), m_text5->text());

@@ -64,8 +64,11 @@ void TEVRAN::Command4_Click()
     }
     // Each entry is offered on its own: Hayır passes over it and the walk goes on, so that a
     // later entry of the word can be changed without writing over the earlier ones. Of several
-    // entries, only the one the editor boxes were filled from has Evet as the default button.
+    // entries, only the one the editor boxes were filled from has Evet as the default button, and
+    // only while nothing was changed yet: once the user said Evet to one, Enter passes over the
+    // rest, so that one habitual key never writes the same text over a second meaning.
     std::vector<Entry> walk = entries;
+    bool changedOne = false;
     std::vector<bool> gone(walk.size()); // taken out by another program meanwhile
     for (size_t n = 0; n < walk.size(); ++n) {
         const Entry &entry = walk[n];
@@ -73,13 +76,14 @@ void TEVRAN::Command4_Click()
             continue;
         const QString question = changeQuestion(entry.fields, w, d1, d2);
         // An entry too long for the editor boxes was not put into them: Evet is never its default.
-        const bool chosen =
-            entry.id == m_editorEntry || (entries.size() == 1 && m_text4->isEnabled());
+        const bool chosen = !changedOne && (entry.id == m_editorEntry ||
+                                            (entries.size() == 1 && m_text4->isEnabled()));
         if (!(chosen ? m_toolkit.confirm(question) : m_toolkit.confirmDefaultNo(question)))
             continue;
         const std::optional<QStringList> held =
             entry.id == m_editorEntry ? std::optional<QStringList>() : editorFields();
         const WriteOutcome outcome = m_store.replace(entry.id, w, d1, d2);
+        changedOne = changedOne || outcome.changed();
         if (outcome.reread) {
             // The entries still to be offered are found again by their text, each once.
             const QStringList written{w, d1, d2};
@@ -113,6 +117,8 @@ void TEVRAN::Command4_Click()
         // The editor boxes now hold the entry just written.
         if (entry.id == m_editorEntry)
             m_editorEntry = outcome.entry;
+        // The details box shows the word's entries as the file now holds them.
+        showDetailsAgain(std::nullopt);
         if (outcome.result == WriteOutcome::Result::SavedNotDurable)
             m_toolkit.message(notDurableMessage(outcome.status));
     }

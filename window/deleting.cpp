@@ -48,15 +48,20 @@ void TEVRAN::List1_KeyDown(int keyCode)
                           QStringLiteral(" kelimesi sözlükte yok; silinecek bir şey bulunamadı."));
         return;
     }
+    // Each entry is offered on its own: Hayır passes over it and the walk goes on, so that a
+    // later entry of the word can still be deleted. Evet is the default only for the entry the
+    // editor boxes hold (or the word's only one), and only until the user said Evet once: one
+    // habitual Enter never takes a second meaning with it.
     std::vector<EntryId> confirmed;
     for (const Entry &entry : entries) {
-        if (!m_toolkit.confirm(deleteQuestion(entry.fields))) {
-            if (confirmed.empty())
-                return; // nothing removed: everything stays as it was, the list included
-            break;      // what was confirmed is removed and saved, as at the end of the walk
-        }
-        confirmed.push_back(entry.id);
+        const bool chosen = confirmed.empty() && (entry.id == m_editorEntry || entries.size() == 1);
+        const QString question = deleteQuestion(entry.fields);
+        if (chosen ? m_toolkit.confirm(question) : m_toolkit.confirmDefaultNo(question))
+            confirmed.push_back(entry.id);
     }
+    // Nothing confirmed: everything stays as it was, the list included.
+    if (confirmed.empty())
+        return;
 
     // Busy while the rewrite runs, and while it waits its turn behind another TEVRAN.
     m_toolkit.setBusy(true);
@@ -75,9 +80,12 @@ void TEVRAN::List1_KeyDown(int keyCode)
         return;
     }
     m_words->clear();
+    m_listing = {Listing::Kind::None, {}};
     if (m_editorEntry &&
         std::find(confirmed.begin(), confirmed.end(), *m_editorEntry) != confirmed.end())
         m_editorEntry.reset();
+    // The details box and the editor boxes no longer show what was deleted.
+    showDetailsAgain(held);
     showTotal();
     if (outcome.result == WriteOutcome::Result::SavedNotDurable)
         m_toolkit.message(notDurableMessage(outcome.status));

@@ -5,10 +5,14 @@
 
 #include "cachedscrollbar.h"
 
+#include <QMimeData>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QWheelEvent>
 #include <algorithm>
+#include <limits>
 
 namespace tevran {
 
@@ -22,6 +26,8 @@ DetailsBox::DetailsBox(QWidget *parent) : QPlainTextEdit(parent)
     setTabChangesFocus(true);
     // Scrolling by hand lets go of the line the box was keeping in view.
     connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { m_inView = -1; });
+    // What the user types may no longer fit.
+    connect(this, &QPlainTextEdit::textChanged, this, &DetailsBox::fitScrollBar);
 }
 
 namespace {
@@ -36,6 +42,9 @@ constexpr qsizetype LongestShownLine = 4000;
 // take over 100 ms, while laying out a paragraph of this many short lines, done only for those
 // in sight, takes well under a millisecond. A line break inside a paragraph looks the same.
 constexpr int LinesPerParagraph = 32;
+
+// The document's margin on every side, as Qt draws a text box's.
+constexpr qreal FullMargin = 4;
 
 // The text as the box shows it.
 struct Shown
@@ -114,6 +123,45 @@ void DetailsBox::setText(const QString &text, qsizetype inView)
     m_inView = mark;
     if (mark >= 0)
         bringIntoView(mark);
+    fitScrollBar();
+}
+
+void DetailsBox::fitScrollBar()
+{
+    if (m_fitting)
+        return;
+    m_fitting = true;
+    // The box is three lines high, and an ordinary entry's three lines fit it only without the
+    // document's full margin: with it, a scroll bar with a range of one line would only scroll
+    // the word out of sight. Such a text gets the margin that is left, and no scroll bar. Only a
+    // text of one paragraph is measured: laying out more could take long, and more never fits.
+    QTextDocument *doc = document();
+    const qreal height = doc->blockCount() == 1 ? blockBoundingRect(doc->firstBlock()).height()
+                                                : std::numeric_limits<qreal>::max();
+    const qreal room = viewport()->height() - height;
+    m_fits = room >= 0;
+    const qreal margin = m_fits ? std::min(FullMargin, room / 2) : FullMargin;
+    if (doc->documentMargin() != margin) {
+        // A margin is no edit: what the user typed since is still told by the modified flag.
+        const bool modified = doc->isModified();
+        doc->setDocumentMargin(margin);
+        doc->setModified(modified);
+    }
+    const Qt::ScrollBarPolicy policy = m_fits ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
+    if (verticalScrollBarPolicy() != policy)
+        setVerticalScrollBarPolicy(policy);
+    if (m_fits)
+        verticalScrollBar()->setValue(0);
+    m_fitting = false;
+}
+
+void DetailsBox::wheelEvent(QWheelEvent *event)
+{
+    if (m_fits) {
+        event->ignore();
+        return;
+    }
+    QPlainTextEdit::wheelEvent(event);
 }
 
 void DetailsBox::bringIntoView(qsizetype shownPosition)
@@ -136,6 +184,7 @@ void DetailsBox::resizeEvent(QResizeEvent *event)
     // the line asked for is brought into view again.
     if (m_inView >= 0)
         bringIntoView(m_inView);
+    fitScrollBar();
 }
 
 void DetailsBox::keyPressEvent(QKeyEvent *event)
@@ -163,9 +212,29 @@ QString DetailsBox::text() const
         else
             out.append(ch);
     }
-    if (m_lastLineEnd && !document()->isModified())
+    if (endsWithHiddenLineEnd())
         out.append(u"\r\n");
     return out;
+}
+
+bool DetailsBox::endsWithHiddenLineEnd() const
+{
+    return m_lastLineEnd && !document()->isModified();
+}
+
+QMimeData *DetailsBox::createMimeDataFromSelection() const
+{
+    QMimeData *data = QPlainTextEdit::createMimeDataFromSelection();
+    // A copy that reaches the end of the entry's block ends as the block does, with its line end.
+    const QTextCursor cursor = textCursor();
+    if (data && endsWithHiddenLineEnd() && cursor.hasSelection() &&
+        cursor.selectionEnd() == document()->characterCount() - 1) {
+        auto *plain = new QMimeData;
+        plain->setText(data->text() + u'\n');
+        delete data;
+        return plain;
+    }
+    return data;
 }
 
 } // namespace tevran

@@ -11,6 +11,16 @@
 
 namespace tevran {
 
+namespace {
+
+// The character's code point as Unicode writes it: U+200B.
+QString codePoint(char32_t ch)
+{
+    return QStringLiteral("U+%1").arg(QString::number(uint(ch), 16).toUpper(), 4, QLatin1Char('0'));
+}
+
+} // namespace
+
 QString readableCharacter(char32_t ch)
 {
     // The three that would split an entry are the ones a user meets: named in words.
@@ -22,15 +32,20 @@ QString readableCharacter(char32_t ch)
         return QStringLiteral("satır sonu (LF)");
     // One that would show as nothing, or only on the letter before it, is named in words and by
     // its code point, so that it can be found.
-    const QString code =
-        QStringLiteral(" (U+%1)").arg(QString::number(uint(ch), 16).toUpper(), 4, QLatin1Char('0'));
+    const QString code = QStringLiteral(" (") + codePoint(ch) + u')';
     if (ch == U'\u0307')
         return QStringLiteral("birleştirici nokta") + code;
     if (QChar::isMark(ch))
         return QStringLiteral("birleştirici bir işaret") + code;
-    if (!QChar::isPrint(ch) || QChar::isSpace(ch))
-        return QStringLiteral("görünmeyen bir karakter") + code;
+    if (isInvisible(ch))
+        return QStringLiteral("görünmez bir karakter") + code;
     return QString::fromUcs4(&ch, 1);
+}
+
+bool isInvisible(char32_t ch)
+{
+    return ch != U'\t' && ch != U'\r' && ch != U'\n' && !QChar::isMark(ch) &&
+           (!QChar::isPrint(ch) || QChar::isSpace(ch));
 }
 
 QString fieldInQuestion(const QString &field)
@@ -60,10 +75,17 @@ QString unwritableInput(std::initializer_list<const QLineEdit *> boxes)
 {
     for (const QLineEdit *box : boxes) {
         const entryline::Unwritable bad = entryline::firstUnwritable(box->text());
-        if (bad.found())
+        if (!bad.found())
+            continue;
+        // A character that shows as nothing is named by its code point alone: "var: " before
+        // it would point at something the user cannot see.
+        if (isInvisible(bad.character))
             return box->accessibleName() +
-                   QStringLiteral(" kutusunda dosyaya yazılamayan bir karakter var: ") +
-                   readableCharacter(bad.character);
+                   QStringLiteral(" kutusunda dosyaya yazılamayan görünmez bir karakter var (") +
+                   codePoint(bad.character) + QStringLiteral(").");
+        return box->accessibleName() +
+               QStringLiteral(" kutusunda dosyaya yazılamayan bir karakter var: ") +
+               readableCharacter(bad.character);
     }
     return {};
 }

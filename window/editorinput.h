@@ -19,9 +19,11 @@ QString unwritableInput(std::initializer_list<const QLineEdit *> boxes);
 
 /// A refused character as the user can read it: TAB, CR and LF in words ("sekme (TAB)"),
 /// itself when it shows, words and its code point when it is another control, a space or a
-/// mark that would show as nothing ("görünmeyen bir karakter (U+2003)", "birleştirici nokta
+/// mark that would show as nothing ("görünmez bir karakter (U+2003)", "birleştirici nokta
 /// (U+0307)").
 QString readableCharacter(char32_t ch);
+/// A control or a space other than TAB, CR and LF: a character that shows as nothing.
+bool isInvisible(char32_t ch);
 
 /// A field as a question about its entry shows it: whole when it is short enough to read in a
 /// message box, else its start, "…" and its length, so that the box stays quick to show.

@@ -36,7 +36,8 @@ QString helpText(const QString &dictionaryPath, bool movedFromProgramFolder)
         QStringLiteral("Enter — kelime ve açıklama kutularında sonraki kutuya, en sonunda EKLE "
                        "düğmesine geçer; içerik arama kutusunda arar"),
         QStringLiteral("Aşağı ok — arama kutularından listeye geçer ve ilk kelimeyi gösterir"),
-        QStringLiteral("Delete — listedeyken kelime kutusundaki kelimeyi siler (önce sorar)"),
+        QStringLiteral("Delete — listedeyken kelime kutusundaki kelimenin kayıtlarını tek tek "
+                       "sorarak siler"),
         QStringLiteral("Esc — programı kapatır (her değişiklik zaten kaydedilmiştir)"),
         QStringLiteral("F5 — sözlük dosyasını yeniden okur; önceki değişiklikler yine geri "
                        "alınabilir"),
@@ -50,8 +51,12 @@ QString helpText(const QString &dictionaryPath, bool movedFromProgramFolder)
                        "basın."),
         QStringLiteral("Değiştirmek: kelimeyi listeden seçin, açıklamaları düzeltin, "
                        "DEĞİŞTİR'e basın ve Evet deyin. Kelimenin kendisini değiştirmek için "
-                       "silip yeniden ekleyin."),
-        QStringLiteral("Silmek: kelimeyi listeden seçin, listedeyken Delete'e basın."),
+                       "silip yeniden ekleyin. Birden çok kaydı olan kelimede kayıtlar tek tek "
+                       "sorulur; Hayır o kaydı atlar."),
+        QStringLiteral("Silmek: kelimeyi listeden seçin, listedeyken Delete tuşuna basın ve Evet "
+                       "deyin."),
+        QStringLiteral("Başka bir program dosyayı değiştirirse pencere dosyayı kendiliğinden "
+                       "yeniden okur."),
         QStringLiteral(
             "Türkçe harfler olmadan aramak: yazılan tam olarak bulunamazsa Türkçe "
             "harfler yok sayılarak aranır (Ç ile C, Ğ ile G, I ile İ, Ö ile O, Ş ile "
@@ -94,14 +99,15 @@ void TEVRAN::createHints()
         {m_text5, QStringLiteral("İkinci açıklama — Enter ile EKLE düğmesine geçilir")},
         {m_text6, QStringLiteral("İçerik arama (F4) — Enter ya da BUL ile bu metni içeren "
                                  "kelimeler listelenir; Aşağı ok ile listeye geçilir")},
-        {m_list1, QStringLiteral("Kelime listesi — seçilen kelime kutulara gelir; kelime "
-                                 "kutusundaki kelimeyi silmek için Delete tuşuna basın")},
+        {m_list1,
+         QStringLiteral("Kelime listesi — seçilen kelimenin kaydı alttaki kutulara gelir; kelime "
+                        "kutusundaki kelimeyi silmek için Delete tuşuna basın")},
         {m_command2, QStringLiteral("Programı kapatır (Esc)")},
         {m_command3, QStringLiteral("Kutulardaki kelimeyi ve açıklamalarını sözlüğe ekler")},
         {m_command4, QStringLiteral("Kelime kutusundaki kelimenin açıklamalarını değiştirir "
                                     "(önce sorar)")},
         {m_command5, QStringLiteral("İçerik arama kutusundaki metni içeren kelimeleri listeler "
-                                    "(kutuda Enter)")},
+                                    "(kutuda Enter tuşu da aynı işi görür)")},
         {m_command6, QStringLiteral("Bütün kelimeleri listeler")},
         {m_label3, QStringLiteral("Sözlükteki toplam kayıt sayısı")},
     };

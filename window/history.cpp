@@ -106,8 +106,10 @@ void TEVRAN::takeStep(bool back)
         return;
     }
     if (outcome.reread) {
-        if (outcome.changed())
+        if (outcome.changed()) {
             m_text1->setText(step->word);
+            m_listing = {Listing::Kind::Prefix, m_text1->text()};
+        }
         showFileReadAgain(held);
         m_toolkit.setBusy(false);
         reportReadAgain(outcome, step->word);
@@ -120,7 +122,8 @@ void TEVRAN::takeStep(bool back)
     }
     // The user sees at once what came back or went: the word's prefix search.
     m_text1->setText(step->word);
-    showListing(m_store.prefixSearch(m_text1->text()));
+    m_listing = {Listing::Kind::Prefix, m_text1->text()};
+    showListing(m_store.prefixSearch(m_listing.text));
     showTotal();
     m_toolkit.setBusy(false);
     if (outcome.result == WriteOutcome::Result::SavedNotDurable)
@@ -147,11 +150,8 @@ void TEVRAN::findAgainAfterReading(const std::optional<QStringList> &held)
             if (entry.fields == *held)
                 m_editorEntry = entry.id;
     }
-    // A word the other program took out is no longer shown as if it were there.
-    if (!m_detailsWord.isEmpty() && m_store.entriesOf(m_detailsWord).empty()) {
-        m_text2->setText(QString());
-        m_detailsWord.clear();
-    }
+    // The details box never shows what the file no longer holds.
+    showDetailsAgain(held);
 }
 
 std::optional<QStringList> TEVRAN::editorFields() const
@@ -161,11 +161,15 @@ std::optional<QStringList> TEVRAN::editorFields() const
     return m_store.entry(*m_editorEntry).fields;
 }
 
-void TEVRAN::showFileReadAgain(const std::optional<QStringList> &held)
+void TEVRAN::showFileReadAgain(const std::optional<QStringList> &held,
+                               std::optional<ListPlace> place)
 {
+    if (!place)
+        place = listPlace();
     // The list shows entries of the memory that reading emptied: it lets go of them first.
     m_words->clear();
-    listBySearchBox();
+    // The list the user was working with, on the file as it now is, not a new one.
+    redoListing(*place);
     showTotal();
     findAgainAfterReading(held);
 }

@@ -36,6 +36,7 @@ void TEVRAN::listBySearchBox()
         return;
     }
     m_toolkit.setBusy(true);
+    m_listing = {Listing::Kind::Prefix, s};
     // Only the bucket of the first letter is searched; no letter, nothing listed. When it
     // lists nothing, the words typed without their Turkish letters ("GUNES") are looked for.
     Found found = m_store.findByPrefix(s);
@@ -72,7 +73,8 @@ void TEVRAN::Text1_KeyDown(int keyCode)
 void TEVRAN::Command5_Click()
 {
     m_toolkit.setBusy(true);
-    Found found = m_store.findByContent(m_text6->text());
+    m_listing = {Listing::Kind::Content, m_text6->text()};
+    Found found = m_store.findByContent(m_listing.text);
     showListing(std::move(found.ids), found.plainLetters);
     m_toolkit.setBusy(false);
 }

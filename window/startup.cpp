@@ -67,6 +67,7 @@ void TEVRAN::Command6_Click()
 void TEVRAN::showAll()
 {
     m_toolkit.setBusy(true);
+    m_listing = {Listing::Kind::All, {}};
     std::vector<EntryId> ids = m_words->takeSpare();
     m_store.allWords(ids);
     showListing(std::move(ids));

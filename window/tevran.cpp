@@ -7,6 +7,7 @@
 #include "detailsbox.h"
 #include "layout.h"
 #include "oneframebutton.h"
+#include "passivenote.h"
 #include "wordlistmodel.h"
 #include "wordlistview.h"
 
@@ -106,6 +107,7 @@ void TEVRAN::createControls()
     m_label5->hide();
     m_list1 = named(new WordListView(m_frame1), u"List1");
     m_words = new WordListModel(m_store.dictionary(), this);
+    m_note = new PassiveNote(m_list1);
     m_list1->setModel(m_words);
     m_frame2 = named(new QGroupBox(m_client), u"Frame2");
     m_text3 = named(new QLineEdit(m_frame2), u"Text3");
@@ -155,7 +157,10 @@ void TEVRAN::connectControls()
     connect(m_list1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this](const QItemSelection &selected) {
                 // Only a newly selected item is a click; losing the selection is not.
-                if (!selected.isEmpty())
+                if (selected.isEmpty())
+                    return;
+                m_chosenWord = selectedText();
+                if (!m_keepingPlace)
                     List1_Click();
             });
 
@@ -245,6 +250,10 @@ bool TEVRAN::eventFilter(QObject *watched, QEvent *event)
         return QWidget::eventFilter(watched, event);
     }
 
+    if ((event->type() == QEvent::FocusIn || event->type() == QEvent::MouseButtonPress) &&
+        (watched == m_text3 || watched == m_text4 || watched == m_text5) &&
+        selectChosenText(static_cast<QLineEdit *>(watched), *event))
+        return true;
     if (m_retyping)
         return QWidget::eventFilter(watched, event);
     if (event->type() == QEvent::KeyPress) {

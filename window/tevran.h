@@ -26,6 +26,7 @@ namespace tevran {
 class DetailsBox;
 class Layout;
 class OneFrameButton;
+class PassiveNote;
 class WordListModel;
 class WordListView;
 
@@ -81,6 +82,9 @@ public:
     void Text4_KeyDown(int keyCode);
     void Text5_KeyDown(int keyCode);
     void Command3_Click();
+    /// A first click into an editor box that still holds the chosen entry's text selects all of
+    /// it, as Tab and Enter do, so that what is typed replaces it; true when the click was taken.
+    bool selectChosenText(QLineEdit *box, const QEvent &event);
 
     // Changing (changing.cpp).
     void Command4_Click();
@@ -188,14 +192,54 @@ private:
     /// Shows why a write was refused: the message given, or, when another program changed the
     /// file, a question whether to read it again (and reads it on Yes).
     void reportRefusal(const StoreStatus &status, const QString &message);
+    /// Before EKLE adds a word other than the chosen one while a detail box still holds the chosen
+    /// entry's text as it was: asks whether that text goes with the new word. False on Hayır,
+    /// with that box focused and its text selected.
+    bool confirmDetailsOfChosen();
     /// After an addition: the three editor boxes emptied for the next entry, which they no
     /// longer hold, and the word box focused.
     void emptyEditor();
     /// The fields of the entry the editor boxes hold, to find it again after a read.
     std::optional<QStringList> editorFields() const;
+    /// The listing the user last made, which a read of the file redoes on what it now holds.
+    struct Listing
+    {
+        enum class Kind
+        {
+            None, ///< the list was emptied (after a deletion)
+            All,
+            Prefix,
+            Content,
+        };
+        Kind kind = Kind::All;
+        QString text; ///< the search box's or the find box's text it was made from
+    };
+    /// Where the user is in the list: the chosen row and its word, and the scroll position.
+    struct ListPlace
+    {
+        int row = -1; ///< -1: no row chosen
+        QString word;
+        int horizontal = 0;
+        int vertical = 0;
+    };
+    /// The place in the list now; it reads no entry, so it holds after the store read the file.
+    ListPlace listPlace() const;
+    /// Redoes the user's last listing on the memory as it now is, and keeps the chosen row and
+    /// the scroll position where the word is still listed, without choosing it again (the
+    /// editor boxes keep what the user typed).
+    void redoListing(const ListPlace &place);
+    /// Tells the user, without a box and without taking the focus, that another program's change
+    /// was read in.
+    void showFollowedNote();
     /// After a step for which the store read the file again (another program had changed it):
-    /// the list, the totals and the held entries come from the file as it now is.
-    void showFileReadAgain(const std::optional<QStringList> &held);
+    /// the list, the totals and the held entries come from the file as it now is. place is
+    /// where the user was in the list before the read; by default, where the list is now.
+    void showFileReadAgain(const std::optional<QStringList> &held,
+                           std::optional<ListPlace> place = std::nullopt);
+    /// The details box shows the entries of its word as the memory now holds them, or nothing
+    /// when the word is gone. Editor boxes that still hold a gone entry (held are its fields)
+    /// unchanged are emptied, or given the word's last entry when the word is still there.
+    void showDetailsAgain(const std::optional<QStringList> &held);
     /// After a read: the editor's entry (held are its fields) and the details' word found again
     /// in the memory as it now is, or let go of when the file no longer has them.
     void findAgainAfterReading(const std::optional<QStringList> &held);
@@ -221,6 +265,12 @@ private:
     std::optional<EntryId> m_editorEntry;
     /// The word whose entries the details box shows; empty when it shows none.
     QString m_detailsWord;
+    Listing m_listing;
+    /// The word of the list's chosen row, taken when it was chosen (the row's entry may be gone
+    /// from the memory by the time a read asks for it).
+    QString m_chosenWord;
+    bool m_keepingPlace = false;              // a row chosen again after a read is not a click
+    QLineEdit *m_clickedIntoChosen = nullptr; // focused by a click, the chosen entry's text in it
     /// The word of an entry too long for the editor boxes, whose detail boxes are left empty
     /// and disabled; null when none is held back.
     QString m_heldBackWord;
@@ -253,6 +303,7 @@ private:
     QPushButton *m_command5 = nullptr;
     QPushButton *m_command6 = nullptr;
     std::unique_ptr<Layout> m_layout;
+    PassiveNote *m_note = nullptr; // what the window did on its own, over the list's lower edge
     QFileSystemWatcher *m_watcher = nullptr;
     QTimer *m_followTimer = nullptr; // gathers a burst of changes into one read
     QElapsedTimer m_burstClock;      // since the first change the next read follows

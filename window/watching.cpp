@@ -61,11 +61,14 @@ void TEVRAN::followFile()
     if (!m_store.changedOnDisk())
         return; // this program's own write
     const std::optional<QStringList> held = editorFields();
+    const ListPlace place = listPlace();
     m_words->clear();
     const EntryStore::LoadReport report = m_store.readAgain();
-    showFileReadAgain(held);
+    showFileReadAgain(held, place);
     tellReadFindings(report.status.ok() ? QString()
                                         : loadFailedMessage(report.status, report.missing));
+    if (report.status.ok())
+        showFollowedNote();
 }
 
 } // namespace tevran

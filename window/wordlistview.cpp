@@ -10,6 +10,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
@@ -205,6 +206,9 @@ QRect WordListView::visualRect(const QModelIndex &index) const
 
 QModelIndex WordListView::indexAt(const QPoint &point) const
 {
+    // Past the nine columns nothing is shown, and nothing is there to click.
+    if (point.x() >= VisibleColumns * columnWidth())
+        return QModelIndex();
     const int row = rowAt(point + QPoint(horizontalOffset(), 0));
     return row < 0 ? QModelIndex() : model()->index(row, modelColumn(), rootIndex());
 }
@@ -410,7 +414,9 @@ void WordListView::paintEvent(QPaintEvent *event)
     const int firstLine = std::max(0, area.top() / m_rowHeight);
     const int lastLine = std::min(perColumn - 1, area.bottom() / m_rowHeight);
     const int firstColumn = std::max(0, area.left() + offset) / width;
-    const int lastColumn = std::min(columnCount() - 1, (area.right() + offset) / width);
+    // The few pixels the nine columns leave at the right edge show no tenth column's sliver.
+    const int lastColumn = std::min(
+        {columnCount() - 1, (area.right() + offset) / width, offset / width + VisibleColumns - 1});
 
     const QModelIndex current = currentIndex();
     const bool focus = (hasFocus() || viewport()->hasFocus()) && current.isValid();
@@ -456,6 +462,37 @@ QSize WordListView::viewportSizeHint() const
 {
     // The list view's hint measures every row.
     return QAbstractItemView::viewportSizeHint();
+}
+
+void WordListView::letGoOfCurrent()
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return;
+    m_leftCurrent = current;
+    selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    if (QAccessible::isActive()) {
+        QAccessible::State focused;
+        focused.focused = true;
+        QAccessibleStateChangeEvent event(this, focused);
+        event.setChild(current.row());
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void WordListView::focusInEvent(QFocusEvent *event)
+{
+    // Before the view's own handling, which would make the first item current.
+    if (m_leftCurrent.isValid() && !currentIndex().isValid())
+        selectionModel()->setCurrentIndex(m_leftCurrent, QItemSelectionModel::NoUpdate);
+    m_leftCurrent = QPersistentModelIndex();
+    QListView::focusInEvent(event);
+}
+
+void WordListView::focusOutEvent(QFocusEvent *event)
+{
+    letGoOfCurrent();
+    QListView::focusOutEvent(event);
 }
 
 bool WordListView::event(QEvent *event)

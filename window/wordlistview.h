@@ -66,7 +66,14 @@ public:
     // Turkish upper-casing rule (i finds İ, ı finds I); the same letter again steps on.
     void keyboardSearch(const QString &search) override;
 
+    // While the focus is elsewhere the list has no current item, only its selection: a screen
+    // reader would otherwise read that item as focused beside the control that has the focus.
+    // The item is current again when the list takes the focus back.
+    void letGoOfCurrent();
+
 protected:
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -112,6 +119,7 @@ private:
     QTimer m_prepareTimer;
     QString m_typed;
     QElapsedTimer m_typedTimer;
+    QPersistentModelIndex m_leftCurrent; // the current item while the focus is elsewhere
 };
 
 } // namespace tevran

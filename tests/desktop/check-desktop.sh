@@ -129,7 +129,7 @@ check_installed() { # root version
     grep -qxF 'License: GPL-3+' "$doc/copyright" || fail "the copyright file names no GPL-3+"
 
     check_man_page "$man" Down typing Adding Changing Deleting
-    check_man_page "$man_tr" 'Aşağı ok' Yazmak Eklemek Değiştirmek Silmek
+    check_man_page "$man_tr" 'Aşağı ok' Yazarken Eklemek Değiştirmek Silmek
     # shellcheck disable=SC2088
     grep -qF '~/TEVRAN.TXT' "$metainfo" || fail "the metainfo does not name ~/TEVRAN.TXT"
 

@@ -166,8 +166,10 @@ case_changeone() {
     expect_only_dictionary
 }
 
-# Deleting through the real boxes: of two equal words side by side each is offered; Yes to the
-# first and No to the second removes the first alone, and the file says so at once.
+# Deleting through the real boxes: of two equal words side by side each is offered, and Hayır
+# passes over one and goes on to the next. The editor holds the second entry, so only its
+# question has Evet as the default: Enter at both deletes the second alone; Evet to the first,
+# then Enter, removes the first alone (Hayır is the default once an entry was taken).
 case_delete() {
     cp1254_lines "KALEM	eski	bir" "KALEM	yeni	iki" "ARI" "KAPI	giriş	" >TEVRAN.TXT
     cp1254_lines "KALEM	eski	bir" "KALEM	yeni	iki" "ARI" "KAPI	giriş	" >"$WORK/original"
@@ -177,14 +179,15 @@ case_delete() {
     type_text "kalem"
     keys Down Delete
     answer_box UYARI Escape
-    expect_file_unchanged TEVRAN.TXT "$WORK/original" "No at the first confirmation wrote the file"
+    answer_box UYARI Escape
+    expect_file_unchanged TEVRAN.TXT "$WORK/original" "Hayır at both confirmations wrote the file"
 
     keys F3
     type_text "kalem"
     keys Down Delete
+    # The first box has Hayır focused; Shift+Tab moves to Evet.
+    answer_box UYARI shift+Tab space
     answer_box UYARI Return
-    # The second box has Evet focused; Tab moves to Hayır.
-    answer_box UYARI Tab space
     cp1254_lines "ARI" "KALEM	yeni	iki" "KAPI	giriş	" >"$EXPECTED"
     wait_file_bytes TEVRAN.TXT "$EXPECTED" "the deletion did not reach TEVRAN.TXT"
     expect_no_window '^UYARI$' "third confirmation" 1000
@@ -361,7 +364,7 @@ case_descriptions() {
     type_text "kalem"
     keys Down
     timeout 30 "$python" "$E2E_DIR/detailstext.py" "$E2E_WAIT" \
-        'KALEM:\nyazı aracı\nkurşun\nKALEM:\nsilgi\n' ||
+        'KALEM:\nyazı aracı\nkurşun\nKALEM:\nsilgi\n\n' ||
         fail "a screen reader does not read the window and the details box as shown"
 
     keys Escape

@@ -29,6 +29,10 @@ private slots:
     void enterWalksToTheButton_data();
     void enterWalksToTheButton();
     void enterSelectsTheNextBox();
+    void clickSelectsTheChosenText_data();
+    void clickSelectsTheChosenText();
+    void detailsOfTheChosenEntry_data();
+    void detailsOfTheChosenEntry();
     void spaceOnTheButton_data();
     void spaceOnTheButton();
     void heldButtonLooksPressed();
@@ -192,6 +196,111 @@ void TestAdding::enterSelectsTheNextBox()
     QCOMPARE(editorTexts(f), (QStringList{u"GÜL"_s, u"bir çiçek"_s, u"kırmızı"_s}));
 }
 
+void TestAdding::clickSelectsTheChosenText_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("edited"); // the user changed the box's text before the click
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("after");
+    QTest::addRow("word box") << u"Text3"_s << false << u"deneme"_s << u"DENEME"_s;
+    QTest::addRow("second detail") << u"Text5"_s << false << u"uzun"_s << u"uzun"_s;
+    // Text the user wrote is theirs: a click puts the caret where it falls, as anywhere.
+    QTest::addRow("edited box") << u"Text4"_s << true << u"x"_s << u"bir yolx"_s;
+}
+
+// A first click into a box that holds the chosen entry's text selects all of it, as Tab and
+// Enter do: what is typed replaces the old text instead of gluing into it mid-word.
+void TestAdding::clickSelectsTheChosenText()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, edited);
+    QFETCH(QString, typed);
+    QFETCH(QString, after);
+
+    DictionaryFolder folder;
+    QVERIFY(folder.writeLines({u"YOLCULUK\tbir gezi\tsefer"_s}));
+    WindowFixture f(folder.path());
+    QVERIFY(f.show());
+    auto *list = f.control<QAbstractItemView>("List1");
+    list->setCurrentIndex(list->model()->index(0, 0));
+    auto *target = f.window->findChild<QLineEdit *>(name);
+    if (edited) {
+        target->setText(u"bir yol"_s);
+        list->setFocus();
+    }
+
+    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, QPoint(target->width() / 2, 5));
+    QCOMPARE(f.focused(), name);
+    typeText(target, typed);
+    QCOMPARE(target->text(), after);
+}
+
+void TestAdding::detailsOfTheChosenEntry_data()
+{
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<QStringList>("questions");
+
+    const QString asked = u"Açıklama kutularında hâlâ GÜNEŞ kelimesinin kaydı duruyor:\r\n"_s;
+    QTest::addRow("second detail left")
+        << u"ZEYTİNLİK"_s << u"zeytin bahçesi"_s << u"gök cismi"_s
+        << QStringList{asked + u"İkinci açıklama: gök cismi\r\n\r\nZEYTİNLİK bu açıklamayla "
+                               u"eklensin mi?"_s};
+    QTest::addRow("both left") << u"ZEYTİNLİK"_s << u"yıldız"_s << u"gök cismi"_s
+                               << QStringList{asked + u"Birinci açıklama: yıldız\r\nİkinci "
+                                                      u"açıklama: gök cismi\r\n\r\nZEYTİNLİK "
+                                                      u"bu açıklamalarla eklensin mi?"_s};
+    // Nothing of the chosen entry is left, or it is the chosen word again: nothing to ask.
+    QTest::addRow("both typed") << u"ZEYTİNLİK"_s << u"zeytin bahçesi"_s << u"ağaç"_s
+                                << QStringList{};
+    QTest::addRow("second emptied")
+        << u"ZEYTİNLİK"_s << u"zeytin bahçesi"_s << QString() << QStringList{};
+    QTest::addRow("same word") << u"GÜNEŞ"_s << u"yıldız"_s << u"gök cismi"_s << QStringList{};
+}
+
+// EKLE never adds a detail the user did not type or see for the new word: a detail box still
+// holding the chosen entry's text is named in a question whose default is Hayır; Hayır adds
+// nothing and selects that box's text, Evet adds it as it is.
+void TestAdding::detailsOfTheChosenEntry()
+{
+    QFETCH(QString, word);
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(QStringList, questions);
+
+    DictionaryFolder folder;
+    QVERIFY(folder.writeLines({u"GÜNEŞ\tyıldız\tgök cismi"_s}));
+    WindowFixture f(folder.path());
+    QVERIFY(f.show());
+    auto *list = f.control<QAbstractItemView>("List1");
+    list->setCurrentIndex(list->model()->index(0, 0));
+    fillEditor(f, word, first, second);
+    const QByteArray before = folder.bytes();
+    const QString line = word + u'\t' + first + u'\t' + second;
+
+    f.toolkit.answer({false});
+    f.control<QPushButton>("Command3")->click();
+    QCOMPARE(f.toolkit.confirmations(), questions);
+    if (questions.isEmpty()) {
+        QCOMPARE(folder.bytes(), before + fileBytesOf({line}));
+        return;
+    }
+    QCOMPARE(f.toolkit.confirmationDefaults(), QList<bool>{false});
+    QCOMPARE(f.toolkit.callsOf(FakeToolkit::Kind::Confirm).first().title, u"UYARI"_s);
+    QCOMPARE(folder.bytes(), before);
+    QCOMPARE(editorTexts(f), (QStringList{word, first, second}));
+    // Hayır: the box that holds the old text is ready to be typed over.
+    auto *left = box(f, first == u"yıldız" ? "Text4" : "Text5");
+    QCOMPARE(f.focused(), left->objectName());
+    QCOMPARE(left->selectedText(), left->text());
+
+    f.toolkit.answer({true});
+    f.control<QPushButton>("Command3")->click();
+    QCOMPARE(folder.bytes(), before + fileBytesOf({line}));
+    QVERIFY(!f.toolkit.busy());
+}
+
 void TestAdding::spaceOnTheButton_data()
 {
     QTest::addColumn<QString>("word");
@@ -284,7 +393,7 @@ void TestAdding::refusesInput_data()
         << u"İkinci açıklama kutusunda dosyaya yazılamayan bir karakter var: satır sonu (LF)"_s;
     QTest::addRow("zero-width space")
         << QStringList{u"KALEM"_s, u"a\u200Bb"_s, QString()}
-        << u"Birinci açıklama kutusunda dosyaya yazılamayan bir karakter var: görünmeyen bir karakter (U+200B)"_s;
+        << u"Birinci açıklama kutusunda dosyaya yazılamayan görünmez bir karakter var (U+200B)."_s;
     QTest::addRow("TAB before a bad first letter")
         << QStringList{u"\tKALEM"_s, QString(), QString()}
         << u"Kelime kutusunda dosyaya yazılamayan bir karakter var: sekme (TAB)"_s;
@@ -296,7 +405,7 @@ void TestAdding::refusesInput_data()
         << u"İkinci açıklama kutusunda dosyaya yazılamayan bir karakter var: 😀"_s;
     QTest::addRow("invisible space")
         << QStringList{u"KALEM"_s, u"a\u2003b"_s, QString()}
-        << u"Birinci açıklama kutusunda dosyaya yazılamayan bir karakter var: görünmeyen bir karakter (U+2003)"_s;
+        << u"Birinci açıklama kutusunda dosyaya yazılamayan görünmez bir karakter var (U+2003)."_s;
     QTest::addRow("combining dot above")
         << QStringList{u"KALEM"_s, QString(), u"i\u0307"_s}
         << u"İkinci açıklama kutusunda dosyaya yazılamayan bir karakter var: birleştirici nokta "

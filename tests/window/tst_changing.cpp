@@ -59,7 +59,7 @@ void TestChanging::chosenFromTheList()
     QCOMPARE(box(f, "Text3")->text(), u"KALEM"_s);
     QCOMPARE(box(f, "Text4")->text(), u"eski"_s);
     box(f, "Text4")->setText(u"yeni"_s);
-    const QStringList shown = editorTexts(f);
+    QStringList shown = editorTexts(f);
     f.toolkit.answer({true, true});
 
     f.control<QPushButton>("Command4")->click();
@@ -71,6 +71,8 @@ void TestChanging::chosenFromTheList()
     QCOMPARE(folder.bytes(), fileBytesOf({u"KAPI\tkapı\t"_s, u"KALEM\tyeni\t"_s}));
     QCOMPARE(memoryLines(*f.window), (QStringList{u"KAPI\tkapı\t"_s, u"KALEM\tyeni\t"_s}));
     QCOMPARE(f.listed(), (QStringList{u"KALEM"_s, u"KAPI"_s}));
+    // The editor keeps what it holds; the details box shows the entry as the file now has it.
+    shown[0] = u"KALEM:\r\nyeni\r\n\r\n"_s;
     QCOMPARE(editorTexts(f), shown);
     QCOMPARE(f.caption("Label3"), u"2"_s);
     QCOMPARE(f.toolkit.messages(), QStringList{});
@@ -104,6 +106,17 @@ void TestChanging::chosenAmongSeveral()
     f.toolkit.answer({false, false, false});
     f.control<QPushButton>("Command4")->click();
     QCOMPARE(f.toolkit.confirmationDefaults(), (QList<bool>{false, false, true}));
+
+    // Once the user said Evet to another entry, Enter passes over the editor's own as well: the
+    // same new text never goes over a second meaning by one habitual key.
+    f.toolkit.reset();
+    box(f, "Text4")->setText(u"insan yüzü"_s);
+    f.toolkit.answer({true, false, false});
+    f.control<QPushButton>("Command4")->click();
+    QCOMPARE(f.toolkit.confirmationDefaults(), (QList<bool>{false, false, false}));
+    const QStringList changed{u"YÜZ\tsayı\t"_s, u"YÜZ\tsuda ilerlemek\t"_s, u"YÜZ\tinsan yüzü\t"_s};
+    QCOMPARE(memoryLines(*f.window), changed);
+    QCOMPARE(folder.bytes(), fileBytesOf(changed));
 }
 
 void TestChanging::walk_data()

@@ -22,6 +22,8 @@ private slots:
     void chosenFromTheList();
     void walk_data();
     void walk();
+    void chosenAmongSeveral_data();
+    void chosenAmongSeveral();
     void deleteTwice();
     void otherKeysIgnored();
     void failedSave_data();
@@ -53,7 +55,6 @@ void TestDeleting::chosenFromTheList()
     list(f)->setFocus();
     list(f)->setCurrentIndex(list(f)->model()->index(0, 0));
     QCOMPARE(box(f, "Text3")->text(), u"KALEM"_s);
-    const QString details = f.control<DetailsBox>("Text2")->text();
     f.toolkit.answer({true});
 
     pressKey(list(f), Qt::Key_Delete);
@@ -64,11 +65,11 @@ void TestDeleting::chosenFromTheList()
     QCOMPARE(memoryLines(*f.window), QStringList{u"KAPI\t\t"_s});
     QCOMPARE(f.listed(), QStringList{});
     QCOMPARE(f.caption("Label3"), u"1"_s);
-    // The deleted entry stays shown.
-    QCOMPARE(f.control<DetailsBox>("Text2")->text(), details);
-    QCOMPARE(box(f, "Text3")->text(), u"KALEM"_s);
-    QCOMPARE(box(f, "Text4")->text(), u"yazı aracı"_s);
-    QCOMPARE(box(f, "Text5")->text(), u"kurşun"_s);
+    // The word is gone: nothing shows it any longer.
+    QCOMPARE(f.control<DetailsBox>("Text2")->text(), QString());
+    QCOMPARE(box(f, "Text3")->text(), QString());
+    QCOMPARE(box(f, "Text4")->text(), QString());
+    QCOMPARE(box(f, "Text5")->text(), QString());
     QCOMPARE(f.toolkit.messages(), QStringList{});
     QVERIFY(!f.toolkit.busy());
 }
@@ -93,9 +94,12 @@ void TestDeleting::walk_data()
     QTest::addRow("No after a Yes")
         << equalPair << u"KALEM"_s << QList<bool>{true, false} << bothOffered
         << QStringList{u"ARI\t\t"_s, u"KAPI\t\t"_s, u"KALEM\tiki\tüç"_s} << QStringList{};
-    QTest::addRow("No at first") << equalPair << u"KALEM"_s << QList<bool>{false}
-                                 << QStringList{bothOffered.first()} << QStringList{}
-                                 << QStringList{};
+    // Hayır passes over one entry and the walk goes on to the next.
+    QTest::addRow("No at first, Yes at the second")
+        << equalPair << u"KALEM"_s << QList<bool>{false, true} << bothOffered
+        << QStringList{u"ARI\t\t"_s, u"KAPI\t\t"_s, u"KALEM\tbir\t"_s} << QStringList{};
+    QTest::addRow("No at both") << equalPair << u"KALEM"_s << QList<bool>{false, false}
+                                << bothOffered << QStringList{} << QStringList{};
     QTest::addRow("word alone and four fields")
         << QStringList{u"KAPI\t\t"_s, u"KALEM"_s, u"KALEM\ta\tb\tc"_s} << u"KALEM"_s
         << QList<bool>{true, true}
@@ -157,6 +161,55 @@ void TestDeleting::walk()
     QCOMPARE(f.toolkit.messages(), messages);
     QVERIFY(!f.toolkit.busy());
     QVERIFY(!f.toolkit.boxShownWhileBusy());
+}
+
+// A word with three entries, the editor holding the last of them: Evet is the default for that one
+// alone, and for none once the user said Evet to another.
+void TestDeleting::chosenAmongSeveral_data()
+{
+    QTest::addColumn<QList<bool>>("answers");
+    QTest::addColumn<QList<bool>>("defaults");
+    QTest::addColumn<QStringList>("after");
+    QTest::addColumn<QString>("details"); // the first detail box after it
+
+    // Enter at every question: the entry the editor holds goes, the other two stay.
+    QTest::addRow("Enter at each")
+        << QList<bool>{false, false, true} << QList<bool>{false, false, true}
+        << QStringList{u"AĞAÇ\tsoy ağacı\t"_s, u"AĞAÇ\torman\t"_s} << u"orman"_s;
+    QTest::addRow("Evet to another first")
+        << QList<bool>{true, false, false} << QList<bool>{false, false, false}
+        << QStringList{u"AĞAÇ\torman\t"_s, u"AĞAÇ\tkereste\t"_s} << u"kereste"_s;
+}
+
+void TestDeleting::chosenAmongSeveral()
+{
+    QFETCH(QList<bool>, answers);
+    QFETCH(QList<bool>, defaults);
+    QFETCH(QStringList, after);
+    QFETCH(QString, details);
+
+    DictionaryFolder folder;
+    QVERIFY(folder.writeLines({u"AĞAÇ\tsoy ağacı\t"_s, u"AĞAÇ\torman\t"_s, u"AĞAÇ\tkereste\t"_s}));
+    WindowFixture f(folder.path());
+    QVERIFY(f.show());
+    list(f)->setFocus();
+    list(f)->setCurrentIndex(list(f)->model()->index(0, 0));
+    QCOMPARE(box(f, "Text4")->text(), u"kereste"_s);
+    for (bool a : answers)
+        f.toolkit.answer({a});
+
+    pressKey(list(f), Qt::Key_Delete);
+
+    QCOMPARE(f.toolkit.confirmations().size(), 3);
+    QCOMPARE(f.toolkit.confirmationDefaults(), defaults);
+    QCOMPARE(memoryLines(*f.window), after);
+    QCOMPARE(folder.bytes(), fileBytesOf(after));
+    // The boxes show what is left of the word, the editor an entry it still has.
+    QString shown;
+    for (const QString &line : after)
+        shown += line.section(u'\t', 0, 0) + u":\r\n"_s + line.section(u'\t', 1, 1) + u"\r\n\r\n"_s;
+    QCOMPARE(f.control<DetailsBox>("Text2")->text(), shown);
+    QCOMPARE(box(f, "Text4")->text(), details);
 }
 
 void TestDeleting::deleteTwice()

@@ -5,12 +5,15 @@
 #include "windowfixture.h"
 #include "wordlistmodel.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextCursor>
+#include <QWheelEvent>
 
 using namespace tevran;
 using namespace Qt::StringLiterals;
@@ -30,6 +33,8 @@ private slots:
     void longEntry();
     void editedBlockInView_data();
     void editedBlockInView();
+    void threeLinesDoNotScroll();
+    void copyEndsAsTheBlock();
 
 private:
     static void clickRow(WindowFixture &f, int row);
@@ -237,9 +242,9 @@ void TestDetails::longEntry()
         QVERIFY(!f.control<QLineEdit>("Text4")->isEnabled());
         QVERIFY(!f.control<QLineEdit>("Text5")->isEnabled());
         QCOMPARE(f.toolkit.messages(),
-                 QStringList{u"Bu kayıt düzenleme kutularına alınamayacak kadar uzun (100000 "
-                             u"karakterden uzun); yalnızca ayrıntılar kutusunda gösterildi. "
-                             u"Silmek için listede Delete tuşuna basın."_s});
+                 QStringList{u"Bu kayıt 100000 karakterden uzun olduğu için düzenleme "
+                             u"kutularına alınmadı; yalnızca ayrıntılar kutusunda gösteriliyor. "
+                             u"Silmek için listedeyken Delete tuşuna basın."_s});
     }
     QVERIFY(!f.toolkit.busy());
     // Nothing of it was written.
@@ -279,6 +284,7 @@ void TestDetails::editedBlockInView_data()
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<bool>("scrollBar");
     QTest::addRow("one entry fits") << QStringList{u"YÜZ\tçehre\t"_s} << false;
+    QTest::addRow("three lines fit") << QStringList{u"GÜNEŞ\tyıldız\tgök cismi"_s} << false;
     QTest::addRow("three entries")
         << QStringList{u"YÜZ\tçehre\tsurat"_s, u"YÜZ\tsayı\t100"_s, u"YÜZ\tyüzmek\tsuda"_s} << true;
     QTest::addRow("many lines before the last entry")
@@ -311,6 +317,64 @@ void TestDetails::editedBlockInView()
         const QRect line = details->cursorRect(cursor);
         QVERIFY2(details->viewport()->rect().contains(line), qPrintable(QString::number(at)));
     }
+}
+
+// An ordinary entry's three lines in a box that holds them only without the full margin under
+// them: no scroll bar, and scrolling does not take the word line out of sight.
+void TestDetails::threeLinesDoNotScroll()
+{
+    DictionaryFolder folder;
+    QVERIFY(folder.writeLines({u"GÜNEŞ\tyıldız\tgök cismi"_s}));
+    WindowFixture f(folder.path());
+    QVERIFY(f.show());
+    auto *details = f.control<DetailsBox>("Text2");
+    // A font whose three lines leave less room than the margins above and below them take.
+    const int room = details->viewport()->height();
+    QFont font = details->font();
+    for (int size = 8; size < 80; ++size) {
+        font.setPixelSize(size);
+        const qreal lines = 3 * QFontMetricsF(font).height();
+        if (lines <= room && lines > room - 8)
+            break;
+    }
+    QVERIFY(3 * QFontMetricsF(font).height() > room - 8);
+    details->setFont(font);
+    clickRow(f, 0);
+    QCOMPARE(details->text(), u"GÜNEŞ:\r\nyıldız\r\ngök cismi\r\n"_s);
+    QTest::qWait(50);
+    QVERIFY(!details->verticalScrollBar()->isVisible());
+
+    QWheelEvent wheel(QPointF(10, 10), details->viewport()->mapToGlobal(QPointF(10, 10)), QPoint(),
+                      QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(details->viewport(), &wheel);
+    QCOMPARE(details->verticalScrollBar()->value(), 0);
+    QTextCursor cursor(details->document());
+    for (int at : {0, int(details->document()->characterCount() - 1)}) {
+        cursor.setPosition(at);
+        QVERIFY2(details->viewport()->rect().contains(details->cursorRect(cursor)),
+                 qPrintable(QString::number(at)));
+    }
+}
+
+// A copy of the whole box ends with the line end that ends the entry's block, as the text the
+// box holds does; a copy of a part of it is that part alone.
+void TestDetails::copyEndsAsTheBlock()
+{
+    DictionaryFolder folder;
+    QVERIFY(folder.writeLines({u"GÜNEŞ\tyıldız\tgök cismi"_s}));
+    WindowFixture f(folder.path());
+    QVERIFY(f.show());
+    clickRow(f, 0);
+    auto *details = f.control<DetailsBox>("Text2");
+    details->selectAll();
+    details->copy();
+    QCOMPARE(QApplication::clipboard()->text(), u"GÜNEŞ:\nyıldız\ngök cismi\n"_s);
+    QTextCursor cursor(details->document());
+    cursor.setPosition(7);
+    cursor.setPosition(13, QTextCursor::KeepAnchor);
+    details->setTextCursor(cursor);
+    details->copy();
+    QCOMPARE(QApplication::clipboard()->text(), u"yıldız"_s);
 }
 
 QTEST_MAIN(TestDetails)

@@ -109,8 +109,8 @@ void TestGuards::longEntry()
     const QStringList messages = f.toolkit.messages();
     QCOMPARE(messages.size(), edited ? 0 : 1);
     if (!edited)
-        QVERIFY2(messages.first().contains(u"düzenleme kutularına alınamayacak kadar uzun "
-                                           u"(100000 karakterden uzun)"_s),
+        QVERIFY2(messages.first().contains(u"100000 karakterden uzun olduğu için düzenleme "
+                                           u"kutularına alınmadı"_s),
                  qPrintable(messages.first()));
     QCOMPARE(f.control<QLineEdit>("Text4")->text(), edited ? first : QString());
 }

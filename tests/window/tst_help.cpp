@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: The TEVRAN developers
 
+#include "editsupport.h"
 #include "windowfixture.h"
 
 #include <QAbstractItemView>
@@ -24,6 +25,7 @@ private slots:
     void screenReaderDescriptions();
     void placeholdersAreNotText();
     void totalHasAnAccessibleName();
+    void listItemFocusedWithTheList();
     void screenReaderText_data();
     void screenReaderText();
     void windowIsAFrame();
@@ -78,6 +80,9 @@ void TestHelp::f1ShowsHelp()
     QVERIFY(
         lines.contains(u"Sözlük dosyası: "_s + QDir(folder.folder()).filePath(u"TEVRAN.TXT"_s)));
     QVERIFY(lines.contains(u"Sürüm: 1.00"_s));
+    // That the window follows other programs' changes, which it does without being asked.
+    QVERIFY(lines.contains(
+        u"Başka bir program dosyayı değiştirirse pencere dosyayı kendiliğinden yeniden okur."_s));
 
     // Help changes nothing: the focus, the list and the file stay as they were.
     QCOMPARE(f.focused(), QString::fromLatin1(focus));
@@ -174,7 +179,7 @@ void TestHelp::screenReaderText()
         lines.append(u"KALEM\tbir %1\tiki"_s.arg(i));
         expected += u"KALEM:\nbir %1\niki\n"_s.arg(i);
     }
-    expected.chop(1); // the box shows no empty line after the last one
+    // The line end that ends the block is read too, though the box shows no empty line for it.
     DictionaryFolder folder;
     QVERIFY(folder.writeLines(lines));
     WindowFixture f(folder.path());
@@ -207,6 +212,40 @@ void TestHelp::windowIsAFrame()
     QVERIFY(window);
     QCOMPARE(window->role(), QAccessible::Window);
     QCOMPARE(window->text(QAccessible::Name), f.window->windowTitle());
+}
+
+// A screen reader reads the list's item as focused only while the list has the focus: never two
+// focused objects at once. The item is where the user left it when the list has the focus back.
+void TestHelp::listItemFocusedWithTheList()
+{
+    DictionaryFolder folder;
+    QVERIFY(folder.writeLines({u"KALEM\t\t"_s, u"KAPI\t\t"_s, u"KASA\t\t"_s}));
+    WindowFixture f(folder.path());
+    QVERIFY(f.show());
+    auto *list = f.control<QAbstractItemView>("List1");
+    QAccessibleTableInterface *table =
+        QAccessible::queryAccessibleInterface(list)->tableInterface();
+    QVERIFY(table);
+    const auto focusedRows = [&] {
+        QList<int> rows;
+        for (int row = 0; row < table->rowCount(); ++row)
+            if (table->cellAt(row, 0)->state().focused)
+                rows << row;
+        return rows;
+    };
+    list->setFocus();
+    list->setCurrentIndex(list->model()->index(1, 0));
+    QCOMPARE(focusedRows(), QList<int>{1});
+
+    box(f, "Text4")->setFocus();
+    QTRY_COMPARE(f.focused(), u"Text4"_s);
+    QCOMPARE(focusedRows(), QList<int>{});
+    QVERIFY(list->selectionModel()->isSelected(list->model()->index(1, 0)));
+
+    list->setFocus();
+    QTRY_COMPARE(focusedRows(), QList<int>{1});
+    pressKey(list, Qt::Key_Down);
+    QCOMPARE(box(f, "Text1")->text(), u"KASA"_s);
 }
 
 QTEST_MAIN(TestHelp)

@@ -261,6 +261,16 @@ void TestWordList::columnsShareTheWidth()
             // Nine whole columns show; the tenth starts past them.
             QCOMPARE(view.viewport()->rect().contains(rect), c < WordListView::VisibleColumns);
         }
+        // The pixels the nine leave at the right edge show no sliver of the tenth, and a click
+        // there chooses nothing.
+        const int strip = WordListView::VisibleColumns * column;
+        const QImage image = view.viewport()->grab().toImage();
+        const QColor base = view.viewport()->palette().color(QPalette::Base);
+        for (int x = strip; x < image.width(); ++x)
+            for (int y = 0; y < image.height(); ++y)
+                QCOMPARE(image.pixelColor(x, y), base);
+        if (strip < view.viewport()->width())
+            QVERIFY(!view.indexAt(QPoint(strip, 5)).isValid());
     }
 }
 
