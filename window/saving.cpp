@@ -63,6 +63,9 @@ QString reason(const StoreStatus &status)
         return QStringLiteral("TEVRAN.TXT, başka bir kullanıcının yaptığı ve başkasına ait bir "
                               "dosyayı gösteren bir bağlantı; güvenlik için bu bağlantı "
                               "üzerinden yazılmaz.");
+    case StoreError::BeingWritten:
+        return QStringLiteral("Dosya şu anda başka bir program tarafından yazılıyor; o program "
+                              "yazmayı bitirince yeniden deneyin.");
     case StoreError::IoError:
     case StoreError::None:
         break;
@@ -111,6 +114,10 @@ QString notReadReason(const StoreStatus &status)
     case StoreError::OutOfMemory:
         return QStringLiteral(
             "Bellek yetmedi; hiçbir kelime gösterilmiyor. Değiştirme ve silme kaydedilmez.");
+    case StoreError::BeingWritten:
+        return QStringLiteral("Dosya şu anda başka bir program tarafından yazılıyor; yalnızca "
+                              "okunabilen kelimeler gösteriliyor. Dosya bütünüyle okunana kadar "
+                              "(F5) değiştirme ve silme kaydedilmez.");
     default:
         return QStringLiteral("Dosya okunurken bir hata oluştu.");
     }

@@ -10,8 +10,10 @@
 #include "newversion.h"
 #include "systemfile.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <cerrno>
+#include <chrono>
 #include <memory>
 #include <new>
 #include <thread>
@@ -110,6 +112,30 @@ StoreStatus DictionaryFile::checkUnchanged() const
     return {};
 }
 
+StoreStatus DictionaryFile::checkContent(const File &oldVersion) const
+{
+    if (!m_identity.known || !m_contentKnown || !oldVersion.isOpen())
+        return {};
+    // In pieces, from the system's cache: at a million entries a few milliseconds.
+    constexpr qint64 Piece = 1 << 20;
+    const auto buffer = std::make_unique_for_overwrite<char[]>(Piece);
+    ContentHash found;
+    for (qint64 offset = 0;;) {
+        qint64 n = 0;
+        if (const StoreStatus s = oldVersion.readAt(offset, buffer.get(), Piece, n); !s.ok())
+            return {StoreError::IoError, s.sysError};
+        if (n == 0)
+            break;
+        found.add(QByteArrayView(buffer.get(), n));
+        offset += n;
+        if (offset > m_content.length())
+            break;
+    }
+    if (!(found == m_content))
+        return {StoreError::ChangedOnDisk, 0};
+    return {};
+}
+
 StoreStatus DictionaryFile::beginWrite(FolderLock &lock, QString &target) const
 {
     if (const StoreStatus s = os::mayWriteThrough(m_path); !s.ok())
@@ -184,6 +210,25 @@ qint64 holdableLength(const File &file, qint64 size)
 
 } // namespace
 
+namespace {
+
+/// How long a file that may be half-written must stay unchanged before it is taken as it is,
+/// and how long a read waits at most for a program that goes on writing it.
+constexpr int QuietMilliseconds = 100;
+constexpr int GiveUpMilliseconds = 2000;
+
+/// Whether what was read may be a file caught while another program writes it in place
+/// (emptied, then written anew): shorter than the file last read or written, or not ended
+/// where a line ends.
+bool mayBeHalfWritten(QByteArrayView bytes, qint64 sizeBefore)
+{
+    if (bytes.size() < sizeBefore)
+        return true;
+    return !bytes.isEmpty() && bytes.back() != '\n' && bytes.back() != '\r';
+}
+
+} // namespace
+
 DictionaryFile::ReadReport DictionaryFile::read(Dictionary &dictionary)
 {
     ReadReport report;
@@ -195,20 +240,72 @@ DictionaryFile::ReadReport DictionaryFile::read(Dictionary &dictionary)
         if (lock.take(target, 0) == FolderLock::Result::Locked)
             NewVersion::removeLeftovers(target);
     }
+    // A read that may have caught another program half-way through writing the file is made
+    // again once the file has stayed as it is for a moment: a step made on a half-written
+    // file would lose the rest of it, or splice a line into a broken one.
+    const qint64 sizeBefore = m_identity.known ? m_identity.size : 0;
+    QElapsedTimer waited;
+    waited.start();
+    QByteArray bytes;
+    for (;;) {
+        report = {};
+        if (!readOnce(report, bytes))
+            return report;
+        if (!report.status.ok() || !mayBeHalfWritten(QByteArrayView(bytes), sizeBefore))
+            break;
+        const Settled settled = settle(waited, bytes.size());
+        if (settled == Settled::AsRead)
+            break;
+        if (settled == Settled::StillWriting) {
+            // What is filed are the lines read whole; every rewrite is refused until the file
+            // is read whole.
+            bytes.truncate(lineformat::completeLinesLength(QByteArrayView(bytes)));
+            report.status = {StoreError::BeingWritten, EBUSY};
+            break;
+        }
+    }
+    // What the next rewrite checks the file against; a file read only in part has no hash,
+    // and the store refuses to rewrite it anyway.
+    m_content = ContentHash();
+    m_content.add(QByteArrayView(bytes));
+    m_contentKnown = report.status.ok();
+    report.linesRead = dictionary.fileBytes(std::move(bytes));
+    return report;
+}
+
+DictionaryFile::Settled DictionaryFile::settle(const QElapsedTimer &waited, qint64 got) const
+{
+    os::FileIdentity last = os::probe(m_path).identity;
+    QElapsedTimer quiet;
+    quiet.start();
+    while (quiet.elapsed() < QuietMilliseconds) {
+        if (waited.elapsed() > GiveUpMilliseconds)
+            return Settled::StillWriting;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (const os::FileIdentity now = os::probe(m_path).identity; !(now == last)) {
+            last = now;
+            quiet.restart();
+        }
+    }
+    return last == m_identity && last.size == got ? Settled::AsRead : Settled::Changed;
+}
+
+bool DictionaryFile::readOnce(ReadReport &report, QByteArray &bytes)
+{
     File file;
     if (report.status = file.open(m_path, File::Mode::Read); !report.status.ok())
-        return report;
+        return false;
     remember(file);
     if (!m_identity.known) {
         report.status = file.identity(m_identity);
-        return report;
+        return false;
     }
     const qint64 size = m_identity.size;
 
     const qint64 holdable = holdableLength(file, size);
     const bool cut = holdable < size;
     // One byte more than is read, so that the read that finds the end needs no growth.
-    QByteArray bytes(qsizetype(holdable) + 1, Qt::Uninitialized);
+    bytes = QByteArray(qsizetype(holdable) + 1, Qt::Uninitialized);
     LineLengthGuard guard; // the file may grow while it is read
     qsizetype got = 0;
     StoreStatus failure;
@@ -236,8 +333,7 @@ DictionaryFile::ReadReport DictionaryFile::read(Dictionary &dictionary)
         report.status = {StoreError::LineTooLong, EFBIG};
     }
     bytes.truncate(got);
-    report.linesRead = dictionary.fileBytes(std::move(bytes));
-    return report;
+    return true;
 }
 
 StoreStatus DictionaryFile::append(QByteArrayView line)
@@ -310,8 +406,16 @@ StoreStatus DictionaryFile::appendLine(QByteArrayView line)
     // The file must now be what was read plus this line and nothing else: a line another
     // program appended meanwhile is in the file but not in memory, and the next rewrite would
     // drop it.
+    const bool known = m_identity.known;
     remember(file);
     m_stale = m_identity.size != oldSize + out.size();
+    // The file is what was last read or written and this line after it; a file appended to
+    // unread is known only when it was empty.
+    if (!known) {
+        m_content = ContentHash();
+        m_contentKnown = oldSize == 0;
+    }
+    m_content.add(QByteArrayView(out));
     file.close();
     // The first lines of a new (or empty) file last only if its name does: the folder is synced
     // too. The line is in the file whatever the folder's sync says.
@@ -407,9 +511,11 @@ StoreStatus DictionaryFile::rewrite(const Dictionary &dictionary)
         return {StoreError::ReadOnlyFile, EACCES};
 
     NewVersion file(target);
+    ContentHash written;
     StoreStatus s = file.open(hadFile);
     if (s.ok()) {
         lineformat::serialize(dictionary, [&](QByteArrayView piece) {
+            written.add(piece);
             s = file.write(piece);
             return s.ok();
         });
@@ -428,8 +534,11 @@ StoreStatus DictionaryFile::rewrite(const Dictionary &dictionary)
     File oldVersion;
     if (hadFile && !oldVersion.open(target, File::Mode::Read).ok())
         oldVersion.close();
-    // Writing took a while; whatever another program did to the file in that time must not be
-    // replaced. What it does after this check the exchange below finds.
+    // Writing took a while; whatever another program did to the file in that time, or to its
+    // bytes since they were last read or written, must not be replaced. What it does after
+    // these checks the exchange below finds.
+    if (const StoreStatus changed = checkContent(oldVersion); !changed.ok())
+        return changed;
     if (const StoreStatus changed = checkUnchanged(); !changed.ok())
         return changed;
     step(Step::IdentityChecked);
@@ -454,6 +563,8 @@ StoreStatus DictionaryFile::rewrite(const Dictionary &dictionary)
     // file: the next write finds either as another program's change.
     m_identity = own;
     m_stale = false;
+    m_content = written;
+    m_contentKnown = true;
     if (os::FileIdentity now; file.identity(now).ok())
         m_identity.changed = now.changed;
     if (oldVersion.isOpen()) {

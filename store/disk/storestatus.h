@@ -35,6 +35,8 @@ enum class StoreError
                       ///< the file was read again and nothing was changed
     ForeignLink,      ///< the name is a symbolic link made by another user to a file that is
                       ///< not theirs; nothing is written through it
+    BeingWritten,     ///< another program went on writing the file in place for longer than a
+                      ///< read waits; only the lines read whole were filed, nothing was changed
 };
 
 /// The outcome of a file operation: an error kind and the operating system's errno, if any.
