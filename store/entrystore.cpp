@@ -85,6 +85,7 @@ EntryStore::LoadReport EntryStore::readFile()
     const DictionaryFile::ReadReport read = m_file.readAll(m_dictionary);
     report.status = read.status;
     report.linesRead = read.linesRead;
+    report.cutBack = read.cutBack;
     // The sorted views are built here, while running out of memory for them can still be told
     // as a load that failed, and leave an empty dictionary the window can show.
     try {

@@ -84,6 +84,7 @@ public:
         StoreStatus status;      ///< not ok when the file could not be made or read whole
         qsizetype linesRead = 0; ///< non-empty lines read
         bool missing = false;    ///< the file could be neither found nor made: nothing was read
+        qint64 cutBack = 0;      ///< bytes of an addition that never finished, cut from the file
     };
     /// Called every few milliseconds while a write waits for another TEVRAN to finish its own.
     void setWhileWaiting(std::function<void()> whileWaiting)

@@ -183,6 +183,14 @@ QString changedElsewhereMessage(const QString &entry)
                                   "liste dosyanın şimdiki halini gösteriyor.");
 }
 
+QString cutAdditionNote()
+{
+    return QStringLiteral("TEVRAN.TXT dosyasına yapılan son ekleme yarıda kalmıştı (program "
+                          "yazarken kapandı ya da elektrik kesildi). Yarım kalan satır dosyadan "
+                          "çıkarıldı; dosya o eklemeden önceki halinde. Eklemeyi yeniden "
+                          "yapabilirsiniz.");
+}
+
 QString notDurableMessage(const StoreStatus &)
 {
     return QStringLiteral("Değişiklik TEVRAN.TXT dosyasına yazıldı, ancak klasördeki değişiklik "

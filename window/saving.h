@@ -30,6 +30,10 @@ QString readAgainNote();
 /// (what names the entry: its word, or its whole text).
 QString changedElsewhereMessage(const QString &entry);
 
+/// The note at start-up after the line of an addition that never finished (the program was
+/// ended or the power cut while it wrote) was cut from the file.
+QString cutAdditionNote();
+
 /// The message of a change that reached the file while its folder could not be synced.
 QString notDurableMessage(const StoreStatus &status);
 

@@ -27,6 +27,8 @@ void TEVRAN::Form_Load()
     });
     run.step(Failure::Unexpected, [&] { showTotal(); });
     run.step(Failure::Unexpected, [&] { m_toolkit.setBusy(false); });
+    if (report.cutBack > 0)
+        m_toolkit.message(cutAdditionNote());
     if (!report.status.ok())
         m_toolkit.message(loadFailedMessage(report.status, report.missing));
     else if (run.failed())

@@ -3,6 +3,7 @@
 
 #include "dictionaryfile.h"
 
+#include "appendmark.h"
 #include "dictionary.h"
 #include "folderlock.h"
 #include "lineformat.h"
@@ -12,6 +13,7 @@
 
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <cerrno>
 #include <chrono>
 #include <memory>
@@ -232,6 +234,7 @@ bool mayBeHalfWritten(QByteArrayView bytes, qint64 sizeBefore)
 DictionaryFile::ReadReport DictionaryFile::read(Dictionary &dictionary)
 {
     ReadReport report;
+    qint64 cutBack = 0;
     {
         // A new version left by a program killed while it wrote goes now, unless another
         // program holds the lock and may be naming its own.
@@ -239,6 +242,10 @@ DictionaryFile::ReadReport DictionaryFile::read(Dictionary &dictionary)
         FolderLock lock;
         if (lock.take(target, 0) == FolderLock::Result::Locked)
             NewVersion::removeLeftovers(target);
+        // Likewise the line of an append that a kill cut: the file goes back to where the
+        // append began.
+        if (lock.held())
+            cutBack = appendmark::rollBack(target);
     }
     // A read that may have caught another program half-way through writing the file is made
     // again once the file has stayed as it is for a moment: a step made on a half-written
@@ -249,6 +256,7 @@ DictionaryFile::ReadReport DictionaryFile::read(Dictionary &dictionary)
     QByteArray bytes;
     for (;;) {
         report = {};
+        report.cutBack = cutBack;
         if (!readOnce(report, bytes))
             return report;
         if (!report.status.ok() || !mayBeHalfWritten(QByteArrayView(bytes), sizeBefore))
@@ -270,6 +278,7 @@ DictionaryFile::ReadReport DictionaryFile::read(Dictionary &dictionary)
     m_content.add(QByteArrayView(bytes));
     m_contentKnown = report.status.ok();
     report.linesRead = dictionary.fileBytes(std::move(bytes));
+    report.cutBack = cutBack;
     return report;
 }
 
@@ -386,6 +395,20 @@ StoreStatus DictionaryFile::appendLine(QByteArrayView line)
     }
     out.append(line.data(), line.size());
     out.append("\r\n", 2);
+
+    // A kill in the middle of a write that spans pages leaves the pages written so far: such a
+    // line is marked first, so that the next read can cut it back. One that fits in the page it
+    // begins in is never cut, and costs no mark. Without a mark (a folder that takes no new
+    // file) the line is written as before.
+    const qint64 whole = os::wholeWriteSize();
+    const bool marked = (whole == 0 || oldSize % whole + out.size() > whole) &&
+                        appendmark::write(target, before, oldSize + out.size(), lock).ok();
+    if (marked)
+        step(Step::Marked);
+    const auto unmark = qScopeGuard([&] {
+        if (marked)
+            appendmark::remove(target);
+    });
 
     StoreStatus written = file.write(QByteArrayView(out));
     if (written.ok())

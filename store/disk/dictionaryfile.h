@@ -46,6 +46,8 @@ public:
     {
         StoreStatus status; ///< not ok when reading failed (lines before the failure stay filed)
         qsizetype linesRead = 0; ///< non-empty lines handed to the dictionary
+        /// Bytes of a line that an append killed part-way left, cut off before the read.
+        qint64 cutBack = 0;
     };
     /// Reads every line (ended by CR LF, a lone CR or a lone LF) and files it. A line too long
     /// to be held stops the read before it (LineTooLong). When memory runs out the dictionary
@@ -58,7 +60,9 @@ public:
     /// Appends one line (Windows-1254 bytes, no line end) and CR LF; first ends an unended last
     /// line. On failure the file is truncated back to its old length. The first line of an
     /// empty file syncs the folder as well; when that fails the line is in the file all the
-    /// same (NotDurable).
+    /// same (NotDurable). A line that a kill could cut (one that does not fit in the page it
+    /// begins in) is marked beside the file while it is written, so that the next read cuts
+    /// an unfinished one back.
     StoreStatus append(QByteArrayView line);
 
     /// Rewrites the whole file: bucket lines in HARFLER order, then the kept-aside lines,
@@ -95,6 +99,7 @@ public:
         Exchanged,       ///< the new version is in the file's place
         FolderSynced,    ///< the folder is synced after the exchange
         Appended,        ///< an append's line is written and synced
+        Marked,          ///< an append that a kill could cut has its mark; its line goes next
     };
     /// Called at each step of every write (nothing by default).
     void setStepHook(std::function<void(Step)> hook);

@@ -53,6 +53,10 @@ PathStatus probe(const QString &path);
 /// it may write (root's, for one). ForeignLink when one does not; ok for a path with no link.
 StoreStatus mayWriteThrough(const QString &path);
 
+/// The most bytes that one write at the end of a file puts there whole or not at all when the
+/// process is killed during it; 0 where nothing is known to be written so.
+qint64 wholeWriteSize();
+
 /// An open regular file. Anything but a regular file is refused, unopened where a look at it
 /// first tells (opening a device can itself do something), and never waited on (a FIFO with
 /// no writer would block an ordinary open for good). Closed when the object goes.
@@ -74,8 +78,9 @@ public:
     ~File();
 
     StoreStatus open(const QString &path, Mode mode);
-    /// Makes a new empty file, failing when the name is taken, and syncs it.
-    StoreStatus create(const QString &path);
+    /// Makes a new empty file, failing when the name is taken, and syncs it unless told not to
+    /// (a file whose bytes are synced next needs no sync of its own while empty).
+    StoreStatus create(const QString &path, bool sync = true);
     bool isOpen() const;
     void close();
 

@@ -50,6 +50,8 @@ private slots:
     void append_data();
     void append();
     void appendToMissingFile();
+    void appendMarkedOnlyWhenItCanBeCut_data();
+    void appendMarkedOnlyWhenItCanBeCut();
     void ownWritesKeepTheIdentity();
     void changedOnDisk_data();
     void changedOnDisk();
@@ -286,6 +288,47 @@ void DictionaryFileTest::appendToMissingFile()
     DictionaryFile f(file());
     QVERIFY(f.append("ARI\tar\xFD\t").ok());
     QCOMPARE(readFile(file()), QByteArray("ARI\tar\xFD\t\r\n"));
+}
+
+void DictionaryFileTest::appendMarkedOnlyWhenItCanBeCut_data()
+{
+    // The file's size before the append, and the length of the line (without its line end).
+    QTest::addColumn<int>("oldSize");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("marked");
+    const int page = int(::sysconf(_SC_PAGESIZE));
+    QTest::addRow("a short line inside its page") << 100 << 200 << false;
+    QTest::addRow("a line that ends its page") << page - 202 << 200 << false;
+    QTest::addRow("a short line across two pages") << page - 100 << 200 << true;
+    QTest::addRow("a line longer than a page") << 0 << 3 * page << true;
+}
+
+// Only a line that one write cannot put in whole pays for the mark beside the file, and the
+// mark is gone once the line is in place.
+void DictionaryFileTest::appendMarkedOnlyWhenItCanBeCut()
+{
+    QFETCH(int, oldSize);
+    QFETCH(int, length);
+    QFETCH(bool, marked);
+    // One line of the length asked for.
+    const QByteArray old = oldSize > 0 ? "K" + QByteArray(oldSize - 3, 'a') + "\r\n" : QByteArray();
+    QVERIFY(writeFile(file(), old));
+    Dictionary d;
+    DictionaryFile f(file());
+    QVERIFY(f.readAll(d).status.ok());
+    const QString mark = file() + u".ekleniyor"_s;
+    bool markedStep = false, markThere = false;
+    f.setStepHook([&](DictionaryFile::Step s) {
+        markedStep |= s == DictionaryFile::Step::Marked;
+        if (s == DictionaryFile::Step::Appended)
+            markThere = QFile::exists(mark);
+    });
+    const QByteArray line = "ZAMBAK\t" + QByteArray(length - 8, 'z') + "\t";
+    QVERIFY(f.append(line).ok());
+    QCOMPARE(markedStep, marked);
+    QCOMPARE(markThere, marked);
+    QVERIFY(!QFile::exists(mark));
+    QCOMPARE(readFile(file()), old + line + "\r\n");
 }
 
 void DictionaryFileTest::ownWritesKeepTheIdentity()

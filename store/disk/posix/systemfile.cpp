@@ -203,7 +203,15 @@ StoreStatus File::open(const QString &path, Mode mode)
     return {};
 }
 
-StoreStatus File::create(const QString &path)
+qint64 wholeWriteSize()
+{
+    // The kernel copies a write into the file's pages one page at a time and stops between two
+    // pages when the process is killed; a write that stays within one page is never cut.
+    const long page = ::sysconf(_SC_PAGESIZE);
+    return page > 0 ? page : 4096;
+}
+
+StoreStatus File::create(const QString &path, bool sync)
 {
     close();
     const QByteArray name = QFile::encodeName(path);
@@ -213,7 +221,7 @@ StoreStatus File::create(const QString &path)
         return e == EEXIST ? StoreStatus{StoreError::IoError, EEXIST} : fromErrno(e);
     }
     m_handle = fd;
-    if (::fsync(fd) != 0 && errno != EINVAL)
+    if (sync && ::fsync(fd) != 0 && errno != EINVAL)
         return fromErrno(errno);
     return {};
 }

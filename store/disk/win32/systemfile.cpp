@@ -200,7 +200,14 @@ StoreStatus File::open(const QString &path, Mode mode)
     return {};
 }
 
-StoreStatus File::create(const QString &path)
+qint64 wholeWriteSize()
+{
+    // Nothing says how much of a write a killed process leaves: every append that may be cut
+    // is marked.
+    return 0;
+}
+
+StoreStatus File::create(const QString &path, bool sync)
 {
     close();
     const HANDLE h = ::CreateFileW(widePath(path).c_str(), GENERIC_WRITE, ShareAll, nullptr,
@@ -212,6 +219,8 @@ StoreStatus File::create(const QString &path)
         return fromWin32(e);
     }
     m_handle = fromHandle(h);
+    if (!sync)
+        return {};
     return ::FlushFileBuffers(h) ? StoreStatus{} : fromWin32(::GetLastError());
 }
 
