@@ -155,7 +155,7 @@ bool TEVRAN::reportReadAgain(const WriteOutcome &outcome, const QString &entry)
     else if (outcome.changed())
         m_toolkit.message(readAgainNote());
     else
-        m_toolkit.message(saveFailedMessage(outcome.status));
+        m_toolkit.message(refusedAfterReadingMessage(outcome.status));
     return true;
 }
 

@@ -34,7 +34,12 @@ QString changedElsewhereMessage(const QString &entry);
 /// ended or the power cut while it wrote) was cut from the file.
 QString cutAdditionNote();
 
-/// The message of a change that reached the file while its folder could not be synced.
+/// The message of a step refused after the file was read again for it: after other programs
+/// changed it at every try, it says that the list shows the file as it now is.
+QString refusedAfterReadingMessage(const StoreStatus &status);
+
+/// The message of a change that reached the file while its folder could not be synced, or
+/// whose own sync failed when it could not be taken back.
 QString notDurableMessage(const StoreStatus &status);
 
 } // namespace tevran

@@ -45,6 +45,8 @@ StoreStatus lockFolder(FolderLock &lock, const QString &filePath, int waitMillis
     switch (lock.take(filePath, waitMilliseconds, whileWaiting)) {
     case FolderLock::Result::Locked:
     case FolderLock::Result::Unlockable:
+        if (fileKnown && os::folderRemoved(filePath))
+            return {StoreError::FolderGone, ENOENT};
         return {};
     case FolderLock::Result::Missing:
         return {fileKnown ? StoreError::FolderGone : StoreError::NotFound, lock.error()};
@@ -405,12 +407,14 @@ StoreStatus DictionaryFile::appendLine(QByteArrayView line)
                         appendmark::write(target, before, oldSize + out.size(), lock).ok();
     if (marked)
         step(Step::Marked);
+    bool keepMark = false;
     const auto unmark = qScopeGuard([&] {
-        if (marked)
+        if (marked && !keepMark)
             appendmark::remove(target);
     });
 
     StoreStatus written = file.write(QByteArrayView(out));
+    const bool lineWritten = written.ok();
     if (written.ok())
         written = file.syncData();
     if (written.ok())
@@ -422,9 +426,19 @@ StoreStatus DictionaryFile::appendLine(QByteArrayView line)
         // No partial line may stay behind. Once the file is back to what was last read, its
         // new modification time is our own doing, and the next append must not take it for
         // another program's change.
-        if (file.truncate(oldSize).ok() && !replaced)
+        const bool takenBack = file.truncate(oldSize).ok();
+        if (takenBack && !replaced)
             remember(file);
-        return replaced ? StoreStatus{StoreError::ChangedOnDisk, 0} : written;
+        if (takenBack || replaced)
+            return replaced ? StoreStatus{StoreError::ChangedOnDisk, 0} : written;
+        // A part of the line stays: its mark stays too, so that the next read cuts it back.
+        if (!lineWritten) {
+            keepMark = true;
+            return written;
+        }
+        // The whole line stays in the file, only its sync failed: it is held as written, and
+        // told as such.
+        written = {StoreError::NotSynced, written.sysError};
     }
     // The file must now be what was read plus this line and nothing else: a line another
     // program appended meanwhile is in the file but not in memory, and the next rewrite would
@@ -440,6 +454,8 @@ StoreStatus DictionaryFile::appendLine(QByteArrayView line)
     }
     m_content.add(QByteArrayView(out));
     file.close();
+    if (!written.ok())
+        return written;
     // The first lines of a new (or empty) file last only if its name does: the folder is synced
     // too. The line is in the file whatever the folder's sync says.
     if (oldSize == 0) {

@@ -60,7 +60,8 @@ public:
     /// Appends one line (Windows-1254 bytes, no line end) and CR LF; first ends an unended last
     /// line. On failure the file is truncated back to its old length. The first line of an
     /// empty file syncs the folder as well; when that fails the line is in the file all the
-    /// same (NotDurable). A line that a kill could cut (one that does not fit in the page it
+    /// same (NotDurable), as it is when its own sync fails and it cannot be taken back
+    /// (NotSynced). A line that a kill could cut (one that does not fit in the page it
     /// begins in) is marked beside the file while it is written, so that the next read cuts
     /// an unfinished one back.
     StoreStatus append(QByteArrayView line);

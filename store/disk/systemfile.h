@@ -53,6 +53,10 @@ PathStatus probe(const QString &path);
 /// it may write (root's, for one). ForeignLink when one does not; ok for a path with no link.
 StoreStatus mayWriteThrough(const QString &path);
 
+/// Whether the folder of a file was removed while this process still holds on to it (its
+/// working directory); such a folder takes no new file.
+bool folderRemoved(const QString &filePath);
+
 /// The most bytes that one write at the end of a file puts there whole or not at all when the
 /// process is killed during it; 0 where nothing is known to be written so.
 qint64 wholeWriteSize();

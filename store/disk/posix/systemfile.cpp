@@ -26,8 +26,9 @@ StoreStatus fromErrno(int e)
         return {StoreError::FileTooLarge, e};
     case EACCES:
     case EPERM:
-    case EROFS:
         return {StoreError::PermissionDenied, e};
+    case EROFS:
+        return {StoreError::ReadOnlyDisk, e};
     case ENOENT:
         return {StoreError::NotFound, e};
     default:
@@ -105,7 +106,7 @@ PathStatus probe(const QString &path)
     }
     p.identity = identityOf(st);
     p.readOnly = ::faccessat(AT_FDCWD, name.constData(), W_OK, AT_EACCESS) != 0 &&
-                 (errno == EACCES || errno == EPERM || errno == EROFS);
+                 (errno == EACCES || errno == EPERM);
     return p;
 }
 
@@ -201,6 +202,17 @@ StoreStatus File::open(const QString &path, Mode mode)
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     m_handle = fd;
     return {};
+}
+
+bool folderRemoved(const QString &filePath)
+{
+    // A folder removed while it is the working directory can still be opened and locked as
+    // "."; only its count of links tells that it is gone.
+    const qsizetype slash = filePath.lastIndexOf(u'/');
+    const QByteArray folder =
+        slash < 0 ? QByteArray(".") : QFile::encodeName(filePath.left(qMax<qsizetype>(slash, 1)));
+    struct stat st;
+    return ::stat(folder.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_nlink == 0;
 }
 
 qint64 wholeWriteSize()

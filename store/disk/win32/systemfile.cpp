@@ -62,7 +62,7 @@ StoreStatus fromWin32(DWORD error)
     case ERROR_ACCESS_DENIED:
         return {StoreError::PermissionDenied, EACCES};
     case ERROR_WRITE_PROTECT:
-        return {StoreError::PermissionDenied, EROFS};
+        return {StoreError::ReadOnlyDisk, EROFS};
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
     case ERROR_INVALID_DRIVE:
@@ -198,6 +198,12 @@ StoreStatus File::open(const QString &path, Mode mode)
     }
     m_handle = fromHandle(h);
     return {};
+}
+
+bool folderRemoved(const QString &)
+{
+    // Windows removes no folder that a process works in, and a removed one is not opened.
+    return false;
 }
 
 qint64 wholeWriteSize()
