@@ -114,4 +114,70 @@ std::uint64_t ContentHash::value() const
     return h;
 }
 
+HashAside::HashAside()
+{
+    try {
+        m_thread = std::thread([this] { run(); });
+    } catch (const std::exception &) {
+        // No thread: add() hashes on the caller.
+    }
+}
+
+HashAside::~HashAside()
+{
+    if (!m_thread.joinable())
+        return;
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_wake.notify_all();
+    m_thread.join();
+}
+
+void HashAside::run()
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_wake.wait(lock, [this] { return m_pending || m_stop; });
+        if (m_stop)
+            return;
+        const QByteArrayView piece = m_piece;
+        lock.unlock();
+        m_hash.add(piece);
+        lock.lock();
+        m_pending = false;
+        m_wake.notify_all();
+    }
+}
+
+void HashAside::add(QByteArrayView piece)
+{
+    if (!m_thread.joinable()) {
+        m_hash.add(piece);
+        return;
+    }
+    wait();
+    {
+        std::lock_guard lock(m_mutex);
+        m_piece = piece;
+        m_pending = true;
+    }
+    m_wake.notify_all();
+}
+
+void HashAside::wait()
+{
+    if (!m_thread.joinable())
+        return;
+    std::unique_lock lock(m_mutex);
+    m_wake.wait(lock, [this] { return !m_pending; });
+}
+
+const ContentHash &HashAside::hash()
+{
+    wait();
+    return m_hash;
+}
+
 } // namespace tevran

@@ -5,7 +5,10 @@
 
 #include <QByteArrayView>
 #include <QtGlobal>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
+#include <thread>
 
 namespace tevran {
 
@@ -34,6 +37,37 @@ private:
     unsigned char m_pending[32] = {};
     int m_pendingLength = 0;
     qint64 m_length = 0;
+};
+
+/// A ContentHash fed on a thread of its own, so that hashing a piece costs the caller nothing
+/// while it reads or writes the next one: at a million entries the hash of the whole file
+/// takes as long as reading it from the system's cache. Where no thread can be started the
+/// caller hashes each piece itself.
+class HashAside
+{
+public:
+    HashAside();
+    HashAside(const HashAside &) = delete;
+    HashAside &operator=(const HashAside &) = delete;
+    ~HashAside();
+
+    /// Hands a piece over; its bytes must stay as they are until wait() returns.
+    void add(QByteArrayView piece);
+    /// Waits until the piece handed over is hashed.
+    void wait();
+    /// The hash of every piece, once the last is hashed.
+    const ContentHash &hash();
+
+private:
+    void run();
+
+    ContentHash m_hash;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    QByteArrayView m_piece;
+    bool m_pending = false;
+    bool m_stop = false;
+    std::thread m_thread;
 };
 
 } // namespace tevran

@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <memory>
@@ -120,22 +121,22 @@ StoreStatus DictionaryFile::checkContent(const File &oldVersion) const
 {
     if (!m_identity.known || !m_contentKnown || !oldVersion.isOpen())
         return {};
-    // In pieces, from the system's cache: at a million entries a few milliseconds.
+    // Read from the system's cache in pieces, each hashed aside while the next is read: at a
+    // million entries a few milliseconds.
     constexpr qint64 Piece = 1 << 20;
-    const auto buffer = std::make_unique_for_overwrite<char[]>(Piece);
-    ContentHash found;
-    for (qint64 offset = 0;;) {
+    const auto buffers = std::make_unique_for_overwrite<char[]>(2 * Piece);
+    HashAside found;
+    for (qint64 offset = 0, turn = 0; offset <= m_content.length(); turn ^= 1) {
+        char *buffer = buffers.get() + turn * Piece;
         qint64 n = 0;
-        if (const StoreStatus s = oldVersion.readAt(offset, buffer.get(), Piece, n); !s.ok())
+        if (const StoreStatus s = oldVersion.readAt(offset, buffer, Piece, n); !s.ok())
             return {StoreError::IoError, s.sysError};
         if (n == 0)
             break;
-        found.add(QByteArrayView(buffer.get(), n));
+        found.add(QByteArrayView(buffer, n));
         offset += n;
-        if (offset > m_content.length())
-            break;
     }
-    if (!(found == m_content))
+    if (!(found.hash() == m_content))
         return {StoreError::ChangedOnDisk, 0};
     return {};
 }
@@ -549,7 +550,37 @@ StoreStatus DictionaryFile::rewrite(const Dictionary &dictionary)
     if (hadFile && old.readOnly)
         return {StoreError::ReadOnlyFile, EACCES};
 
+    // The old version stays open to the end: a program that opened it before the exchange and
+    // writes after it writes there, and what it appends is carried over below.
+    File oldVersion;
+    if (hadFile && !oldVersion.open(target, File::Mode::Read).ok())
+        oldVersion.close();
+    // The old file's bytes are checked while the new version is written when no change can
+    // hide from its status any more: once the file system's clock has moved on by more than
+    // one of its steps since the last write, any change stamps new times. Otherwise they are
+    // checked in the last moment before the exchange.
+    StoreStatus checkedAside;
+    std::jthread checker;
+    if (oldVersion.isOpen() && m_contentKnown) {
+        const std::int64_t step = oldVersion.timeStep();
+        const std::int64_t last = std::max(m_identity.modified, m_identity.changed);
+        if (step > 0 && os::timeNow() - last > 2 * step) {
+            try {
+                checker = std::jthread([&] {
+                    try {
+                        checkedAside = checkContent(oldVersion);
+                    } catch (const std::bad_alloc &) {
+                        checkedAside = {StoreError::OutOfMemory, ENOMEM};
+                    }
+                });
+            } catch (const std::exception &) {
+                // No thread: the check is made before the exchange.
+            }
+        }
+    }
+
     NewVersion file(target);
+    // What this rewrite writes, hashed as it is written.
     ContentHash written;
     StoreStatus s = file.open(hadFile);
     if (s.ok()) {
@@ -568,15 +599,14 @@ StoreStatus DictionaryFile::rewrite(const Dictionary &dictionary)
         s = file.identity(own);
     if (!s.ok())
         return s;
-    // The old version stays open to the end: a program that opened it before the exchange and
-    // writes after it writes there, and what it appends is carried over below.
-    File oldVersion;
-    if (hadFile && !oldVersion.open(target, File::Mode::Read).ok())
-        oldVersion.close();
+    const bool wasAside = checker.joinable();
+    if (wasAside)
+        checker.join();
     // Writing took a while; whatever another program did to the file in that time, or to its
     // bytes since they were last read or written, must not be replaced. What it does after
     // these checks the exchange below finds.
-    if (const StoreStatus changed = checkContent(oldVersion); !changed.ok())
+    if (const StoreStatus changed = wasAside ? checkedAside : checkContent(oldVersion);
+        !changed.ok())
         return changed;
     if (const StoreStatus changed = checkUnchanged(); !changed.ok())
         return changed;

@@ -57,6 +57,9 @@ StoreStatus mayWriteThrough(const QString &path);
 /// working directory); such a folder takes no new file.
 bool folderRemoved(const QString &filePath);
 
+/// The time now, in the units and from the origin of an identity's times.
+std::int64_t timeNow();
+
 /// The most bytes that one write at the end of a file puts there whole or not at all when the
 /// process is killed during it; 0 where nothing is known to be written so.
 qint64 wholeWriteSize();
@@ -98,6 +101,10 @@ public:
     /// Makes the file's bytes durable.
     StoreStatus syncData();
     StoreStatus truncate(qint64 size);
+    /// The longest step, in the identity's units of time, in which the file system stamps this
+    /// file's times: a change made within one step of the last leaves them as they were. 0
+    /// when the file system does not tell.
+    std::int64_t timeStep() const;
     /// Whether path still names this very file: a rename over the path puts another file
     /// there, and what is written to this one is then lost with it.
     bool stillNamedBy(const QString &path) const;

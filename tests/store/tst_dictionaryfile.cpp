@@ -483,7 +483,10 @@ void DictionaryFileTest::othersWriteDuringOwnWrite_data()
     using E = StoreError;
     // An edit in place of the same size, its modification time put back: within one tick of
     // the clock the file's status shows nothing of it, only its bytes do.
-    for (const QString &other : {u"append"_s, u"rename in"_s, u"same size"_s}) {
+    // Checked at once, the bytes are read in the last moment before the exchange; a while
+    // later (the clock moved on), while the new version is written.
+    for (const QString &other :
+         {u"append"_s, u"rename in"_s, u"same size"_s, u"same size, checked later"_s}) {
         QTest::addRow("rewrite, %s after the exchange", qPrintable(other))
             << true << S::Exchanged << other << E::None;
         QTest::addRow("rewrite, %s after the folder sync", qPrintable(other))
@@ -516,7 +519,7 @@ void DictionaryFileTest::othersWriteDuringOwnWrite()
             QFile o(file());
             QVERIFY(o.open(QIODevice::Append));
             QCOMPARE(o.write("ZEBRA\r\n"), 7);
-        } else if (other == u"same size") {
+        } else if (other.startsWith(u"same size")) {
             const struct stat old = statusOf(file());
             QFile o(file());
             QVERIFY(o.open(QIODevice::ReadWrite));
@@ -539,8 +542,10 @@ void DictionaryFileTest::othersWriteDuringOwnWrite()
     // The next writes, made from memory that lacks ZEBRA, are refused and leave it in place.
     const QByteArray theirs = readFile(file());
     d.append(4, "DAL");
+    if (other == u"same size, checked later")
+        QTest::qSleep(60);
     QCOMPARE(f.TEVRAN_KAYDET(d).error, StoreError::ChangedOnDisk);
-    if (other == u"same size") {
+    if (other.startsWith(u"same size")) {
         // An append cannot harm the edit (its line goes after it), and the rewrite after it
         // still finds the edit.
         QVERIFY(f.append("DAL").ok());

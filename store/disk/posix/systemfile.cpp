@@ -7,8 +7,10 @@
 
 #include <QFile>
 #include <cerrno>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 #include <utility>
 
@@ -289,6 +291,34 @@ StoreStatus File::truncate(qint64 size)
         rc = ::ftruncate(descriptor(m_handle), off_t(size));
     while (rc != 0 && errno == EINTR);
     return rc == 0 ? StoreStatus{} : fromErrno(errno);
+}
+
+std::int64_t File::timeStep() const
+{
+    // The file systems that stamp times from the kernel's clock, which moves by one tick of at
+    // most 10 ms; others (FAT's two seconds, a network's server) are not known.
+    constexpr unsigned long Fine[] = {
+        0xEF53,     // ext2, ext3, ext4
+        0x58465342, // XFS
+        0x9123683E, // Btrfs
+        0x01021994, // tmpfs
+        0xF2F52010, // F2FS
+    };
+    struct statfs fs;
+    if (::fstatfs(descriptor(m_handle), &fs) != 0)
+        return 0;
+    for (const unsigned long type : Fine) {
+        if (static_cast<unsigned long>(fs.f_type) == type)
+            return 10'000'000;
+    }
+    return 0;
+}
+
+std::int64_t timeNow()
+{
+    struct timespec now;
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return std::int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
 bool File::stillNamedBy(const QString &path) const

@@ -287,6 +287,19 @@ StoreStatus File::truncate(qint64 size)
     return {};
 }
 
+std::int64_t File::timeStep() const
+{
+    // NTFS may put off stamping a write: nothing is known.
+    return 0;
+}
+
+std::int64_t timeNow()
+{
+    FILETIME now;
+    ::GetSystemTimeAsFileTime(&now);
+    return (std::int64_t(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+}
+
 bool File::stillNamedBy(const QString &path) const
 {
     FileIdentity mine;
