@@ -363,6 +363,10 @@ StoreStatus DictionaryFile::appendLine(QByteArrayView line)
     QString target;
     if (const StoreStatus s = beginWrite(lock, target); !s.ok())
         return s;
+    // The cut line of an append that never finished goes before anything is added after it
+    // (a read that found the lock held left it); the file then shows as changed.
+    if (lock.held())
+        appendmark::rollBack(target);
     catchUpWithPrevious();
     File file;
     if (const StoreStatus s =
@@ -538,6 +542,8 @@ StoreStatus DictionaryFile::rewrite(const Dictionary &dictionary)
         return s;
     if (lock.held())
         NewVersion::removeLeftovers(target);
+    if (lock.held())
+        appendmark::rollBack(target);
     catchUpWithPrevious();
     if (const StoreStatus s = checkUnchanged(); !s.ok())
         return s;

@@ -95,6 +95,7 @@ private slots:
     void syncFault_data();
     void syncFault();
     void syncAndCutBackFail();
+    void partLeftWhenCutBackFails();
     void readOnlyDisk();
     void folderRemovedUnderTheProgram();
     void unwritableFolder();
@@ -314,6 +315,38 @@ void FaultsTest::syncAndCutBackFail()
         CHILD_CHECK(readFile(file()) == withLine + "CAM\r\n");
         return 0;
     });
+    QCOMPARE(rc, 0);
+}
+
+// A long line cut off part-way by a full disk, whose cut-back fails as well, keeps its mark: the
+// next write cuts the part back first, and finds the file changed instead of adding after it.
+void FaultsTest::partLeftWhenCutBackFails()
+{
+    if (!faults::faultShimLoaded())
+        SKIP_UNPREPARED(u"the fault shim tevran_fsfaults.so is not loaded"_s);
+    const int rc = underFault(u"disk full"_s, [&]() -> int {
+        Dictionary d;
+        DictionaryFile f(file());
+        CHILD_CHECK(f.readAll(d).status.ok());
+        const QString filler = m_dir->filePath(u"filler"_s);
+        const qint64 free = faults::freeBytes(m_dir->path());
+        CHILD_CHECK(free > 16 * 1024);
+        writeFile(filler, QByteArray(free - 8 * 1024, 'f'));
+        const QByteArray line = "ZAMBAK\t" + QByteArray(64 * 1024, 'z') + "\t";
+        CHILD_CHECK(::setenv("TEVRAN_FAIL_CALL", "ftruncate:EIO", 1) == 0);
+        CHILD_CHECK(f.append(line).error == StoreError::DiskFull);
+        CHILD_CHECK(::unsetenv("TEVRAN_FAIL_CALL") == 0);
+        CHILD_CHECK(readFile(file()).size() > oldContent().size());
+        CHILD_CHECK(QFile::exists(file() + u".ekleniyor"_s));
+
+        CHILD_CHECK(QFile::remove(filler));
+        CHILD_CHECK(f.append(line).error == StoreError::ChangedOnDisk);
+        CHILD_CHECK(readFile(file()) == oldContent());
+        CHILD_CHECK(entries(m_dir->path()) == QStringList{u"TEVRAN.TXT"_s});
+        return 0;
+    });
+    if (rc == faults::ChildUnprepared)
+        SKIP_UNPREPARED(u"this machine lets the test mount no small file system (see above)"_s);
     QCOMPARE(rc, 0);
 }
 
