@@ -215,7 +215,7 @@ void DictionaryFileTest::permissionsKept()
     d.append(2, "BAL");
     if (!(mode & 0200) && ::geteuid() != 0) {
         // A file its owner made read-only is not written over, except by root.
-        QCOMPARE(f.TEVRAN_KAYDET(d).error, StoreError::PermissionDenied);
+        QCOMPARE(f.TEVRAN_KAYDET(d).error, StoreError::ReadOnlyFile);
         QCOMPARE(readFile(file()), QByteArray("ARI\r\n"));
         QCOMPARE(entries(m_dir->path()), QStringList{u"TEVRAN.TXT"_s});
         return;
