@@ -436,7 +436,8 @@ StoreStatus DictionaryFile::appendLine(QByteArrayView line)
             remember(file);
         if (takenBack || replaced)
             return replaced ? StoreStatus{StoreError::ChangedOnDisk, 0} : written;
-        // A part of the line stays: its mark stays too, so that the next read cuts it back.
+        // A part of the line stays: its mark stays too, so that the next read or write cuts it
+        // back.
         if (!lineWritten) {
             keepMark = true;
             return written;
