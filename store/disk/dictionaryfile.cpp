@@ -587,13 +587,14 @@ StoreStatus DictionaryFile::rewrite(const Dictionary &dictionary)
     }
 
     NewVersion file(target);
-    // What this rewrite writes, hashed as it is written.
-    ContentHash written;
+    // What this rewrite writes, hashed aside while it is written.
+    HashAside written;
     StoreStatus s = file.open(hadFile);
     if (s.ok()) {
         lineformat::serialize(dictionary, [&](QByteArrayView piece) {
             written.add(piece);
             s = file.write(piece);
+            written.wait();
             return s.ok();
         });
     }
@@ -639,7 +640,7 @@ StoreStatus DictionaryFile::rewrite(const Dictionary &dictionary)
     // file: the next write finds either as another program's change.
     m_identity = own;
     m_stale = false;
-    m_content = written;
+    m_content = written.hash();
     m_contentKnown = true;
     if (os::FileIdentity now; file.identity(now).ok())
         m_identity.changed = now.changed;
