@@ -33,7 +33,7 @@ WriteOutcome outcomeOf(const StoreStatus &status)
 {
     if (status.ok())
         return {WriteOutcome::Result::Saved, status, 0};
-    if (status.error == StoreError::NotDurable)
+    if (status.error == StoreError::NotDurable || status.error == StoreError::NotSynced)
         return {WriteOutcome::Result::SavedNotDurable, status, 0};
     return {WriteOutcome::Result::Refused, status, 0};
 }

@@ -115,6 +115,7 @@ public:
         bool gone = false;        ///< reading again found no file (none was made)
         bool utf8 = false;        ///< the file is UTF-8; its lines are held as Windows-1254
         qsizetype unwritable = 0; ///< characters of a UTF-8 file that Windows-1254 cannot hold
+        qint64 cutBack = 0;       ///< bytes of an addition that never finished, cut from the file
     };
     /// Called every few milliseconds while a write waits for another TEVRAN to finish its own.
     void setWhileWaiting(std::function<void()> whileWaiting)

@@ -158,6 +158,7 @@ EntryStore::LoadReport EntryStore::readFile(bool create)
     const DictionaryFile::ReadReport read = m_file.readAll(m_dictionary);
     report.status = read.status;
     report.linesRead = read.linesRead;
+    report.cutBack = read.cutBack;
     // Gone, when only looked at: shown as it now is, empty. The file is made again by the next
     // write that needs it, or at the next start, never by a look.
     m_fileGone = !create && read.status.error == StoreError::NotFound;

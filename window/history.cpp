@@ -186,7 +186,7 @@ bool TEVRAN::reportReadAgain(const WriteOutcome &outcome, const QString &entry)
     else if (outcome.status.error == StoreError::OtherEncoding)
         tellReadFindings(saveFailedMessage(outcome.status), true);
     else
-        tellReadFindings(saveFailedMessage(outcome.status));
+        tellReadFindings(refusedAfterReadingMessage(outcome.status));
     return true;
 }
 

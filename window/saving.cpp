@@ -71,6 +71,14 @@ QString reason(const StoreStatus &status)
     case StoreError::OtherEncoding:
         return QStringLiteral("Dosya UTF-8 olarak kaydedilmiş; Windows-1254'e dönüştürülene kadar "
                               "değişiklik kaydedilmez.");
+    case StoreError::BeingWritten:
+        return QStringLiteral("Dosya şu anda başka bir program tarafından yazılıyor; o program "
+                              "yazmayı bitirince yeniden deneyin.");
+    case StoreError::ReadOnlyDisk:
+        return QStringLiteral("Dosyanın bulunduğu disk salt okunur; diske hiçbir şey "
+                              "yazılamıyor.");
+    case StoreError::NotSynced:
+        return QStringLiteral("Disk, yazılanı kesin olarak kaydedemediğini bildirdi.");
     case StoreError::IoError:
     case StoreError::None:
         break;
@@ -89,6 +97,8 @@ QString notCreatedReason(const StoreStatus &status)
                               "oluşturulamadı.");
     case StoreError::DiskFull:
         return QStringLiteral("Dosya yok ve diskte yer kalmadığı için oluşturulamadı.");
+    case StoreError::ReadOnlyDisk:
+        return QStringLiteral("Dosya yok ve disk salt okunur olduğu için oluşturulamadı.");
     default:
         return QStringLiteral("Dosya yok ve oluşturulamadı.");
     }
@@ -119,6 +129,10 @@ QString notReadReason(const StoreStatus &status)
     case StoreError::OutOfMemory:
         return QStringLiteral(
             "Bellek yetmedi; hiçbir kelime gösterilmiyor. Değiştirme ve silme kaydedilmez.");
+    case StoreError::BeingWritten:
+        return QStringLiteral("Dosya şu anda başka bir program tarafından yazılıyor; yalnızca "
+                              "okunabilen kelimeler gösteriliyor. Dosya bütünüyle okunana kadar "
+                              "(F5) değiştirme ve silme kaydedilmez.");
     default:
         return QStringLiteral("Dosya okunurken bir hata oluştu.");
     }
@@ -200,8 +214,31 @@ QString putBackMessage(const QString &name)
            QStringLiteral(") TEVRAN.TXT olarak yerine kondu ve okundu.");
 }
 
-QString notDurableMessage(const StoreStatus &)
+QString cutAdditionNote()
 {
+    return QStringLiteral("TEVRAN.TXT dosyasına yapılan son ekleme yarıda kalmıştı (program "
+                          "yazarken kapandı ya da elektrik kesildi). Yarım kalan satır dosyadan "
+                          "çıkarıldı; dosya o eklemeden önceki halinde. Eklemeyi yeniden "
+                          "yapabilirsiniz.");
+}
+
+QString refusedAfterReadingMessage(const StoreStatus &status)
+{
+    if (status.error != StoreError::ChangedOnDisk)
+        return saveFailedMessage(status);
+    // The file was read again each time: the list already shows it as it now is.
+    return QStringLiteral("TEVRAN.TXT dosyası kaydedilemedi!\r\nDosya başka bir program "
+                          "tarafından üst üste değiştiriliyor. Dosya yeniden okundu ve liste "
+                          "dosyanın şimdiki halini gösteriyor; değişikliğiniz yapılmadı. Biraz "
+                          "sonra yeniden deneyin.");
+}
+
+QString notDurableMessage(const StoreStatus &status)
+{
+    if (status.error == StoreError::NotSynced)
+        return QStringLiteral("Değişiklik TEVRAN.TXT dosyasına yazıldı, ancak disk onu kesin "
+                              "olarak kaydedemediğini bildirdi ve geri alınamadı.\r\nBir "
+                              "elektrik kesintisinde bu değişiklik kaybolabilir.");
     return QStringLiteral("Değişiklik TEVRAN.TXT dosyasına yazıldı, ancak klasördeki değişiklik "
                           "diske kesin olarak yazılamadı.\r\nBir elektrik kesintisinde bu "
                           "değişiklik kaybolabilir.");

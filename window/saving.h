@@ -37,7 +37,16 @@ QString changedElsewhereMessage(const QString &entry);
 /// the version's name beside the file).
 QString putBackMessage(const QString &name);
 
-/// The message of a change that reached the file while its folder could not be synced.
+/// The note at start-up after the line of an addition that never finished (the program was
+/// ended or the power cut while it wrote) was cut from the file.
+QString cutAdditionNote();
+
+/// The message of a step refused after the file was read again for it: after other programs
+/// changed it at every try, it says that the list shows the file as it now is.
+QString refusedAfterReadingMessage(const StoreStatus &status);
+
+/// The message of a change that reached the file while its folder could not be synced, or
+/// whose own sync failed when it could not be taken back.
 QString notDurableMessage(const StoreStatus &status);
 
 } // namespace tevran

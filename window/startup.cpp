@@ -27,6 +27,8 @@ void TEVRAN::Form_Load(bool again)
     });
     run.step(Failure::Unexpected, [&] { showTotal(); });
     run.step(Failure::Unexpected, [&] { m_toolkit.setBusy(false); });
+    if (report.cutBack > 0)
+        m_toolkit.message(cutAdditionNote());
     // With what another program's change dropped (F5 after it), and the offer to convert a
     // file saved as UTF-8.
     tellReadFindings(!report.status.ok() ? loadFailedMessage(report.status, report.missing)

@@ -3,6 +3,7 @@
 
 #include "dictionaryfile.h"
 
+#include "appendmark.h"
 #include "dictionary.h"
 #include "folderlock.h"
 #include "lineformat.h"
@@ -10,8 +11,12 @@
 #include "newversion.h"
 #include "systemfile.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <memory>
 #include <new>
 #include <thread>
@@ -41,6 +46,8 @@ StoreStatus lockFolder(FolderLock &lock, const QString &filePath, int waitMillis
     switch (lock.take(filePath, waitMilliseconds, whileWaiting)) {
     case FolderLock::Result::Locked:
     case FolderLock::Result::Unlockable:
+        if (fileKnown && os::folderRemoved(filePath))
+            return {StoreError::FolderGone, ENOENT};
         return {};
     case FolderLock::Result::Missing:
         return {fileKnown ? StoreError::FolderGone : StoreError::NotFound, lock.error()};
@@ -114,6 +121,30 @@ StoreStatus DictionaryFile::checkUnchanged() const
     if (!now.status.ok())
         return now.status;
     if (!(now.identity == m_identity))
+        return {StoreError::ChangedOnDisk, 0};
+    return {};
+}
+
+StoreStatus DictionaryFile::checkContent(const File &oldVersion) const
+{
+    if (!m_identity.known || !m_contentKnown || !oldVersion.isOpen())
+        return {};
+    // Read from the system's cache in pieces, each hashed aside while the next is read: at a
+    // million entries a few milliseconds.
+    constexpr qint64 Piece = 1 << 20;
+    const auto buffers = std::make_unique_for_overwrite<char[]>(2 * Piece);
+    HashAside found;
+    for (qint64 offset = 0, turn = 0; offset <= m_content.length(); turn ^= 1) {
+        char *buffer = buffers.get() + turn * Piece;
+        qint64 n = 0;
+        if (const StoreStatus s = oldVersion.readAt(offset, buffer, Piece, n); !s.ok())
+            return {StoreError::IoError, s.sysError};
+        if (n == 0)
+            break;
+        found.add(QByteArrayView(buffer, n));
+        offset += n;
+    }
+    if (!(found.hash() == m_content))
         return {StoreError::ChangedOnDisk, 0};
     return {};
 }
@@ -194,9 +225,29 @@ qint64 holdableLength(const File &file, qint64 size)
 
 } // namespace
 
+namespace {
+
+/// How long a file that may be half-written must stay unchanged before it is taken as it is,
+/// and how long a read waits at most for a program that goes on writing it.
+constexpr int QuietMilliseconds = 100;
+constexpr int GiveUpMilliseconds = 2000;
+
+/// Whether what was read may be a file caught while another program writes it in place
+/// (emptied, then written anew): shorter than the file last read or written, or not ended
+/// where a line ends.
+bool mayBeHalfWritten(QByteArrayView bytes, qint64 sizeBefore)
+{
+    if (bytes.size() < sizeBefore)
+        return true;
+    return !bytes.isEmpty() && bytes.back() != '\n' && bytes.back() != '\r';
+}
+
+} // namespace
+
 DictionaryFile::ReadReport DictionaryFile::read(Dictionary &dictionary)
 {
     ReadReport report;
+    qint64 cutBack = 0;
     {
         // A new version left by a program killed while it wrote goes now, unless another
         // program holds the lock and may be naming its own.
@@ -204,21 +255,79 @@ DictionaryFile::ReadReport DictionaryFile::read(Dictionary &dictionary)
         FolderLock lock;
         lock.take(target, 0);
         settleLeftovers(target, lock);
+        // Likewise the line of an append that a kill cut: the file goes back to where the
+        // append began.
+        if (lock.held())
+            cutBack = appendmark::rollBack(target);
     }
+    // A read that may have caught another program half-way through writing the file is made
+    // again once the file has stayed as it is for a moment: a step made on a half-written
+    // file would lose the rest of it, or splice a line into a broken one.
+    const qint64 sizeBefore = m_identity.known ? m_identity.size : 0;
+    QElapsedTimer waited;
+    waited.start();
+    QByteArray bytes;
+    for (;;) {
+        report = {};
+        report.cutBack = cutBack;
+        if (!readOnce(report, bytes))
+            return report;
+        if (!report.status.ok() || !mayBeHalfWritten(QByteArrayView(bytes), sizeBefore))
+            break;
+        const Settled settled = settle(waited, bytes.size());
+        if (settled == Settled::AsRead)
+            break;
+        if (settled == Settled::StillWriting) {
+            // What is filed are the lines read whole; every rewrite is refused until the file
+            // is read whole.
+            bytes.truncate(lineformat::completeLinesLength(QByteArrayView(bytes)));
+            report.status = {StoreError::BeingWritten, EBUSY};
+            break;
+        }
+    }
+    // What the next rewrite checks the file against; a file read only in part has no hash,
+    // and the store refuses to rewrite it anyway.
+    m_content = ContentHash();
+    m_content.add(QByteArrayView(bytes));
+    m_contentKnown = report.status.ok();
+    report.linesRead = dictionary.fileBytes(std::move(bytes));
+    report.cutBack = cutBack;
+    return report;
+}
+
+DictionaryFile::Settled DictionaryFile::settle(const QElapsedTimer &waited, qint64 got) const
+{
+    os::FileIdentity last = os::probe(m_path).identity;
+    QElapsedTimer quiet;
+    quiet.start();
+    while (quiet.elapsed() < QuietMilliseconds) {
+        if (waited.elapsed() > GiveUpMilliseconds)
+            return Settled::StillWriting;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (const os::FileIdentity now = os::probe(m_path).identity; !(now == last)) {
+            last = now;
+            quiet.restart();
+        }
+    }
+    return last == m_identity && last.size == got ? Settled::AsRead : Settled::Changed;
+}
+
+bool DictionaryFile::readOnce(ReadReport &report, QByteArray &bytes)
+{
     File file;
     if (report.status = file.open(m_path, File::Mode::Read); !report.status.ok())
-        return report;
+        return false;
     remember(file);
     if (!m_identity.known) {
         report.status = file.identity(m_identity);
-        return report;
+        return false;
     }
     const qint64 size = m_identity.size;
 
     const qint64 holdable = holdableLength(file, size);
     const bool cut = holdable < size;
     // One byte more than is read, so that the read that finds the end needs no growth.
-    QByteArray bytes(qsizetype(holdable) + 1, Qt::Uninitialized);
+    bytes = QByteArray(qsizetype(holdable) + 1, Qt::Uninitialized);
     LineLengthGuard guard; // the file may grow while it is read
     qsizetype got = 0;
     StoreStatus failure;
@@ -246,8 +355,7 @@ DictionaryFile::ReadReport DictionaryFile::read(Dictionary &dictionary)
         report.status = {StoreError::LineTooLong, EFBIG};
     }
     bytes.truncate(got);
-    report.linesRead = dictionary.fileBytes(std::move(bytes));
-    return report;
+    return true;
 }
 
 StoreStatus DictionaryFile::append(QByteArrayView line)
@@ -267,6 +375,10 @@ StoreStatus DictionaryFile::appendLine(QByteArrayView line)
         return s;
     if (!m_settled)
         settleLeftovers(target, lock);
+    // The cut line of an append that never finished goes before anything is added after it
+    // (a read that found the lock held left it); the file then shows as changed.
+    if (lock.held())
+        appendmark::rollBack(target);
     catchUpWithPrevious();
     File file;
     if (const StoreStatus s =
@@ -303,7 +415,23 @@ StoreStatus DictionaryFile::appendLine(QByteArrayView line)
     out.append(line.data(), line.size());
     out.append("\r\n", 2);
 
+    // A kill in the middle of a write that spans pages leaves the pages written so far: such a
+    // line is marked first, so that the next read can cut it back. One that fits in the page it
+    // begins in is never cut, and costs no mark. Without a mark (a folder that takes no new
+    // file) the line is written as before.
+    const qint64 whole = os::wholeWriteSize();
+    const bool marked = (whole == 0 || oldSize % whole + out.size() > whole) &&
+                        appendmark::write(target, before, oldSize + out.size(), lock).ok();
+    if (marked)
+        step(Step::Marked);
+    bool keepMark = false;
+    const auto unmark = qScopeGuard([&] {
+        if (marked && !keepMark)
+            appendmark::remove(target);
+    });
+
     StoreStatus written = file.write(QByteArrayView(out));
+    const bool lineWritten = written.ok();
     if (written.ok())
         written = file.syncData();
     if (written.ok())
@@ -315,16 +443,37 @@ StoreStatus DictionaryFile::appendLine(QByteArrayView line)
         // No partial line may stay behind. Once the file is back to what was last read, its
         // new modification time is our own doing, and the next append must not take it for
         // another program's change.
-        if (file.truncate(oldSize).ok() && !replaced)
+        const bool takenBack = file.truncate(oldSize).ok();
+        if (takenBack && !replaced)
             remember(file);
-        return replaced ? StoreStatus{StoreError::ChangedOnDisk, 0} : written;
+        if (takenBack || replaced)
+            return replaced ? StoreStatus{StoreError::ChangedOnDisk, 0} : written;
+        // A part of the line stays: its mark stays too, so that the next read or write cuts it
+        // back.
+        if (!lineWritten) {
+            keepMark = true;
+            return written;
+        }
+        // The whole line stays in the file, only its sync failed: it is held as written, and
+        // told as such.
+        written = {StoreError::NotSynced, written.sysError};
     }
     // The file must now be what was read plus this line and nothing else: a line another
     // program appended meanwhile is in the file but not in memory, and the next rewrite would
     // drop it.
+    const bool known = m_identity.known;
     remember(file);
     m_stale = m_identity.size != oldSize + out.size();
+    // The file is what was last read or written and this line after it; a file appended to
+    // unread is known only when it was empty.
+    if (!known) {
+        m_content = ContentHash();
+        m_contentKnown = oldSize == 0;
+    }
+    m_content.add(QByteArrayView(out));
     file.close();
+    if (!written.ok())
+        return written;
     // The first lines of a new (or empty) file last only if its name does: the folder is synced
     // too. The line is in the file whatever the folder's sync says.
     if (oldSize == 0) {
@@ -405,6 +554,8 @@ StoreStatus DictionaryFile::rewrite(const Dictionary &dictionary)
     if (const StoreStatus s = beginWrite(lock, target); !s.ok())
         return s;
     settleLeftovers(target, lock);
+    if (lock.held())
+        appendmark::rollBack(target);
     catchUpWithPrevious();
     if (const StoreStatus s = checkUnchanged(); !s.ok())
         return s;
@@ -417,11 +568,44 @@ StoreStatus DictionaryFile::rewrite(const Dictionary &dictionary)
     if (hadFile && old.readOnly)
         return {StoreError::ReadOnlyFile, EACCES};
 
+    // The old version stays open to the end: a program that opened it before the exchange and
+    // writes after it writes there, and what it appends is carried over below.
+    File oldVersion;
+    if (hadFile && !oldVersion.open(target, File::Mode::Read).ok())
+        oldVersion.close();
+    // The old file's bytes are checked while the new version is written when no change can
+    // hide from its status any more: once the file system's clock has moved on by more than
+    // one of its steps since the last write, any change stamps new times. Otherwise they are
+    // checked in the last moment before the exchange.
+    StoreStatus checkedAside;
+    std::jthread checker;
+    if (oldVersion.isOpen() && m_contentKnown) {
+        const std::int64_t step = oldVersion.timeStep();
+        const std::int64_t last = std::max(m_identity.modified, m_identity.changed);
+        if (step > 0 && os::timeNow() - last > 2 * step) {
+            try {
+                checker = std::jthread([&] {
+                    try {
+                        checkedAside = checkContent(oldVersion);
+                    } catch (const std::bad_alloc &) {
+                        checkedAside = {StoreError::OutOfMemory, ENOMEM};
+                    }
+                });
+            } catch (const std::exception &) {
+                // No thread: the check is made before the exchange.
+            }
+        }
+    }
+
     NewVersion file(target);
+    // What this rewrite writes, hashed aside while it is written.
+    HashAside written;
     StoreStatus s = file.open(hadFile);
     if (s.ok()) {
         lineformat::serialize(dictionary, [&](QByteArrayView piece) {
+            written.add(piece);
             s = file.write(piece);
+            written.wait();
             return s.ok();
         });
     }
@@ -434,13 +618,15 @@ StoreStatus DictionaryFile::rewrite(const Dictionary &dictionary)
         s = file.identity(own);
     if (!s.ok())
         return s;
-    // The old version stays open to the end: a program that opened it before the exchange and
-    // writes after it writes there, and what it appends is carried over below.
-    File oldVersion;
-    if (hadFile && !oldVersion.open(target, File::Mode::Read).ok())
-        oldVersion.close();
-    // Writing took a while; whatever another program did to the file in that time must not be
-    // replaced. What it does after this check the exchange below finds.
+    const bool wasAside = checker.joinable();
+    if (wasAside)
+        checker.join();
+    // Writing took a while; whatever another program did to the file in that time, or to its
+    // bytes since they were last read or written, must not be replaced. What it does after
+    // these checks the exchange below finds.
+    if (const StoreStatus changed = wasAside ? checkedAside : checkContent(oldVersion);
+        !changed.ok())
+        return changed;
     if (const StoreStatus changed = checkUnchanged(); !changed.ok())
         return changed;
     step(Step::IdentityChecked);
@@ -465,6 +651,8 @@ StoreStatus DictionaryFile::rewrite(const Dictionary &dictionary)
     // file: the next write finds either as another program's change.
     m_identity = own;
     m_stale = false;
+    m_content = written.hash();
+    m_contentKnown = true;
     if (os::FileIdentity now; file.identity(now).ok())
         m_identity.changed = now.changed;
     if (oldVersion.isOpen()) {

@@ -3,10 +3,12 @@
 
 #pragma once
 
+#include "contenthash.h"
 #include "storestatus.h"
 #include "systemfile.h"
 
 #include <QByteArrayView>
+#include <QElapsedTimer>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -45,16 +47,24 @@ public:
     {
         StoreStatus status; ///< not ok when reading failed (lines before the failure stay filed)
         qsizetype linesRead = 0; ///< non-empty lines handed to the dictionary
+        /// Bytes of a line that an append killed part-way left, cut off before the read.
+        qint64 cutBack = 0;
     };
     /// Reads every line (ended by CR LF, a lone CR or a lone LF) and files it. A line too long
     /// to be held stops the read before it (LineTooLong). When memory runs out the dictionary
-    /// is left empty (OutOfMemory).
+    /// is left empty (OutOfMemory). A file found shorter than it was last read or written, or
+    /// not ended where a line ends, is read again once it has stayed unchanged for a moment;
+    /// one that another program goes on writing is filed as far as its whole lines go
+    /// (BeingWritten).
     ReadReport readAll(Dictionary &dictionary);
 
     /// Appends one line (Windows-1254 bytes, no line end) and CR LF; first ends an unended last
     /// line. On failure the file is truncated back to its old length. The first line of an
     /// empty file syncs the folder as well; when that fails the line is in the file all the
-    /// same (NotDurable).
+    /// same (NotDurable), as it is when its own sync fails and it cannot be taken back
+    /// (NotSynced). A line that a kill could cut (one that does not fit in the page it
+    /// begins in) is marked beside the file while it is written, so that the next read cuts
+    /// an unfinished one back.
     StoreStatus append(QByteArrayView line);
 
     /// Rewrites the whole file: bucket lines in HARFLER order, then the kept-aside lines,
@@ -95,12 +105,17 @@ public:
         Exchanged,       ///< the new version is in the file's place
         FolderSynced,    ///< the folder is synced after the exchange
         Appended,        ///< an append's line is written and synced
+        Marked,          ///< an append that a kill could cut has its mark; its line goes next
     };
     /// Called at each step of every write (nothing by default).
     void setStepHook(std::function<void(Step)> hook);
 
 private:
     StoreStatus checkUnchanged() const;
+    /// Whether the file a rewrite is about to replace holds the very bytes last read or
+    /// written: another program's edit of the same size within one tick of the clock leaves
+    /// the identity as it was, but not the bytes.
+    StoreStatus checkContent(const os::File &oldVersion) const;
     /// How every write begins: a link planted by another user is refused, the file the path
     /// names is found (target), and the folder's lock is taken.
     StoreStatus beginWrite(FolderLock &lock, QString &target) const;
@@ -114,11 +129,24 @@ private:
     /// Settles what earlier writes left beside the file (the lock held), noting a put-back.
     void settleLeftovers(const QString &target, const FolderLock &lock);
     ReadReport read(Dictionary &dictionary);
+    /// One read of the whole file into bytes; false when it could not be opened.
+    bool readOnce(ReadReport &report, QByteArray &bytes);
+    enum class Settled
+    {
+        AsRead,       ///< the file stayed as it was read
+        Changed,      ///< it changed since it was read: it is read again
+        StillWriting, ///< another program went on writing it for longer than a read waits
+    };
+    /// Waits until the file has stayed unchanged for a moment.
+    Settled settle(const QElapsedTimer &waited, qint64 got) const;
     StoreStatus appendLine(QByteArrayView line);
     StoreStatus rewrite(const Dictionary &dictionary);
 
     QString m_path;
     os::FileIdentity m_identity;
+    /// The hash of the bytes last read or written, known when they are the whole file.
+    ContentHash m_content;
+    bool m_contentKnown = false;
     /// The file on disk is no longer exactly what was last read or written (another program
     /// wrote to it while this one did): the next write is refused as ChangedOnDisk.
     bool m_stale = false;

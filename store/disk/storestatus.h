@@ -39,6 +39,12 @@ enum class StoreError
                       ///< back; both stay whole beside it, and the next read puts the newer back
     OtherEncoding,    ///< the file is UTF-8, not Windows-1254: nothing is written into it
                       ///< until it is converted
+    BeingWritten,     ///< another program went on writing the file in place for longer than a
+                      ///< read waits; only the lines read whole were filed, nothing was changed
+    ReadOnlyDisk,     ///< the file system is mounted read-only (or the disk write-protected)
+    NotSynced,        ///< an appended line is in the file, but the disk reported its sync as
+                      ///< failed and the line could not be taken back: it may not survive a
+                      ///< power cut
 };
 
 /// The outcome of a file operation: an error kind and the operating system's errno, if any.

@@ -53,6 +53,17 @@ PathStatus probe(const QString &path);
 /// it may write (root's, for one). ForeignLink when one does not; ok for a path with no link.
 StoreStatus mayWriteThrough(const QString &path);
 
+/// Whether the folder of a file was removed while this process still holds on to it (its
+/// working directory); such a folder takes no new file.
+bool folderRemoved(const QString &filePath);
+
+/// The time now, in the units and from the origin of an identity's times.
+std::int64_t timeNow();
+
+/// The most bytes that one write at the end of a file puts there whole or not at all when the
+/// process is killed during it; 0 where nothing is known to be written so.
+qint64 wholeWriteSize();
+
 /// An open regular file. Anything but a regular file is refused, unopened where a look at it
 /// first tells (opening a device can itself do something), and never waited on (a FIFO with
 /// no writer would block an ordinary open for good). Closed when the object goes.
@@ -74,8 +85,9 @@ public:
     ~File();
 
     StoreStatus open(const QString &path, Mode mode);
-    /// Makes a new empty file, failing when the name is taken, and syncs it.
-    StoreStatus create(const QString &path);
+    /// Makes a new empty file, failing when the name is taken, and syncs it unless told not to
+    /// (a file whose bytes are synced next needs no sync of its own while empty).
+    StoreStatus create(const QString &path, bool sync = true);
     bool isOpen() const;
     void close();
 
@@ -89,6 +101,10 @@ public:
     /// Makes the file's bytes durable.
     StoreStatus syncData();
     StoreStatus truncate(qint64 size);
+    /// The longest step, in the identity's units of time, in which the file system stamps this
+    /// file's times: a change made within one step of the last leaves them as they were. 0
+    /// when the file system does not tell.
+    std::int64_t timeStep() const;
     /// Whether path still names this very file: a rename over the path puts another file
     /// there, and what is written to this one is then lost with it.
     bool stillNamedBy(const QString &path) const;

@@ -97,6 +97,15 @@ QString mountSmallTmpfs(const QString &folder, qint64 bytes)
     return {};
 }
 
+QString remountReadOnly(const QString &folder)
+{
+    if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", MS_REMOUNT | MS_RDONLY,
+                nullptr) != 0)
+        return QStringLiteral("could not make the tmpfs read-only: %1")
+            .arg(QString::fromLocal8Bit(std::strerror(errno)));
+    return {};
+}
+
 bool limitFileSize(qint64 bytes)
 {
     struct rlimit limit;

@@ -27,6 +27,10 @@ bool becomeNobody();
 /// namespace, otherwise through a user namespace). Returns an empty string or why it failed.
 QString mountSmallTmpfs(const QString &folder, qint64 bytes);
 
+/// In a child, after mountSmallTmpfs: makes that file system read-only. Returns an empty string
+/// or why it failed.
+QString remountReadOnly(const QString &folder);
+
 /// In a child: sets the soft file-size limit.
 bool limitFileSize(qint64 bytes);
 

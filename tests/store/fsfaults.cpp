@@ -13,8 +13,8 @@
 //   TEVRAN_FAIL_CALL=name:ERRNO[@n][,...]
 //                            the call fails with that errno (EINVAL, ENOSYS, EOPNOTSUPP, EIO,
 //                            EXDEV), every time, or only the n-th time since the switch was
-//                            set; name is renameat2, rename, linkat, or tmpfile (an open with
-//                            O_TMPFILE, as a file system without unnamed files answers)
+//                            set; name is renameat2, rename, linkat, ftruncate, or tmpfile (an
+//                            open with O_TMPFILE, as a file system without unnamed files answers)
 //   TEVRAN_CREATE_LOG=path   every open that makes a file appends "mode path" (mode in octal)
 //                            to that log, so that a test sees with which rights a file was born
 //   TEVRAN_STAT_SAYS_REGULAR=1
@@ -92,8 +92,8 @@ int errnoNamed(const std::string &name)
 int injected(const char *call)
 {
     static std::string seen;
-    static int calls[4] = {};
-    static const char *const names[4] = {"renameat2", "rename", "linkat", "tmpfile"};
+    static int calls[5] = {};
+    static const char *const names[5] = {"renameat2", "rename", "linkat", "tmpfile", "ftruncate"};
     const char *v = std::getenv("TEVRAN_FAIL_CALL");
     const std::string now = v ? v : "";
     if (now != seen) {
@@ -101,9 +101,9 @@ int injected(const char *call)
         std::memset(calls, 0, sizeof calls);
     }
     int index = 0;
-    while (index < 4 && std::strcmp(names[index], call) != 0)
+    while (index < 5 && std::strcmp(names[index], call) != 0)
         ++index;
-    if (now.empty() || index == 4)
+    if (now.empty() || index == 5)
         return 0;
     const int count = ++calls[index];
     for (size_t from = 0; from < now.size();) {
@@ -252,6 +252,28 @@ __attribute__((visibility("default"))) int linkat(int oldDir, const char *oldPat
         return -1;
     }
     return real ? real(oldDir, oldPath, newDir, newPath, flags) : (errno = ENOSYS, -1);
+}
+
+__attribute__((visibility("default"))) int ftruncate(int fd, off_t length) noexcept
+{
+    using Fn = int (*)(int, off_t);
+    static const Fn real = next<Fn>("ftruncate");
+    if (const int e = injected("ftruncate")) {
+        errno = e;
+        return -1;
+    }
+    return real ? real(fd, length) : (errno = ENOSYS, -1);
+}
+
+__attribute__((visibility("default"))) int ftruncate64(int fd, off64_t length) noexcept
+{
+    using Fn = int (*)(int, off64_t);
+    static const Fn real = next<Fn>("ftruncate64");
+    if (const int e = injected("ftruncate")) {
+        errno = e;
+        return -1;
+    }
+    return real ? real(fd, length) : (errno = ENOSYS, -1);
 }
 
 // open and open64 are one call here; both names are taken so that either spelling is caught.

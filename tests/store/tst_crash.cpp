@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,6 +44,7 @@ class CrashTest : public QObject
 
 private slots:
     void killedRewriteLeavesOldOrNew();
+    void killedLargeAppendIsCutBack();
 };
 
 void CrashTest::killedRewriteLeavesOldOrNew()
@@ -122,6 +124,79 @@ void CrashTest::killedRewriteLeavesOldOrNew()
           "(removed at the next start)",
           kills, sawFirst, sawSecond, int(leftover.size()));
     QVERIFY(sawFirst > 0 && sawSecond > 0);
+}
+
+// A program killed while it appends a line of 8 MB leaves the pages written so far: the next
+// start cuts the file back to where the addition began and says how much it cut.
+void CrashTest::killedLargeAppendIsCutBack()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"TEVRAN.TXT"_s);
+    const QString mark = path + u".ekleniyor"_s;
+    const QByteArray old = "ARI\tar\xFD\t\r\nBAL\t\t\r\n";
+    const QByteArray line = "ZAMBAK\t" + QByteArray(8 << 20, 'z') + "\t";
+    const auto sizeOf = [&] {
+        struct stat st = {};
+        ::stat(QFile::encodeName(path).constData(), &st);
+        return qint64(st.st_size);
+    };
+    int cut = 0, whole = 0;
+    for (int trial = 0; trial < 20 && cut < 3; ++trial) {
+        QVERIFY(faults::writeFile(path, old));
+        int marked[2];
+        QCOMPARE(::pipe(marked), 0);
+        const pid_t pid = ::fork();
+        QVERIFY(pid >= 0);
+        if (pid == 0) {
+            ::close(marked[0]);
+            Dictionary d;
+            DictionaryFile f(path);
+            if (!f.readAll(d).status.ok())
+                ::_exit(3);
+            f.setStepHook([&](DictionaryFile::Step s) {
+                if (s == DictionaryFile::Step::Marked && ::write(marked[1], "m", 1) != 1)
+                    ::_exit(4);
+            });
+            ::_exit(f.append(line).ok() ? 0 : 5);
+        }
+        ::close(marked[1]);
+        char m = 0;
+        const bool wasMarked = ::read(marked[0], &m, 1) == 1;
+        ::close(marked[0]);
+        // Killed as soon as the line begins to reach the file.
+        int status = 0;
+        bool ended = false;
+        while (wasMarked && !ended && sizeOf() == old.size())
+            ended = ::waitpid(pid, &status, WNOHANG) == pid;
+        if (!ended) {
+            ::kill(pid, SIGKILL);
+            QCOMPARE(::waitpid(pid, &status, 0), pid);
+        }
+        QVERIFY2(wasMarked, "the large line was appended without a mark");
+        QVERIFY2(WIFSIGNALED(status) || WEXITSTATUS(status) == 0, "the child's append failed");
+
+        const qint64 left = sizeOf();
+        const bool lineCut = left > old.size() && left < old.size() + line.size() + 2;
+        Dictionary d;
+        DictionaryFile next(path);
+        const DictionaryFile::ReadReport report = next.readAll(d);
+        QVERIFY(report.status.ok());
+        if (lineCut) {
+            ++cut;
+            QCOMPARE(report.cutBack, left - old.size());
+            QCOMPARE(readFile(path), old);
+        } else {
+            ++whole;
+            QCOMPARE(report.cutBack, 0);
+            QVERIFY(readFile(path) == old || readFile(path) == old + line + "\r\n");
+        }
+        QVERIFY(!QFile::exists(mark));
+        // The file as read is the one the next addition goes on from.
+        QVERIFY(next.append("CAM").ok());
+    }
+    qInfo("%d kills cut the line and were cut back, %d left the file whole", cut, whole);
+    QVERIFY(cut > 0);
 }
 
 QTEST_APPLESS_MAIN(CrashTest)

@@ -5,6 +5,7 @@
 #include "dictionaryfile.h"
 #include "faultsupport.h"
 #include "lineformat.h"
+#include "rewritten.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +13,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +22,7 @@
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace tevran;
@@ -47,6 +50,8 @@ private slots:
     void append_data();
     void append();
     void appendToMissingFile();
+    void appendMarkedOnlyWhenItCanBeCut_data();
+    void appendMarkedOnlyWhenItCanBeCut();
     void ownWritesKeepTheIdentity();
     void changedOnDisk_data();
     void changedOnDisk();
@@ -54,6 +59,8 @@ private slots:
     void othersWriteDuringOwnWrite();
     void lateWriterCarriedOver_data();
     void lateWriterCarriedOver();
+    void slowInPlaceWriterWaitedOut_data();
+    void slowInPlaceWriterWaitedOut();
     void newVersionPrivateWithoutUnnamedFiles();
     void notRegularFile_data();
     void notRegularFile();
@@ -208,7 +215,7 @@ void DictionaryFileTest::permissionsKept()
     d.append(2, "BAL");
     if (!(mode & 0200) && ::geteuid() != 0) {
         // A file its owner made read-only is not written over, except by root.
-        QCOMPARE(f.TEVRAN_KAYDET(d).error, StoreError::PermissionDenied);
+        QCOMPARE(f.TEVRAN_KAYDET(d).error, StoreError::ReadOnlyFile);
         QCOMPARE(readFile(file()), QByteArray("ARI\r\n"));
         QCOMPARE(entries(m_dir->path()), QStringList{u"TEVRAN.TXT"_s});
         return;
@@ -281,6 +288,47 @@ void DictionaryFileTest::appendToMissingFile()
     DictionaryFile f(file());
     QVERIFY(f.append("ARI\tar\xFD\t").ok());
     QCOMPARE(readFile(file()), QByteArray("ARI\tar\xFD\t\r\n"));
+}
+
+void DictionaryFileTest::appendMarkedOnlyWhenItCanBeCut_data()
+{
+    // The file's size before the append, and the length of the line (without its line end).
+    QTest::addColumn<int>("oldSize");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("marked");
+    const int page = int(::sysconf(_SC_PAGESIZE));
+    QTest::addRow("a short line inside its page") << 100 << 200 << false;
+    QTest::addRow("a line that ends its page") << page - 202 << 200 << false;
+    QTest::addRow("a short line across two pages") << page - 100 << 200 << true;
+    QTest::addRow("a line longer than a page") << 0 << 3 * page << true;
+}
+
+// Only a line that one write cannot put in whole pays for the mark beside the file, and the
+// mark is gone once the line is in place.
+void DictionaryFileTest::appendMarkedOnlyWhenItCanBeCut()
+{
+    QFETCH(int, oldSize);
+    QFETCH(int, length);
+    QFETCH(bool, marked);
+    // One line of the length asked for.
+    const QByteArray old = oldSize > 0 ? "K" + QByteArray(oldSize - 3, 'a') + "\r\n" : QByteArray();
+    QVERIFY(writeFile(file(), old));
+    Dictionary d;
+    DictionaryFile f(file());
+    QVERIFY(f.readAll(d).status.ok());
+    const QString mark = file() + u".ekleniyor"_s;
+    bool markedStep = false, markThere = false;
+    f.setStepHook([&](DictionaryFile::Step s) {
+        markedStep |= s == DictionaryFile::Step::Marked;
+        if (s == DictionaryFile::Step::Appended)
+            markThere = QFile::exists(mark);
+    });
+    const QByteArray line = "ZAMBAK\t" + QByteArray(length - 8, 'z') + "\t";
+    QVERIFY(f.append(line).ok());
+    QCOMPARE(markedStep, marked);
+    QCOMPARE(markThere, marked);
+    QVERIFY(!QFile::exists(mark));
+    QCOMPARE(readFile(file()), old + line + "\r\n");
 }
 
 void DictionaryFileTest::ownWritesKeepTheIdentity()
@@ -433,13 +481,19 @@ void DictionaryFileTest::othersWriteDuringOwnWrite_data()
     QTest::addColumn<StoreError>("outcome");
     using S = DictionaryFile::Step;
     using E = StoreError;
-    for (const QString &other : {u"append"_s, u"rename in"_s}) {
+    // An edit in place of the same size, its modification time put back: within one tick of
+    // the clock the file's status shows nothing of it, only its bytes do.
+    // Checked at once, the bytes are read in the last moment before the exchange; a while
+    // later (the clock moved on), while the new version is written.
+    for (const QString &other :
+         {u"append"_s, u"rename in"_s, u"same size"_s, u"same size, checked later"_s}) {
         QTest::addRow("rewrite, %s after the exchange", qPrintable(other))
             << true << S::Exchanged << other << E::None;
         QTest::addRow("rewrite, %s after the folder sync", qPrintable(other))
             << true << S::FolderSynced << other << E::None;
         QTest::addRow("append, %s after the line is synced", qPrintable(other))
-            << false << S::Appended << other << (other == u"append" ? E::None : E::ChangedOnDisk);
+            << false << S::Appended << other
+            << (other == u"rename in" ? E::ChangedOnDisk : E::None);
     }
 }
 
@@ -465,6 +519,13 @@ void DictionaryFileTest::othersWriteDuringOwnWrite()
             QFile o(file());
             QVERIFY(o.open(QIODevice::Append));
             QCOMPARE(o.write("ZEBRA\r\n"), 7);
+        } else if (other.startsWith(u"same size")) {
+            const struct stat old = statusOf(file());
+            QFile o(file());
+            QVERIFY(o.open(QIODevice::ReadWrite));
+            QCOMPARE(o.write("ZEBRA"), 5); // over the first line and its end
+            o.close();
+            QVERIFY(putBackModificationTime(file(), old));
         } else {
             const QByteArray now = readFile(file());
             QVERIFY(writeFile(m_dir->filePath(u"other"_s), now + "ZEBRA\r\n"));
@@ -476,14 +537,93 @@ void DictionaryFileTest::othersWriteDuringOwnWrite()
     d.append(3, "CAM");
     QCOMPARE(rewrite ? f.TEVRAN_KAYDET(d).error : f.append("CAM").error, outcome);
     QVERIFY(acted);
-    QVERIFY(readFile(file()).contains("ZEBRA\r\n"));
+    QVERIFY(readFile(file()).contains("ZEBRA"));
 
     // The next writes, made from memory that lacks ZEBRA, are refused and leave it in place.
     const QByteArray theirs = readFile(file());
     d.append(4, "DAL");
+    if (other == u"same size, checked later")
+        QTest::qSleep(60);
     QCOMPARE(f.TEVRAN_KAYDET(d).error, StoreError::ChangedOnDisk);
+    if (other.startsWith(u"same size")) {
+        // An append cannot harm the edit (its line goes after it), and the rewrite after it
+        // still finds the edit.
+        QVERIFY(f.append("DAL").ok());
+        QCOMPARE(readFile(file()), theirs + "DAL\r\n");
+        QCOMPARE(f.TEVRAN_KAYDET(d).error, StoreError::ChangedOnDisk);
+        QVERIFY(readFile(file()).startsWith("ZEBRA"));
+        return;
+    }
     QCOMPARE(f.append("DAL").error, StoreError::ChangedOnDisk);
     QCOMPARE(readFile(file()), theirs);
+}
+
+void DictionaryFileTest::slowInPlaceWriterWaitedOut_data()
+{
+    // How the other program's pieces end: anywhere, or only where a line ends (then only the
+    // file being shorter than before shows it half-written); and whether it ever stops.
+    QTest::addColumn<bool>("atLineEnds");
+    QTest::addColumn<bool>("endless");
+    QTest::addRow("pieces cut anywhere") << false << false;
+    QTest::addRow("pieces cut at line ends") << true << false;
+    QTest::addRow("a writer that never stops") << false << true;
+}
+
+// Another program empties the file and writes it anew in small pieces, a few milliseconds
+// apart, while TEVRAN reads it: the read waits until the file has stayed as it is, and files
+// the other program's whole text, never the part written so far.
+void DictionaryFileTest::slowInPlaceWriterWaitedOut()
+{
+    QFETCH(bool, atLineEnds);
+    QFETCH(bool, endless);
+    QByteArray old, theirs;
+    for (int i = 0; i < 400; ++i) {
+        old += "KALEM" + QByteArray::number(i) + "\tyaz\xFD arac\xFD\t\r\n";
+        theirs += "KALEM" + QByteArray::number(i) + "\tyaz\xFD arac\xFD, de\xF0i\xFEti\t\r\n";
+    }
+    QVERIFY(writeFile(file(), old));
+    Dictionary d;
+    DictionaryFile f(file());
+    QVERIFY(f.readAll(d).status.ok());
+
+    std::atomic<bool> started{false}, stop{false};
+    std::thread writer([&] {
+        const int fd = ::open(QFile::encodeName(file()).constData(), O_WRONLY | O_TRUNC);
+        if (fd < 0)
+            return;
+        do {
+            for (qsizetype at = 0; at < theirs.size() && !stop;) {
+                qsizetype piece = std::min<qsizetype>(700, theirs.size() - at);
+                if (atLineEnds)
+                    piece = theirs.indexOf('\n', at + piece - 1) + 1 - at;
+                if (::pwrite(fd, theirs.constData() + at, size_t(piece), at) != piece)
+                    break;
+                at += piece;
+                started = true;
+                ::usleep(4000);
+            }
+        } while (endless && !stop);
+        ::close(fd);
+    });
+    const auto join = qScopeGuard([&] {
+        stop = true;
+        writer.join();
+    });
+    while (!started)
+        ::usleep(200);
+    Dictionary now;
+    const DictionaryFile::ReadReport report = f.readAll(now);
+    if (endless) {
+        QCOMPARE(report.status.error, StoreError::BeingWritten);
+        // Only whole lines, each one of the other program's.
+        for (const QByteArray &line : rewritten(now).split('\n'))
+            QVERIFY2(line.isEmpty() || ("\n" + theirs).contains("\n" + line + "\n"),
+                     line.constData());
+        return;
+    }
+    QVERIFY(report.status.ok());
+    QCOMPARE(report.linesRead, 400);
+    QCOMPARE(rewritten(now), theirs);
 }
 
 void DictionaryFileTest::lateWriterCarriedOver_data()

@@ -3,9 +3,11 @@
 
 #include "dictionary.h"
 #include "dictionaryfile.h"
+#include "entrystore.h"
 #include "faultsupport.h"
 #include "sidebyside.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -92,6 +94,10 @@ private slots:
     void appendFault();
     void syncFault_data();
     void syncFault();
+    void syncAndCutBackFail();
+    void partLeftWhenCutBackFails();
+    void readOnlyDisk();
+    void folderRemovedUnderTheProgram();
     void unwritableFolder();
     void unreadableFile();
     void readOutOfMemory_data();
@@ -117,13 +123,15 @@ void FaultsTest::init()
 // Inside the child: sets up the fault's folder and the old file. Returns why it cannot.
 QString FaultsTest::prepare(const QString &fault)
 {
-    if (fault == u"disk full") {
+    if (fault == u"disk full" || fault == u"read-only disk") {
         const QString why = faults::mountSmallTmpfs(m_dir->path(), 256 * 1024);
         if (!why.isEmpty())
             return why;
     }
     if (!writeFile(file(), oldContent()))
         return u"cannot write the old file"_s;
+    if (fault == u"read-only disk")
+        return faults::remountReadOnly(m_dir->path());
     return {};
 }
 
@@ -275,6 +283,111 @@ void FaultsTest::syncFault()
             CHILD_CHECK(f.append(line).ok());
             CHILD_CHECK(readFile(file()) == oldContent() + "\r\n" + line + "\r\n");
         }
+        return 0;
+    });
+    QCOMPARE(rc, 0);
+}
+
+// An appended line whose sync fails and that cannot be cut back either stays in the file: it is
+// told as written, with the disk's doubt, never as not saved.
+void FaultsTest::syncAndCutBackFail()
+{
+    if (!faults::faultShimLoaded())
+        SKIP_UNPREPARED(u"the fault shim tevran_fsfaults.so is not loaded"_s);
+    QVERIFY(writeFile(file(), oldContent()));
+    const int rc = faults::inChild([&]() -> int {
+        Dictionary d;
+        DictionaryFile f(file());
+        CHILD_CHECK(f.readAll(d).status.ok());
+        const QByteArray line = "ZAMBAK\t\xE7i\xE7ek\t";
+        CHILD_CHECK(::setenv("TEVRAN_FAIL_SYNC", "file", 1) == 0);
+        CHILD_CHECK(::setenv("TEVRAN_FAIL_CALL", "ftruncate:EIO", 1) == 0);
+        const StoreStatus s = f.append(line);
+        CHILD_CHECK(::unsetenv("TEVRAN_FAIL_SYNC") == 0);
+        CHILD_CHECK(::unsetenv("TEVRAN_FAIL_CALL") == 0);
+        CHILD_CHECK(faults::injectedFailures() > 0);
+        CHILD_CHECK(s.error == StoreError::NotSynced);
+        CHILD_CHECK(s.sysError == EIO);
+        const QByteArray withLine = oldContent() + "\r\n" + line + "\r\n";
+        CHILD_CHECK(readFile(file()) == withLine);
+        // The line is held as this program's own: the next append goes on after it.
+        CHILD_CHECK(f.append("CAM").ok());
+        CHILD_CHECK(readFile(file()) == withLine + "CAM\r\n");
+        return 0;
+    });
+    QCOMPARE(rc, 0);
+}
+
+// A long line cut off part-way by a full disk, whose cut-back fails as well, keeps its mark: the
+// next write cuts the part back first, and finds the file changed instead of adding after it.
+void FaultsTest::partLeftWhenCutBackFails()
+{
+    if (!faults::faultShimLoaded())
+        SKIP_UNPREPARED(u"the fault shim tevran_fsfaults.so is not loaded"_s);
+    const int rc = underFault(u"disk full"_s, [&]() -> int {
+        Dictionary d;
+        DictionaryFile f(file());
+        CHILD_CHECK(f.readAll(d).status.ok());
+        const QString filler = m_dir->filePath(u"filler"_s);
+        const qint64 free = faults::freeBytes(m_dir->path());
+        CHILD_CHECK(free > 16 * 1024);
+        writeFile(filler, QByteArray(free - 8 * 1024, 'f'));
+        const QByteArray line = "ZAMBAK\t" + QByteArray(64 * 1024, 'z') + "\t";
+        CHILD_CHECK(::setenv("TEVRAN_FAIL_CALL", "ftruncate:EIO", 1) == 0);
+        CHILD_CHECK(f.append(line).error == StoreError::DiskFull);
+        CHILD_CHECK(::unsetenv("TEVRAN_FAIL_CALL") == 0);
+        CHILD_CHECK(readFile(file()).size() > oldContent().size());
+        CHILD_CHECK(QFile::exists(file() + u".ekleniyor"_s));
+
+        CHILD_CHECK(QFile::remove(filler));
+        CHILD_CHECK(f.append(line).error == StoreError::ChangedOnDisk);
+        CHILD_CHECK(readFile(file()) == oldContent());
+        CHILD_CHECK(entries(m_dir->path()) == QStringList{u"TEVRAN.TXT"_s});
+        return 0;
+    });
+    if (rc == faults::ChildUnprepared)
+        SKIP_UNPREPARED(u"this machine lets the test mount no small file system (see above)"_s);
+    QCOMPARE(rc, 0);
+}
+
+// A file system mounted read-only is told as such, not as a missing permission.
+void FaultsTest::readOnlyDisk()
+{
+    const int rc = underFault(u"read-only disk"_s, [&]() -> int {
+        Dictionary d;
+        DictionaryFile f(file());
+        CHILD_CHECK(f.readAll(d).status.ok());
+        d.fileLine("ARI");
+        CHILD_CHECK(f.TEVRAN_KAYDET(d).error == StoreError::ReadOnlyDisk);
+        CHILD_CHECK(f.append("ARI").error == StoreError::ReadOnlyDisk);
+        CHILD_CHECK(DictionaryFile(m_dir->filePath(u"YENI.TXT"_s)).ensureExists().error ==
+                    StoreError::ReadOnlyDisk);
+        CHILD_CHECK(readFile(file()) == oldContent());
+        return 0;
+    });
+    if (rc == faults::ChildUnprepared)
+        SKIP_UNPREPARED(u"this machine lets the test mount no small file system (see above)"_s);
+    QCOMPARE(rc, 0);
+}
+
+// The folder of the file, the program's working directory, is removed while it runs: every step
+// says so, and memory keeps what the window shows instead of reading an empty file.
+void FaultsTest::folderRemovedUnderTheProgram()
+{
+    const QString folder = m_dir->filePath(u"sozluk"_s);
+    QVERIFY(QDir().mkpath(folder));
+    const int rc = faults::inChild([&]() -> int {
+        CHILD_CHECK(::chdir(QFile::encodeName(folder).constData()) == 0);
+        EntryStore store; // TEVRAN.TXT in the working directory, as the program names it
+        CHILD_CHECK(store.load().status.ok());
+        CHILD_CHECK(store.add(u"ARI"_s, u"bal yapar"_s, {}).changed());
+        CHILD_CHECK(QDir(folder).removeRecursively());
+        const WriteOutcome undo = store.undo();
+        CHILD_CHECK(undo.status.error == StoreError::FolderGone);
+        CHILD_CHECK(!undo.reread);
+        CHILD_CHECK(store.TOPLAM() == 1);
+        CHILD_CHECK(store.add(u"BAL"_s, {}, {}).status.error == StoreError::FolderGone);
+        CHILD_CHECK(store.remove({}).status.error == StoreError::FolderGone);
         return 0;
     });
     QCOMPARE(rc, 0);

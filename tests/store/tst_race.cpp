@@ -49,8 +49,10 @@ bool writeExactly(int fd, const void *data, size_t size)
 
 // How the other writer puts its line in: the shell's `echo >>`, a sync tool that writes a new
 // version beside the file and renames it into place, an editor that writes its copy over the
-// file in place, a second TEVRAN adding an entry, and a program that opened the file before
-// TEVRAN's write and appends after it.
+// file in place, a second TEVRAN adding an entry, a program that opened the file before
+// TEVRAN's write and appends after it, a program that writes its line over a line of the same
+// length (the file's size stays), and an editor that empties the file and writes its copy in
+// pieces.
 enum class Writer : int
 {
     Append,
@@ -58,9 +60,12 @@ enum class Writer : int
     InPlace,
     Tevran,
     Late,
+    SameSize,
+    SlowInPlace,
 };
-constexpr const char *WriterNames[] = {"echo >>", "rename in", "in place", "second TEVRAN",
-                                       "opened before"};
+constexpr const char *WriterNames[] = {"echo >>",       "rename in",     "in place",
+                                       "second TEVRAN", "opened before", "same size",
+                                       "slow in place"};
 
 // The other writer's answers: what it was told about its own write.
 constexpr char Ready = 'R';
@@ -95,7 +100,8 @@ QByteArray lineOf(int trial)
         int early = -1;
         if (order.writer == Writer::Tevran)
             tevran.load();
-        else if (order.writer == Writer::Replace || order.writer == Writer::InPlace)
+        else if (order.writer == Writer::Replace || order.writer == Writer::InPlace ||
+                 order.writer == Writer::SlowInPlace)
             theirCopy = readFile(path);
         else if (order.writer == Writer::Late)
             early = ::open(nativePath.constData(), O_WRONLY | O_APPEND);
@@ -125,6 +131,35 @@ QByteArray lineOf(int trial)
             if (!writeFile(path, theirCopy + out))
                 answer = Failed;
             break;
+        case Writer::SameSize: {
+            // Over the file's second line and on: the lines it covers give way to its own.
+            const QByteArray now = readFile(path);
+            const qsizetype at = now.indexOf('\n') + 1;
+            const int fd = ::open(nativePath.constData(), O_WRONLY);
+            if (at <= 0 || at + out.size() > now.size() || fd < 0 ||
+                ::pwrite(fd, out.constData(), size_t(out.size()), at) != out.size())
+                answer = Failed;
+            if (fd >= 0)
+                ::close(fd);
+            break;
+        }
+        case Writer::SlowInPlace: {
+            const QByteArray all = theirCopy + out;
+            const int fd = ::open(nativePath.constData(), O_WRONLY | O_TRUNC);
+            for (qsizetype at = 0; fd >= 0 && at < all.size();) {
+                const qsizetype piece = std::min<qsizetype>(64 * 1024, all.size() - at);
+                if (::write(fd, all.constData() + at, size_t(piece)) != piece)
+                    break;
+                at += piece;
+                if (at == all.size())
+                    answer = Done;
+                else
+                    ::usleep(500), answer = Failed;
+            }
+            if (fd >= 0)
+                ::close(fd);
+            break;
+        }
         case Writer::Tevran: {
             const QStringList fields = QString::fromLatin1(line).split(u'\t');
             const WriteOutcome o = tevran.add(fields[0], fields[1], fields[2]);
@@ -243,7 +278,11 @@ void RaceTest::otherWriterDuringWrite()
         ::waitpid(pid, nullptr, 0);
     });
 
-    const bool overwrites = Writer(writer) == Writer::Replace || Writer(writer) == Writer::InPlace;
+    const bool overwrites = Writer(writer) == Writer::Replace ||
+                            Writer(writer) == Writer::InPlace ||
+                            Writer(writer) == Writer::SlowInPlace;
+    // An edit that leaves the file's size as it was shows only to a rewrite, which must find it.
+    const bool rewriteAfter = Writer(writer) == Writer::SameSize;
     QRandomGenerator rng(2026);
     int kept = 0, merged = 0, refused = 0, overwritten = 0, lost = 0;
     for (int trial = 0; trial < trials; ++trial) {
@@ -295,6 +334,8 @@ void RaceTest::otherWriterDuringWrite()
         // The next write after the race, on whatever the file now is.
         const WriteOutcome next = store.add(u"ZSONRAKI"_s + QString::number(trial), {}, {});
         QVERIFY2(next.changed(), qPrintable(u"next write: %1"_s.arg(int(next.status.error))));
+        if (rewriteAfter)
+            QVERIFY(store.remove({}).changed());
         told();
 
         const QByteArray after = readFile(path);
@@ -306,6 +347,19 @@ void RaceTest::otherWriterDuringWrite()
                                : kind == Ours::Change ? victimGone && copiesOf(after, ourLine) == 1
                                                       : copiesOf(after, ourLine) == 1;
         kept += theirsThere;
+        // A line of TEVRAN's glued to a broken one is lost as surely as a missing one (seen by
+        // the words only TEVRAN's additions and redos write).
+        const bool ownWord = kind == Ours::Addition || kind == Ours::Redo;
+        QVERIFY2(!ownWord || !after.contains(ourLine.left(ourLine.indexOf('\t'))) ||
+                     after.contains("\n" + ourLine),
+                 qPrintable(u"trial %1: TEVRAN's line spliced into another"_s.arg(trial)));
+        // A program writing its copy in place changes no entry of TEVRAN's step: a refusal
+        // would be told for a change that never happened.
+        QVERIFY2(
+            Writer(writer) != Writer::SlowInPlace || ours.changed(),
+            qPrintable(
+                u"trial %1: refused (%2) while the other program wrote its copy"_s.arg(trial).arg(
+                    int(ours.status.error))));
         if (answer == Refused || !ours.changed())
             ++refused;
         else if (ours.reread || next.reread)

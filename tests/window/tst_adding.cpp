@@ -501,6 +501,9 @@ void TestAdding::appendFailureTexts_data()
                                 << failed + u"Dosya boyutu sınırı aşıldı."_s;
     QTest::addRow("file not writable")
         << int(StoreError::PermissionDenied) << EACCES << failed + u"Dosyaya yazma izni yok."_s;
+    QTest::addRow("read-only disk") << int(StoreError::ReadOnlyDisk) << EROFS
+                                    << failed + u"Dosyanın bulunduğu disk salt okunur; diske "
+                                                u"hiçbir şey yazılamıyor."_s;
     QTest::addRow("other failure")
         << int(StoreError::IoError) << EIO << failed + u"Diske yazılırken bir hata oluştu."_s;
     QTest::addRow("missing and cannot be created")

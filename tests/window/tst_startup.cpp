@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: The TEVRAN developers
 
+#include "dictionary.h"
+#include "dictionaryfile.h"
 #include "saving.h"
 #include "windowfixture.h"
 
@@ -11,7 +13,10 @@
 #include <QListView>
 #include <QTest>
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace tevran;
 using namespace Qt::StringLiterals;
@@ -29,6 +34,7 @@ private slots:
     void loadFailureTexts_data();
     void loadFailureTexts();
     void loadsOnce();
+    void cutAdditionTakenBack();
     void showAllRelists();
     void escEnds_data();
     void escEnds();
@@ -211,6 +217,46 @@ void TestStartup::loadsOnce()
     f.window->show();
     QCOMPARE(f.caption("Label3"), u"1"_s);
     QCOMPARE(f.window->store().TOPLAM(), 1);
+}
+
+// A TEVRAN ended half-way through the append of a long line left part of it in the file: the
+// next start takes the part back and says so, and lists the file as it was before.
+void TestStartup::cutAdditionTakenBack()
+{
+    DictionaryFolder folder;
+    QVERIFY(folder.writeLines({u"KALEM\tyazı aracı\t"_s}));
+    const QByteArray before = folder.bytes();
+    const pid_t pid = ::fork();
+    QVERIFY(pid >= 0);
+    if (pid == 0) {
+        Dictionary d;
+        DictionaryFile file(folder.path());
+        if (!file.readAll(d).status.ok())
+            ::_exit(2);
+        // The program ends where a kill would leave it: the mark made, a part of the line in.
+        file.setStepHook([&](DictionaryFile::Step s) {
+            if (s != DictionaryFile::Step::Marked)
+                return;
+            const int fd =
+                ::open(QFile::encodeName(folder.path()).constData(), O_WRONLY | O_APPEND);
+            const QByteArray part = "ZAMBAK\t" + QByteArray(9000, 'z');
+            ::_exit(fd >= 0 && ::write(fd, part.constData(), size_t(part.size())) == part.size()
+                        ? 0
+                        : 3);
+        });
+        (void)file.append("ZAMBAK\t" + QByteArray(20000, 'z') + "\t");
+        ::_exit(4);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(pid, &status, 0), pid);
+    QCOMPARE(WEXITSTATUS(status), 0);
+    QVERIFY(folder.bytes().size() > before.size());
+
+    WindowFixture f(folder.path());
+    QVERIFY(f.show());
+    QCOMPARE(f.toolkit.messages(), QStringList{cutAdditionNote()});
+    QCOMPARE(folder.bytes(), before);
+    QCOMPARE(f.listed(), QStringList{u"KALEM"_s});
 }
 
 void TestStartup::showAllRelists()

@@ -7,8 +7,10 @@
 
 #include <QFile>
 #include <cerrno>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 #include <utility>
 
@@ -26,8 +28,9 @@ StoreStatus fromErrno(int e)
         return {StoreError::FileTooLarge, e};
     case EACCES:
     case EPERM:
-    case EROFS:
         return {StoreError::PermissionDenied, e};
+    case EROFS:
+        return {StoreError::ReadOnlyDisk, e};
     case ENOENT:
         return {StoreError::NotFound, e};
     default:
@@ -105,7 +108,7 @@ PathStatus probe(const QString &path)
     }
     p.identity = identityOf(st);
     p.readOnly = ::faccessat(AT_FDCWD, name.constData(), W_OK, AT_EACCESS) != 0 &&
-                 (errno == EACCES || errno == EPERM || errno == EROFS);
+                 (errno == EACCES || errno == EPERM);
     return p;
 }
 
@@ -203,7 +206,26 @@ StoreStatus File::open(const QString &path, Mode mode)
     return {};
 }
 
-StoreStatus File::create(const QString &path)
+bool folderRemoved(const QString &filePath)
+{
+    // A folder removed while it is the working directory can still be opened and locked as
+    // "."; only its count of links tells that it is gone.
+    const qsizetype slash = filePath.lastIndexOf(u'/');
+    const QByteArray folder =
+        slash < 0 ? QByteArray(".") : QFile::encodeName(filePath.left(qMax<qsizetype>(slash, 1)));
+    struct stat st;
+    return ::stat(folder.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_nlink == 0;
+}
+
+qint64 wholeWriteSize()
+{
+    // The kernel copies a write into the file's pages one page at a time and stops between two
+    // pages when the process is killed; a write that stays within one page is never cut.
+    const long page = ::sysconf(_SC_PAGESIZE);
+    return page > 0 ? page : 4096;
+}
+
+StoreStatus File::create(const QString &path, bool sync)
 {
     close();
     const QByteArray name = QFile::encodeName(path);
@@ -213,7 +235,7 @@ StoreStatus File::create(const QString &path)
         return e == EEXIST ? StoreStatus{StoreError::IoError, EEXIST} : fromErrno(e);
     }
     m_handle = fd;
-    if (::fsync(fd) != 0 && errno != EINVAL)
+    if (sync && ::fsync(fd) != 0 && errno != EINVAL)
         return fromErrno(errno);
     return {};
 }
@@ -269,6 +291,34 @@ StoreStatus File::truncate(qint64 size)
         rc = ::ftruncate(descriptor(m_handle), off_t(size));
     while (rc != 0 && errno == EINTR);
     return rc == 0 ? StoreStatus{} : fromErrno(errno);
+}
+
+std::int64_t File::timeStep() const
+{
+    // The file systems that stamp times from the kernel's clock, which moves by one tick of at
+    // most 10 ms; others (FAT's two seconds, a network's server) are not known.
+    constexpr unsigned long Fine[] = {
+        0xEF53,     // ext2, ext3, ext4
+        0x58465342, // XFS
+        0x9123683E, // Btrfs
+        0x01021994, // tmpfs
+        0xF2F52010, // F2FS
+    };
+    struct statfs fs;
+    if (::fstatfs(descriptor(m_handle), &fs) != 0)
+        return 0;
+    for (const unsigned long type : Fine) {
+        if (static_cast<unsigned long>(fs.f_type) == type)
+            return 10'000'000;
+    }
+    return 0;
+}
+
+std::int64_t timeNow()
+{
+    struct timespec now;
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return std::int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
 bool File::stillNamedBy(const QString &path) const

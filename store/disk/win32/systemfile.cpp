@@ -62,7 +62,7 @@ StoreStatus fromWin32(DWORD error)
     case ERROR_ACCESS_DENIED:
         return {StoreError::PermissionDenied, EACCES};
     case ERROR_WRITE_PROTECT:
-        return {StoreError::PermissionDenied, EROFS};
+        return {StoreError::ReadOnlyDisk, EROFS};
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
     case ERROR_INVALID_DRIVE:
@@ -202,7 +202,20 @@ StoreStatus File::open(const QString &path, Mode mode)
     return {};
 }
 
-StoreStatus File::create(const QString &path)
+bool folderRemoved(const QString &)
+{
+    // Windows removes no folder that a process works in, and a removed one is not opened.
+    return false;
+}
+
+qint64 wholeWriteSize()
+{
+    // Nothing says how much of a write a killed process leaves: every append that may be cut
+    // is marked.
+    return 0;
+}
+
+StoreStatus File::create(const QString &path, bool sync)
 {
     close();
     const HANDLE h = ::CreateFileW(widePath(path).c_str(), GENERIC_WRITE, ShareAll, nullptr,
@@ -214,6 +227,8 @@ StoreStatus File::create(const QString &path)
         return fromWin32(e);
     }
     m_handle = fromHandle(h);
+    if (!sync)
+        return {};
     return ::FlushFileBuffers(h) ? StoreStatus{} : fromWin32(::GetLastError());
 }
 
@@ -272,6 +287,19 @@ StoreStatus File::truncate(qint64 size)
     if (!::SetFilePointerEx(h, at, nullptr, FILE_BEGIN) || !::SetEndOfFile(h))
         return fromWin32(::GetLastError());
     return {};
+}
+
+std::int64_t File::timeStep() const
+{
+    // NTFS may put off stamping a write: nothing is known.
+    return 0;
+}
+
+std::int64_t timeNow()
+{
+    FILETIME now;
+    ::GetSystemTimeAsFileTime(&now);
+    return (std::int64_t(now.dwHighDateTime) << 32) | now.dwLowDateTime;
 }
 
 bool File::stillNamedBy(const QString &path) const
