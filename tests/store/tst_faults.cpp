@@ -280,18 +280,15 @@ void FaultsTest::syncFault()
     QCOMPARE(rc, 0);
 }
 
-// In a child: takes away the right to write into the folder and to read or write the file, for
-// root by giving up root (the file is root's and not writable by others), for anyone else by the
-// folder's and the file's modes (the caller puts them back). ChildUnprepared when the rights
-// stay (a user whom no mode stops).
+// In a child: takes away the right to write into the folder and to read or write the file by the
+// folder's and the file's modes (the caller puts them back), root having first given up passing
+// over modes. ChildUnprepared when the rights stay (a user whom no mode stops).
 static int withoutRights(const QString &folder, const QString &file, mode_t fileMode,
                          std::initializer_list<int> denied, const std::function<int()> &body)
 {
-    if (::geteuid() == 0) {
-        if (!faults::becomeNobody())
-            return faults::ChildUnprepared;
-    } else if (::chmod(QFile::encodeName(folder).constData(), 0555) != 0 ||
-               ::chmod(QFile::encodeName(file).constData(), fileMode) != 0) {
+    if (!faults::overrideModes(false) ||
+        ::chmod(QFile::encodeName(folder).constData(), 0555) != 0 ||
+        ::chmod(QFile::encodeName(file).constData(), fileMode) != 0) {
         return faults::ChildUnprepared;
     }
     const QByteArray probe = QFile::encodeName(folder + u"/probe"_s);
@@ -331,7 +328,7 @@ void FaultsTest::unwritableFolder()
     });
     restoreRights();
     if (rc == faults::ChildUnprepared)
-        SKIP_UNPREPARED(u"neither root nor a mode can keep this user out of a folder"_s);
+        SKIP_UNPREPARED(u"no mode can keep this user out of a folder"_s);
     QCOMPARE(rc, 0);
     QCOMPARE(readFile(file()), oldContent());
     QCOMPARE(entries(m_dir->path()), QStringList{u"TEVRAN.TXT"_s});
@@ -352,7 +349,7 @@ void FaultsTest::unreadableFile()
     });
     restoreRights();
     if (rc == faults::ChildUnprepared)
-        SKIP_UNPREPARED(u"neither root nor a mode can keep this user out of a file"_s);
+        SKIP_UNPREPARED(u"no mode can keep this user out of a file"_s);
     QCOMPARE(rc, 0);
 }
 
