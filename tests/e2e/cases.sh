@@ -15,7 +15,7 @@ case_search() {
         >TEVRAN.TXT
     start_program .
     open_main_window
-    screenshot /tmp/tevran-e2e-window.png
+    screenshot window.png
 
     # Narrow the list to ELMA, leave the search box, then come back with F3: it must select
     # the old text so that typing replaces it.
@@ -24,7 +24,7 @@ case_search() {
     type_text "kal"
     keys Down Delete
     wait_window '^UYARI$' 'the "UYARI" box'
-    screenshot /tmp/tevran-e2e-uyari.png
+    screenshot uyari.png
     answer_box UYARI Return
 
     # The rewrite keeps the letter order of the buckets and, inside a letter, the file's order.

@@ -15,8 +15,8 @@
 #
 # E2E_KEY_DELAY (ms between keys, 40), E2E_WAIT (s for any one wait, 10) and E2E_LIMIT (s for
 # the whole case, 45) may be set to slow a case down for watching or to give a slow machine
-# more time. Screenshots of the search case go to /tmp/tevran-e2e-window.png and
-# /tmp/tevran-e2e-uyari.png.
+# more time. The search case's screenshots (window.png, uyari.png) go into the case's own
+# temporary folder, removed with it, or into the folder E2E_SHOTS names.
 #
 # The case runs in a session of its own, so that the X server, the program and every helper
 # can be ended together by that session's process group, whatever state the case is left in.
