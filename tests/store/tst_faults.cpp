@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace tevran;
@@ -97,6 +98,7 @@ private slots:
     void readOutOfMemory_data();
     void readOutOfMemory();
     void rewriteOutOfMemory();
+    void threadsCannotStart_data();
     void threadsCannotStart();
 
 private:
@@ -395,22 +397,73 @@ void FaultsTest::restoreRights()
     ::chmod(QFile::encodeName(file()).constData(), 0644);
 }
 
+// In a child: makes every thread this process starts from now on fail to start, by a limit of
+// one process for its user; root is not held by that limit and gives up root first. Whether it
+// holds is found by trying.
+static bool noMoreThreads()
+{
+    const auto threadStarts = [] {
+        try {
+            std::thread([] {}).join();
+            return true;
+        } catch (const std::exception &) {
+            return false;
+        }
+    };
+    const struct rlimit one = {1, 1};
+    if (::setrlimit(RLIMIT_NPROC, &one) != 0)
+        return false;
+    if (!threadStarts())
+        return true;
+    return faults::becomeNobody() && !threadStarts();
+}
+
+void FaultsTest::threadsCannotStart_data()
+{
+    QTest::addColumn<QString>("work");
+    QTest::addRow("a walk side by side") << u"walk"_s;
+    QTest::addRow("filing a large file as it is read") << u"read"_s;
+    QTest::addRow("rewriting it, its lines gathered ahead") << u"rewrite"_s;
+}
+
 // A thread that cannot be made (no memory left for its stack, or a process limit) leaves its
-// tasks to the threads that could: the walk ends with every task done instead of aborting.
+// work to the threads that could, or to the one that asked: the work ends done and whole
+// instead of failing or aborting. The rewrite is made twice, so that the version before last is
+// closed aside on a thread too.
 void FaultsTest::threadsCannotStart()
 {
-    const int rc = faults::inChild([]() -> int {
-        if (::geteuid() == 0 && !faults::becomeNobody())
+    QFETCH(QString, work);
+    const QByteArray content = largeContent();
+    QVERIFY(writeFile(file(), content));
+    // Root gives up root in the child: the folder and the file are then the child's to write.
+    if (::geteuid() == 0 && faults::canGiveAway(m_dir->path())) {
+        QCOMPARE(::chown(QFile::encodeName(m_dir->path()).constData(), 65534, 65534), 0);
+        QCOMPARE(::chown(QFile::encodeName(file()).constData(), 65534, 65534), 0);
+    }
+    const int rc = faults::inChild([&]() -> int {
+        if (!noMoreThreads())
             return faults::ChildUnprepared;
-        const struct rlimit one = {1, 1};
-        CHILD_CHECK(::setrlimit(RLIMIT_NPROC, &one) == 0);
-        std::atomic<int> done{0};
-        sideBySide(100, 4, [&](size_t) { ++done; });
-        CHILD_CHECK(done == 100);
+        if (work == u"walk") {
+            std::atomic<int> done{0};
+            sideBySide(100, 4, [&](size_t) { ++done; });
+            CHILD_CHECK(done == 100);
+            return 0;
+        }
+        Dictionary d;
+        DictionaryFile f(file());
+        const auto report = f.readAll(d);
+        CHILD_CHECK(report.status.ok());
+        CHILD_CHECK(d.TOPLAM() == 200000);
+        if (work == u"rewrite") {
+            d.append(1, "ARI");
+            CHILD_CHECK(f.TEVRAN_KAYDET(d).ok());
+            CHILD_CHECK(f.TEVRAN_KAYDET(d).ok());
+            CHILD_CHECK(readFile(file()) == "ARI\r\n" + content);
+        }
         return 0;
     });
     if (rc == faults::ChildUnprepared)
-        SKIP_UNPREPARED(u"cannot give up root"_s);
+        SKIP_UNPREPARED(u"no limit here keeps this process from starting threads"_s);
     QCOMPARE(rc, 0);
 }
 
