@@ -4,11 +4,14 @@
 #include "application.h"
 
 #include <QAccessible>
+#include <QBackingStore>
+#include <QImage>
 #include <QMessageBox>
 #include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
+#include <QWidget>
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -26,9 +29,31 @@ namespace tevran {
 
 Application::Application(int &argc, char **argv) : QApplication(argc, argv) {}
 
+namespace {
+
+/// Whether a widget's window has a picture to be drawn into. With too little memory its
+/// backing store has none, and Qt then draws a text box's cursor with no painter and crashes.
+bool canDraw(QObject *receiver)
+{
+    if (!receiver->isWidgetType())
+        return true;
+    QBackingStore *store = static_cast<QWidget *>(receiver)->window()->backingStore();
+    if (!store)
+        return true;
+    QPaintDevice *device = store->paintDevice();
+    return device &&
+           (device->devType() != QInternal::Image || !static_cast<QImage *>(device)->isNull());
+}
+
+} // namespace
+
 bool Application::notify(QObject *receiver, QEvent *event)
 {
     try {
+        if (event->type() == QEvent::Paint && !canDraw(receiver)) {
+            redrawLater();
+            return true;
+        }
         return QApplication::notify(receiver, event);
     } catch (const std::bad_alloc &) {
         // What was being done is not done; the store puts back any change it could not write.
@@ -43,6 +68,20 @@ bool Application::notify(QObject *receiver, QEvent *event)
         }
         return false;
     }
+}
+
+void Application::redrawLater()
+{
+    if (m_redrawing)
+        return;
+    m_redrawing = true;
+    // The windows are drawn again once memory may have come back.
+    QTimer::singleShot(250, this, [this] {
+        m_redrawing = false;
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (window->isVisible())
+                window->update();
+    });
 }
 
 void Application::tellOutOfMemory()

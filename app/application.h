@@ -39,7 +39,9 @@ public:
 
 private:
     void tellOutOfMemory();
+    void redrawLater();
     bool m_telling = false;
+    bool m_redrawing = false;
 };
 
 } // namespace tevran
