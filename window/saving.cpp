@@ -183,4 +183,11 @@ QString notDurableMessage(const StoreStatus &)
                           "değişiklik kaybolabilir.");
 }
 
+QString savedNotShownMessage()
+{
+    return QStringLiteral("Bellek yetmedi; değişiklik TEVRAN.TXT dosyasına yazıldı, ancak listede "
+                          "gösterilemedi.\r\nListe, bir sonraki aramada ya da F5 ile "
+                          "güncellenir.");
+}
+
 } // namespace tevran

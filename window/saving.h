@@ -32,5 +32,7 @@ QString changedElsewhereMessage(const QString &entry);
 
 /// The message of a change that reached the file while its folder could not be synced.
 QString notDurableMessage(const StoreStatus &status);
+/// The message when a change is in the file but memory ran out before the list showed it.
+QString savedNotShownMessage();
 
 } // namespace tevran
