@@ -17,11 +17,14 @@
 #include <QTranslator>
 #include <csignal>
 #include <cstdio>
+#include <new>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
 
-int main(int argc, char *argv[])
+namespace {
+
+int run(int argc, char *argv[])
 {
 #ifdef SIGXFSZ
     // Past a file-size limit a write must fail with an error the program reports, not kill it.
@@ -33,11 +36,10 @@ int main(int argc, char *argv[])
     // has ended, holding megabytes it never needs again.
     mallopt(M_ARENA_MAX, 2);
 #endif
+    tevran::Application::prepareThreads();
     tevran::Application app(argc, argv);
-    if (!tevran::Application::startDrawingThreads()) {
-        std::fputs("TEVRAN: Bellek yetmedi; pencere çizilemez.\n", stderr);
-        return 1;
-    }
+    tevran::Application::startDrawingThreads();
+    tevran::Application::startAccessibility();
     QCoreApplication::setApplicationName(QStringLiteral("TEVRAN"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TEVRAN_VERSION_TEXT));
     // A Wayland compositor matches the window with its desktop entry, and so with its icon, by
@@ -68,5 +70,20 @@ int main(int argc, char *argv[])
     tevran::TEVRAN window(toolkit);
     window.load();
     window.show(); // opens maximised
+    tevran::Application::startedUp();
     return app.exec();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // Memory that runs out before the window is up ends the program with a word on why; once
+    // it is up, the application object tells it and the window goes on.
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc &) {
+        tevran::Application::tellOutOfMemoryAtStart();
+        return 1;
+    }
 }

@@ -10,6 +10,7 @@ the targets."""
 import bisect
 import math
 import os
+import random
 import shutil
 import statistics
 import subprocess
@@ -100,20 +101,31 @@ def expected_counts(path, typing=()):
 
 
 def start_xvfb():
-    """An X server on a display number it chooses itself; returns (process, display)."""
-    read, write = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24",
-                               "-dpi", "96", "-nolisten", "tcp"], pass_fds=(write,),
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write)
-    number = b""
-    while not number.endswith(b"\n"):
-        chunk = os.read(read, 16)
-        if not chunk:
-            raise RuntimeError("Xvfb did not start")
-        number += chunk
-    os.close(read)
-    return server, ":" + number.decode().strip()
+    """An X server on a display number of its own; returns (process, display).
+
+    The first free number is the one every other run takes too: a server of another run that
+    starts or shuts down there can take the socket. So the number is drawn at random from a
+    block far above the usual ones, and a number that is taken makes the server end at once
+    (it never moves on by itself), which is tried again with another."""
+    for _ in range(10):
+        number = random.SystemRandom().randrange(1000, 29000)
+        read, write = os.pipe()
+        server = subprocess.Popen(["Xvfb", ":%d" % number, "-displayfd", str(write), "-screen",
+                                   "0", "1280x1024x24", "-dpi", "96", "-nolisten", "tcp"],
+                                  pass_fds=(write,), stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL)
+        os.close(write)
+        ready = b""
+        while not ready.endswith(b"\n"):
+            chunk = os.read(read, 16)
+            if not chunk:
+                break
+            ready += chunk
+        os.close(read)
+        if ready.endswith(b"\n"):
+            return server, ":" + ready.decode().strip()
+        server.wait()
+    raise RuntimeError("Xvfb did not start")
 
 
 def program_env(display, work):

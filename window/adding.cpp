@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <new>
 #include <tuple>
 
 namespace tevran {
@@ -147,11 +148,19 @@ void TEVRAN::Command3_Click()
             reportRefusal(outcome.status, appendFailedMessage(outcome.status));
         return;
     }
-    m_words->insertSorted(outcome.entry);
-    // The total is drawn at once with the list, the emptied boxes and the released button: in
-    // the one frame that follows the click, not in one of its own before them.
-    showTotal();
-    emptyEditor();
+    // From here the entry is in the file and in memory: with no memory left to show it, the
+    // user must not read that it was not added.
+    try {
+        m_words->insertSorted(outcome.entry);
+        // The total is drawn at once with the list, the emptied boxes and the released button:
+        // in the one frame that follows the click, not in one of its own before them.
+        showTotal();
+        emptyEditor();
+    } catch (const std::bad_alloc &) {
+        m_toolkit.setBusy(false);
+        m_toolkit.message(savedNotShownMessage());
+        return;
+    }
     m_toolkit.setBusy(false);
     if (outcome.result == WriteOutcome::Result::SavedNotDurable) {
         m_command3->drawNow();

@@ -244,4 +244,11 @@ QString notDurableMessage(const StoreStatus &status)
                           "değişiklik kaybolabilir.");
 }
 
+QString savedNotShownMessage()
+{
+    return QStringLiteral("Bellek yetmedi; değişiklik TEVRAN.TXT dosyasına yazıldı, ancak listede "
+                          "gösterilemedi.\r\nListe, bir sonraki aramada ya da F5 ile "
+                          "güncellenir.");
+}
+
 } // namespace tevran

@@ -48,5 +48,7 @@ QString refusedAfterReadingMessage(const StoreStatus &status);
 /// The message of a change that reached the file while its folder could not be synced, or
 /// whose own sync failed when it could not be taken back.
 QString notDurableMessage(const StoreStatus &status);
+/// The message when a change is in the file but memory ran out before the list showed it.
+QString savedNotShownMessage();
 
 } // namespace tevran

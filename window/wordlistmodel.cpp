@@ -50,8 +50,12 @@ int WordListModel::insertSorted(EntryId id)
             return turkishCompare(w, m_dictionary.wordBytes(other)) < 0;
         });
     const int row = int(place - m_ids.begin());
+    // The room first: running out of memory between telling the view of a new row and the row
+    // would leave the view waiting for a row that never comes.
+    if (m_ids.size() == m_ids.capacity())
+        m_ids.reserve(std::max<std::size_t>(16, 2 * m_ids.size()));
     beginInsertRows(QModelIndex(), row, row);
-    m_ids.insert(place, id);
+    m_ids.insert(m_ids.begin() + row, id);
     endInsertRows();
     return row;
 }

@@ -140,6 +140,15 @@ check_installed() { # root version
 }
 
 work=$(mktemp -d)
+
+# Where the search for a free display starts for an X server of our own. xvfb-run's own starts
+# at :99, where every other run on the machine starts too, and a server shutting down there can
+# take the socket of the one starting; so each check starts at a number drawn at random from a
+# block far above the usual ones, at an odd place of its own (the end-to-end cases take the
+# even ones), and xvfb-run moves on from a number that is taken.
+own_display() {
+    echo $((1000 + $(od -An -N2 -tu2 /dev/urandom) % 1400 * 20 + $1))
+}
 trap 'rm -rf "$work"' EXIT
 
 case "${1:-}" in
@@ -218,7 +227,9 @@ icon-files)
     ;;
 window-icon)
     # The program runs in a temporary folder under its own X server.
-    exec xvfb-run -a -s '-screen 0 1280x1024x24' sh "$0" window-icon-shown "$2"
+    rm -rf "$work" # the run inside the server makes a folder of its own
+    exec xvfb-run -n "$(own_display 1)" -a -s '-screen 0 1280x1024x24' \
+        sh "$0" window-icon-shown "$2"
     ;;
 window-icon-shown)
     cd "$work"
@@ -243,7 +254,9 @@ window-icon-shown)
     ;;
 screenshot)
     # The window as a software centre shows it: 1280x720, a small dictionary, its first word chosen.
-    exec xvfb-run -a -s '-screen 0 1280x720x24 -dpi 96' sh "$0" screenshot-shown "$2" "$3"
+    rm -rf "$work" # the run inside the server makes a folder of its own
+    exec xvfb-run -n "$(own_display 3)" -a -s '-screen 0 1280x720x24 -dpi 96' \
+        sh "$0" screenshot-shown "$2" "$3"
     ;;
 screenshot-shown)
     cd "$work"

@@ -15,7 +15,7 @@ case_search() {
         >TEVRAN.TXT
     start_program .
     open_main_window
-    screenshot /tmp/tevran-e2e-window.png
+    screenshot window.png
 
     # Narrow the list to ELMA, leave the search box, then come back with F3: it must select
     # the old text so that typing replaces it.
@@ -24,7 +24,7 @@ case_search() {
     type_text "kal"
     keys Down Delete
     wait_window '^UYARI$' 'the "UYARI" box'
-    screenshot /tmp/tevran-e2e-uyari.png
+    screenshot uyari.png
     answer_box UYARI Return
 
     # The rewrite keeps the letter order of the buckets and, inside a letter, the file's order.
@@ -404,7 +404,10 @@ case_close() {
 # With little memory to spare, at start-up and later, the window never hangs and never aborts:
 # a key, a deletion and Esc are answered, each box that comes (a question, "Bellek yetmedi") is
 # answered, the program ends by itself, and the file is the old one or the old one less the
-# deleted entries. The limit is an address-space limit a few MB above what the window uses.
+# deleted entries. At start-up the limit is an address-space limit for the whole program, where
+# too little ends it at once with the message instead of a window; later it is a few MB above
+# what the window has mapped by then. How a thread's start fails or memory runs out changes
+# from run to run, so each limit is tried E2E_LOWMEMORY_RUNS times (3).
 case_lowmemory() {
     local i
     for ((i = 0; i < 3000; i++)); do
@@ -413,48 +416,89 @@ case_lowmemory() {
     printf 'KALEM\teski\t\r\n' >>TEVRAN.TXT
     cp TEVRAN.TXT "$WORK/original"
     grep -av '^KALEM' "$WORK/original" >"$WORK/deleted"
-    local used
 
-    # At start-up an address-space limit the program must start within; later, no room or a
-    # few MB of room above what it has mapped by then.
-    local real=$PROGRAM margin when limit
-    for when in start later; do
-        for margin in $([ "$when" = start ] && echo 160 330 || echo 2 8 32); do
-            if [ "$when" = start ]; then
-                limit=$((margin * 1024 * 1024))
-                printf '#!/bin/sh\nexec prlimit --as=%d -- "%s" "$@"\n' "$limit" "$real" \
-                    >"$WORK/limited"
-                chmod +x "$WORK/limited"
-                PROGRAM=$WORK/limited
-            fi
-            echo "limit: $margin MB ($when)" >&2
-            start_program .
-            PROGRAM=$real
-            wait_window '.' "a window under a limit of $margin MB ($when)"
-            if [ "$when" = later ]; then
-                used=$(awk '/^VmSize:/ {print $2}' "/proc/$APP_PID/status")
-                limit=$(((used + margin * 1024) * 1024))
-                prlimit --pid "$APP_PID" --as="$limit"
-            fi
-            answer_boxes
-            MAIN_WINDOW=$(find_windows '^TEVRAN PROGRAMI \(' | head -n 1)
-            [ -n "$MAIN_WINDOW" ] || fail "no main window under a limit of $margin MB ($when)"
-            focus_window "$MAIN_WINDOW"
-            type_text "kalem"
-            keys Down Delete
-            answer_boxes
-            keys Escape
-            if program_running; then
-                answer_boxes
-                ! program_running || keys Escape
-            fi
-            wait_program_exit 10
-            cmp -s TEVRAN.TXT "$WORK/original" || cmp -s TEVRAN.TXT "$WORK/deleted" ||
-                fail "the file is neither the old one nor the old one less KALEM ($margin MB, $when)"
-            cp "$WORK/original" TEVRAN.TXT
+    local margin run
+    for margin in 90 100 160 330; do
+        for ((run = 1; run <= ${E2E_LOWMEMORY_RUNS:-3}; run++)); do
+            lowmemory_once start "$margin" "$run"
+        done
+    done
+    for margin in 2 8 32; do
+        for ((run = 1; run <= ${E2E_LOWMEMORY_RUNS:-3}; run++)); do
+            lowmemory_once later "$margin" "$run"
         done
     done
     expect_only_dictionary
+}
+
+# One run of the low-memory case: the limit set at start-up or later, of margin MB.
+lowmemory_once() {
+    local when=$1 margin=$2 run=$3 real=$PROGRAM used limit what
+    what="$margin MB ($when, run $run)"
+    if [ "$when" = start ]; then
+        limit=$((margin * 1024 * 1024))
+        printf '#!/bin/sh\nexec prlimit --as=%d -- "%s" "$@"\n' "$limit" "$real" >"$WORK/limited"
+        chmod +x "$WORK/limited"
+        PROGRAM=$WORK/limited
+    fi
+    echo "limit: $what" >&2
+    start_program .
+    PROGRAM=$real
+    if [ "$when" = start ] && ! lowmemory_window; then
+        # Too little to open the window: the program said so and ended, the file untouched.
+        wait_program_end_with 1 "$what"
+        grep -qE 'Bellek yetmedi|Pencere açılamadı' "$WORK/tevran.log" ||
+            fail "the program ended without a word on why ($what): $(cat "$WORK/tevran.log")"
+        cmp -s TEVRAN.TXT "$WORK/original" || fail "the file changed ($what)"
+        return 0
+    fi
+    wait_window '.' "a window under a limit of $what"
+    if [ "$when" = later ]; then
+        used=$(awk '/^VmSize:/ {print $2}' "/proc/$APP_PID/status")
+        limit=$(((used + margin * 1024) * 1024))
+        prlimit --pid "$APP_PID" --as="$limit"
+    fi
+    answer_boxes
+    MAIN_WINDOW=$(find_windows '^TEVRAN PROGRAMI \(' | head -n 1)
+    [ -n "$MAIN_WINDOW" ] || fail "no main window under a limit of $what"
+    focus_window "$MAIN_WINDOW"
+    type_text "kalem"
+    keys Down Delete
+    answer_boxes
+    keys Escape
+    if program_running; then
+        answer_boxes
+        ! program_running || keys Escape
+    fi
+    wait_program_exit 10
+    cmp -s TEVRAN.TXT "$WORK/original" || cmp -s TEVRAN.TXT "$WORK/deleted" ||
+        fail "the file is neither the old one nor the old one less KALEM ($what)"
+    cp "$WORK/original" TEVRAN.TXT
+}
+
+# Waits for the program's first window or its end; true when a window came.
+lowmemory_window() {
+    local deadline=$(($(now_ms) + E2E_WAIT * 1000))
+    while program_running; do
+        [ -z "$(find_windows .)" ] || return 0
+        [ "$(now_ms)" -lt "$deadline" ] || fail "neither a window nor an end in $E2E_WAIT s"
+        sleep 0.1
+    done
+    return 1
+}
+
+# The program has ended, or ends within 5 s, with the given status.
+wait_program_end_with() {
+    local status=$1 what=$2 deadline rc
+    deadline=$(($(now_ms) + 5000))
+    while program_running; do
+        [ "$(now_ms)" -lt "$deadline" ] || fail "the program does not end ($what)"
+        sleep 0.05
+    done
+    wait "$APP_PID"
+    rc=$?
+    APP_PID=""
+    [ "$rc" -eq "$status" ] || fail "the program ended with status $rc, not $status ($what)"
 }
 
 # Answers every box the program shows (Evet or Tamam, the default button) until none comes for

@@ -328,6 +328,9 @@ wait_dark_pixels() {
     done
 }
 
+# A picture of the screen, by name, in the case's own folder (removed with it) or, to look at
+# afterwards, in the folder E2E_SHOTS names.
 screenshot() {
-    import -window root "$1" 2>/dev/null && note "screenshot: $1"
+    local shot="${E2E_SHOTS:-$WORK}/$1"
+    import -window root "$shot" 2>/dev/null && note "screenshot: $shot"
 }

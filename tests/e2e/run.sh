@@ -14,9 +14,10 @@
 #   bash tests/e2e/run.sh build/app/tevran search iletisim@example.org
 #
 # E2E_KEY_DELAY (ms between keys, 40), E2E_WAIT (s for any one wait, 10) and E2E_LIMIT (s for
-# the whole case, 45) may be set to slow a case down for watching or to give a slow machine
-# more time. Screenshots of the search case go to /tmp/tevran-e2e-window.png and
-# /tmp/tevran-e2e-uyari.png.
+# the whole case, 45; five times that for the low-memory case) may be set to slow a case down
+# for watching or to give a slow machine more time. The search case's screenshots (window.png,
+# uyari.png) go into the case's own temporary folder, removed with it, or into the folder
+# E2E_SHOTS names.
 #
 # The case runs in a session of its own, so that the X server, the program and every helper
 # can be ended together by that session's process group, whatever state the case is left in.
@@ -51,6 +52,8 @@ run_outer() {
         exit 2
     }
     PROGRAM=$1 CASE=$2 CONTACT=$3
+    # The low-memory case tries each of its limits several times.
+    [ "$CASE" != lowmemory ] || E2E_LIMIT=$((E2E_LIMIT * 5))
 
     for tool in xvfb-run Xvfb xdotool xclip iconv setsid import convert; do
         if ! command -v "$tool" >/dev/null; then

@@ -62,6 +62,18 @@ bool becomeNobody()
            ::geteuid() == 65534;
 }
 
+bool canGiveAway(const QString &folder)
+{
+    QByteArray name = QFile::encodeName(folder) + "/give-away-XXXXXX";
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0)
+        return false;
+    const bool given = ::fchown(fd, 65534, 65534) == 0;
+    ::close(fd);
+    ::unlink(name.constData());
+    return given;
+}
+
 static bool writeProc(const char *path, const QByteArray &text)
 {
     const int fd = ::open(path, O_WRONLY);

@@ -3,6 +3,8 @@
 
 #pragma once
 
+#include "modeoverrides.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -22,6 +24,10 @@ int inChild(const std::function<int()> &body);
 
 /// In a child: gives up root for the unprivileged user 65534.
 bool becomeNobody();
+
+/// Whether files in folder can be given to the unprivileged user 65534: root can, root inside a
+/// user namespace that maps no other user cannot. Decided by trying, on a file of its own.
+bool canGiveAway(const QString &folder);
 
 /// In a child: mounts a private tmpfs of the given size on folder (as root through a mount
 /// namespace, otherwise through a user namespace). Returns an empty string or why it failed.

@@ -172,15 +172,10 @@ void DictionaryFileTest::dirtyFileRoundTrip()
 void DictionaryFileTest::readOnlyFileIsNotWrittenOver()
 {
     QVERIFY(writeFile(file(), "ARI\r\n"));
-    const QByteArray folder = QFile::encodeName(m_dir->path());
     const QByteArray path = QFile::encodeName(file());
-    if (::geteuid() == 0) {
-        QCOMPARE(::chown(folder.constData(), 65534, 65534), 0);
-        QCOMPARE(::chown(path.constData(), 65534, 65534), 0);
-    }
     QCOMPARE(::chmod(path.constData(), 0444), 0);
     const int rc = faults::inChild([&]() -> int {
-        CHILD_CHECK(::geteuid() != 0 || faults::becomeNobody());
+        CHILD_CHECK(faults::overrideModes(false));
         Dictionary d;
         DictionaryFile f(file());
         CHILD_CHECK(f.readAll(d).status.ok());
@@ -213,7 +208,9 @@ void DictionaryFileTest::permissionsKept()
     DictionaryFile f(file());
     QVERIFY(f.readAll(d).status.ok());
     d.append(2, "BAL");
-    if (!(mode & 0200) && ::geteuid() != 0) {
+    // Whether the mode stops this user is found by trying: root passes over it, also inside a
+    // user namespace.
+    if (::faccessat(AT_FDCWD, QFile::encodeName(file()).constData(), W_OK, AT_EACCESS) != 0) {
         // A file its owner made read-only is not written over, except by root.
         QCOMPARE(f.TEVRAN_KAYDET(d).error, StoreError::ReadOnlyFile);
         QCOMPARE(readFile(file()), QByteArray("ARI\r\n"));
@@ -773,8 +770,9 @@ void DictionaryFileTest::notRegularFile()
 // not make the file root's.
 void DictionaryFileTest::ownerKeptForRoot()
 {
-    if (::geteuid() != 0)
-        SKIP_UNPREPARED(QStringLiteral("only root can give a file to another user"));
+    if (!faults::canGiveAway(m_dir->path()))
+        SKIP_UNPREPARED(QStringLiteral("no file can be given to another user here (not root, or "
+                                       "a user namespace that maps no other user)"));
     QVERIFY(writeFile(file(), "ARI\r\n"));
     const QByteArray p = QFile::encodeName(file());
     QCOMPARE(::chown(p.constData(), 65534, 65534), 0);
@@ -812,8 +810,9 @@ void DictionaryFileTest::linkOfAnotherUser()
     QFETCH(int, linkOwner);
     QFETCH(int, fileOwner);
     QFETCH(bool, written);
-    if (::geteuid() != 0)
-        SKIP_UNPREPARED(QStringLiteral("only root can give a link to another user"));
+    if (!faults::canGiveAway(m_dir->path()))
+        SKIP_UNPREPARED(QStringLiteral("no link can be given to another user here (not root, or "
+                                       "a user namespace that maps no other user)"));
     const QString elsewhere = m_dir->filePath(u"elsewhere.txt"_s);
     QVERIFY(writeFile(elsewhere, "ARI\nBAL\n"));
     QCOMPARE(::chown(QFile::encodeName(elsewhere).constData(), uid_t(fileOwner), gid_t(fileOwner)),

@@ -330,12 +330,8 @@ void EntryStoreTest::refusals()
 void EntryStoreTest::folderNotSynced()
 {
     const QByteArray folder = QFile::encodeName(m_dir->path());
-    if (::geteuid() == 0) {
-        QCOMPARE(::chown(folder.constData(), 65534, 65534), 0);
-        QCOMPARE(::chown(QFile::encodeName(file()).constData(), 65534, 65534), 0);
-    }
     const int rc = faults::inChild([&]() -> int {
-        CHILD_CHECK(::geteuid() != 0 || faults::becomeNobody());
+        CHILD_CHECK(faults::overrideModes(false));
         EntryStore store(file());
         CHILD_CHECK(store.load().status.ok());
         const Seen before = seen(store);
@@ -366,12 +362,8 @@ void EntryStoreTest::firstAdditionFolderNotSynced()
 {
     QVERIFY(writeFile(file(), QByteArray()));
     const QByteArray folder = QFile::encodeName(m_dir->path());
-    if (::geteuid() == 0) {
-        QCOMPARE(::chown(folder.constData(), 65534, 65534), 0);
-        QCOMPARE(::chown(QFile::encodeName(file()).constData(), 65534, 65534), 0);
-    }
     const int rc = faults::inChild([&]() -> int {
-        CHILD_CHECK(::geteuid() != 0 || faults::becomeNobody());
+        CHILD_CHECK(faults::overrideModes(false));
         EntryStore store(file());
         CHILD_CHECK(store.load().status.ok());
         CHILD_CHECK(::chmod(folder.constData(), 0333) == 0);

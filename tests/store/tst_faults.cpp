@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace tevran;
@@ -103,6 +104,7 @@ private slots:
     void readOutOfMemory_data();
     void readOutOfMemory();
     void rewriteOutOfMemory();
+    void threadsCannotStart_data();
     void threadsCannotStart();
 
 private:
@@ -393,18 +395,15 @@ void FaultsTest::folderRemovedUnderTheProgram()
     QCOMPARE(rc, 0);
 }
 
-// In a child: takes away the right to write into the folder and to read or write the file, for
-// root by giving up root (the file is root's and not writable by others), for anyone else by the
-// folder's and the file's modes (the caller puts them back). ChildUnprepared when the rights
-// stay (a user whom no mode stops).
+// In a child: takes away the right to write into the folder and to read or write the file by the
+// folder's and the file's modes (the caller puts them back), root having first given up passing
+// over modes. ChildUnprepared when the rights stay (a user whom no mode stops).
 static int withoutRights(const QString &folder, const QString &file, mode_t fileMode,
                          std::initializer_list<int> denied, const std::function<int()> &body)
 {
-    if (::geteuid() == 0) {
-        if (!faults::becomeNobody())
-            return faults::ChildUnprepared;
-    } else if (::chmod(QFile::encodeName(folder).constData(), 0555) != 0 ||
-               ::chmod(QFile::encodeName(file).constData(), fileMode) != 0) {
+    if (!faults::overrideModes(false) ||
+        ::chmod(QFile::encodeName(folder).constData(), 0555) != 0 ||
+        ::chmod(QFile::encodeName(file).constData(), fileMode) != 0) {
         return faults::ChildUnprepared;
     }
     const QByteArray probe = QFile::encodeName(folder + u"/probe"_s);
@@ -444,7 +443,7 @@ void FaultsTest::unwritableFolder()
     });
     restoreRights();
     if (rc == faults::ChildUnprepared)
-        SKIP_UNPREPARED(u"neither root nor a mode can keep this user out of a folder"_s);
+        SKIP_UNPREPARED(u"no mode can keep this user out of a folder"_s);
     QCOMPARE(rc, 0);
     QCOMPARE(readFile(file()), oldContent());
     QCOMPARE(entries(m_dir->path()), QStringList{u"TEVRAN.TXT"_s});
@@ -465,7 +464,7 @@ void FaultsTest::unreadableFile()
     });
     restoreRights();
     if (rc == faults::ChildUnprepared)
-        SKIP_UNPREPARED(u"neither root nor a mode can keep this user out of a file"_s);
+        SKIP_UNPREPARED(u"no mode can keep this user out of a file"_s);
     QCOMPARE(rc, 0);
 }
 
@@ -511,22 +510,73 @@ void FaultsTest::restoreRights()
     ::chmod(QFile::encodeName(file()).constData(), 0644);
 }
 
+// In a child: makes every thread this process starts from now on fail to start, by a limit of
+// one process for its user; root is not held by that limit and gives up root first. Whether it
+// holds is found by trying.
+static bool noMoreThreads()
+{
+    const auto threadStarts = [] {
+        try {
+            std::thread([] {}).join();
+            return true;
+        } catch (const std::exception &) {
+            return false;
+        }
+    };
+    const struct rlimit one = {1, 1};
+    if (::setrlimit(RLIMIT_NPROC, &one) != 0)
+        return false;
+    if (!threadStarts())
+        return true;
+    return faults::becomeNobody() && !threadStarts();
+}
+
+void FaultsTest::threadsCannotStart_data()
+{
+    QTest::addColumn<QString>("work");
+    QTest::addRow("a walk side by side") << u"walk"_s;
+    QTest::addRow("filing a large file as it is read") << u"read"_s;
+    QTest::addRow("rewriting it, its lines gathered ahead") << u"rewrite"_s;
+}
+
 // A thread that cannot be made (no memory left for its stack, or a process limit) leaves its
-// tasks to the threads that could: the walk ends with every task done instead of aborting.
+// work to the threads that could, or to the one that asked: the work ends done and whole
+// instead of failing or aborting. The rewrite is made twice, so that the version before last is
+// closed aside on a thread too.
 void FaultsTest::threadsCannotStart()
 {
-    const int rc = faults::inChild([]() -> int {
-        if (::geteuid() == 0 && !faults::becomeNobody())
+    QFETCH(QString, work);
+    const QByteArray content = largeContent();
+    QVERIFY(writeFile(file(), content));
+    // Root gives up root in the child: the folder and the file are then the child's to write.
+    if (::geteuid() == 0 && faults::canGiveAway(m_dir->path())) {
+        QCOMPARE(::chown(QFile::encodeName(m_dir->path()).constData(), 65534, 65534), 0);
+        QCOMPARE(::chown(QFile::encodeName(file()).constData(), 65534, 65534), 0);
+    }
+    const int rc = faults::inChild([&]() -> int {
+        if (!noMoreThreads())
             return faults::ChildUnprepared;
-        const struct rlimit one = {1, 1};
-        CHILD_CHECK(::setrlimit(RLIMIT_NPROC, &one) == 0);
-        std::atomic<int> done{0};
-        sideBySide(100, 4, [&](size_t) { ++done; });
-        CHILD_CHECK(done == 100);
+        if (work == u"walk") {
+            std::atomic<int> done{0};
+            sideBySide(100, 4, [&](size_t) { ++done; });
+            CHILD_CHECK(done == 100);
+            return 0;
+        }
+        Dictionary d;
+        DictionaryFile f(file());
+        const auto report = f.readAll(d);
+        CHILD_CHECK(report.status.ok());
+        CHILD_CHECK(d.TOPLAM() == 200000);
+        if (work == u"rewrite") {
+            d.append(1, "ARI");
+            CHILD_CHECK(f.TEVRAN_KAYDET(d).ok());
+            CHILD_CHECK(f.TEVRAN_KAYDET(d).ok());
+            CHILD_CHECK(readFile(file()) == "ARI\r\n" + content);
+        }
         return 0;
     });
     if (rc == faults::ChildUnprepared)
-        SKIP_UNPREPARED(u"cannot give up root"_s);
+        SKIP_UNPREPARED(u"no limit here keeps this process from starting threads"_s);
     QCOMPARE(rc, 0);
 }
 

@@ -311,7 +311,6 @@ void TestDeleting::folderNotSynced()
 {
     DictionaryFolder folder;
     QVERIFY(folder.writeLines({u"KALEM\t\t"_s, u"KAPI\t\t"_s, u"ARI\t\t"_s}));
-    QVERIFY(giveToNobody(folder.folder()));
     WindowFixture f(folder.path());
     QVERIFY(f.show());
     box(f, "Text3")->setText(u"KALEM"_s);

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListView>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
 #include <algorithm>
@@ -67,6 +68,7 @@ private slots:
     void notAFile();
     void outOfMemoryAtStartUp_data();
     void outOfMemoryAtStartUp();
+    void outOfMemoryShowingAnAddition();
 };
 
 void TestGuards::longEntry_data()
@@ -212,6 +214,36 @@ void TestGuards::outOfMemoryAtStartUp()
     QCOMPARE(f.toolkit.messages(), QStringList{});
     QCOMPARE(f.listed().size(), Words);
     QVERIFY(f.window->store().readWhole());
+}
+
+// An addition written to the file but with no memory left to show it in the list is not told
+// as not made: the user learns it is in the file, and the list, the store and the file agree
+// once memory is back. (The list of words beginning with KELİME1 holds 1111; growing it asks
+// for a multiple of 1111 bytes, which nothing else the addition does asks for.)
+void TestGuards::outOfMemoryShowingAnAddition()
+{
+    QStringList lines;
+    for (int i = 0; i < 3001; ++i)
+        lines << u"KELİME"_s + QString::number(i);
+    DictionaryFolder folder;
+    QVERIFY(folder.writeLines(lines));
+    WindowFixture f(folder.path());
+    QVERIFY(f.show());
+    typeText(f.control<QLineEdit>("Text1"), u"kelime1"_s);
+    QCOMPARE(f.listed().size(), 1111);
+    f.control<QLineEdit>("Text3")->setText(u"KELİME1YENİ"_s);
+    failingnew::failAllocations(1111, 0);
+    f.control<QPushButton>("Command3")->click();
+    QCoreApplication::processEvents();
+    failingnew::stopFailing();
+    QVERIFY(failingnew::refused() > 0);
+    QVERIFY(folder.bytes().contains("KEL\xddME1YEN\xdd\t\t\r\n"));
+    const QStringList messages = f.toolkit.messages();
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.first().contains(u"dosyasına yazıldı"_s), qPrintable(messages.first()));
+    QCOMPARE(f.window->store().TOPLAM(), 3002);
+    typeText(f.control<QLineEdit>("Text1"), u"y"_s);
+    QCOMPARE(f.listed(), QStringList{u"KELİME1YENİ"_s});
 }
 
 QTEST_MAIN(TestGuards)

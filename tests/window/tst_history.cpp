@@ -287,7 +287,8 @@ void TestHistory::boxMenu()
         }
         menu->close();
     });
-    QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(4, 4));
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(4, 4),
+                            target->mapToGlobal(QPoint(4, 4)));
     QApplication::sendEvent(target, &event);
 
     QCOMPARE(actions, (QStringList{u"Sözlükteki son değişikliği geri al"_s +

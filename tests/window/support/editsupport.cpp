@@ -3,6 +3,7 @@
 
 #include "editsupport.h"
 
+#include "modeoverrides.h"
 #include "tevran.h"
 #include "windowfixture.h"
 
@@ -107,29 +108,14 @@ std::unique_ptr<WindowFixture> startWithUnreadLines(DictionaryFolder &folder,
     return f;
 }
 
-bool giveToNobody(const QString &folder)
-{
-    if (::geteuid() != 0)
-        return true;
-    const auto own = [](const QString &path) {
-        return ::chown(QFile::encodeName(path).constData(), 65534, 65534) == 0;
-    };
-    if (!own(folder))
-        return false;
-    for (const QString &name : QDir(folder).entryList(QDir::Files))
-        if (!own(QDir(folder).filePath(name)))
-            return false;
-    return true;
-}
-
 bool withUnreadableFolder(const QString &folder, const std::function<void()> &action)
 {
     const QByteArray path = QFile::encodeName(folder);
-    const bool root = ::geteuid() == 0;
-    if (::chmod(path.constData(), 0333) != 0 || (root && ::seteuid(65534) != 0))
+    // The action runs on this thread, and so does every call of the store it makes.
+    if (::chmod(path.constData(), 0333) != 0 || !faults::overrideModes(false))
         return false;
     action();
-    const bool back = !root || ::seteuid(0) == 0;
+    const bool back = faults::overrideModes(true);
     return ::chmod(path.constData(), 0755) == 0 && back;
 }
 

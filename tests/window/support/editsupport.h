@@ -88,12 +88,8 @@ private:
 std::unique_ptr<WindowFixture> startWithUnreadLines(DictionaryFolder &folder,
                                                     const QStringList &unreadLines);
 
-/// When run as root, gives a folder and the files in it to the unprivileged user 65534, so that
-/// withUnreadableFolder can act as that user; otherwise does nothing. False when it fails.
-bool giveToNobody(const QString &folder);
-
-/// Runs action while the folder can be written but not read (mode 0333), as user 65534 when
-/// run as root (root ignores the mode): the folder then cannot be opened to sync a rename in it.
+/// Runs action while the folder can be written but not read (mode 0333), root having given up
+/// passing over modes meanwhile: the folder then cannot be opened to sync a rename in it.
 bool withUnreadableFolder(const QString &folder, const std::function<void()> &action);
 
 /// Puts a new file with these bytes in the place of path, as another program saving it would:
