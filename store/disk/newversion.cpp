@@ -111,10 +111,22 @@ NewVersion::Settled NewVersion::settleLeftovers(const QString &target, const Fol
     const os::PathStatus now = os::probe(target);
     if (!now.status.ok() || now.identity.size == 0)
         return settled;
-    for (const Version &v : versions)
-        if (v.name != settled.putBack && folder.remove(v.name))
+    // A new version not known to be whole that holds more than twice what the file does stays:
+    // it may be all that is left of a dictionary whose file another program emptied or cut
+    // down. One a kill cut short holds about as much as the file, and goes.
+    qsizetype kept = 0;
+    for (const Version &v : versions) {
+        if (v.name == settled.putBack)
+            continue;
+        if (!v.whole && QFileInfo(folder.filePath(v.name)).size() > 2 * now.identity.size) {
+            ++kept;
+            continue;
+        }
+        if (folder.remove(v.name))
             ++settled.removed;
-    settled.clean = settled.removed == qsizetype(versions.size()) - !settled.putBack.isEmpty();
+    }
+    settled.clean =
+        kept == 0 && settled.removed == qsizetype(versions.size()) - !settled.putBack.isEmpty();
     return settled;
 }
 

@@ -84,8 +84,13 @@ void LeftoversTest::settledAtStart_data()
 
     const QByteArray missing;
     QTest::addRow("a killed rewrite's new version beside a whole file")
-        << QByteArray("ARI\r\n") << QStringList{NewOne} << QByteArrayList{"ARI\r\nBAL\r\n"}
-        << QList<int>{0} << QByteArray("ARI\r\n") << QStringList{} << QString();
+        << QByteArray("ARI\r\nBAL\r\n") << QStringList{NewOne} << QByteArrayList{"ARI\r\nBA"}
+        << QList<int>{0} << QByteArray("ARI\r\nBAL\r\n") << QStringList{} << QString();
+    // Perhaps all that is left of a dictionary whose file was emptied or cut down since.
+    QTest::addRow("a new version alone that holds far more than the file")
+        << QByteArray("ZIL\r\n") << QStringList{NewOne}
+        << QByteArrayList{"ARI\r\nBAL\r\nCAM\r\nDAL\r\n"} << QList<int>{0} << QByteArray("ZIL\r\n")
+        << QStringList{NewOne} << QString();
     QTest::addRow("the user's own files named like leftovers")
         << QByteArray("ARI\r\n")
         << QStringList{u"TEVRAN.TXT.yeni-notlar"_s, u"TEVRAN.TXT.eski-notlar"_s,
