@@ -19,6 +19,7 @@
 #include <chrono>
 #include <memory>
 #include <new>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -125,17 +126,20 @@ StoreStatus DictionaryFile::checkUnchanged() const
     return {};
 }
 
-StoreStatus DictionaryFile::checkContent(const File &oldVersion) const
+DictionaryFile::ContentCheck::ContentCheck()
+    : buffers(std::make_unique_for_overwrite<char[]>(2 * Piece))
+{}
+
+StoreStatus DictionaryFile::checkContent(const File &oldVersion, ContentCheck &room) const
 {
     if (!m_identity.known || !m_contentKnown || !oldVersion.isOpen())
         return {};
     // Read from the system's cache in pieces, each hashed aside while the next is read: at a
     // million entries a few milliseconds.
-    constexpr qint64 Piece = 1 << 20;
-    const auto buffers = std::make_unique_for_overwrite<char[]>(2 * Piece);
-    HashAside found;
+    constexpr qint64 Piece = ContentCheck::Piece;
+    HashAside &found = room.found;
     for (qint64 offset = 0, turn = 0; offset <= m_content.length(); turn ^= 1) {
-        char *buffer = buffers.get() + turn * Piece;
+        char *buffer = room.buffers.get() + turn * Piece;
         qint64 n = 0;
         if (const StoreStatus s = oldVersion.readAt(offset, buffer, Piece, n); !s.ok())
             return {StoreError::IoError, s.sysError};
@@ -578,15 +582,20 @@ StoreStatus DictionaryFile::rewrite(const Dictionary &dictionary)
     // one of its steps since the last write, any change stamps new times. Otherwise they are
     // checked in the last moment before the exchange.
     StoreStatus checkedAside;
+    // Made here, before any thread that uses it: a thread of its own that asks for memory gets
+    // a heap of its own, tens of megabytes of address space a program under a limit lacks.
+    std::optional<ContentCheck> room;
+    if (oldVersion.isOpen() && m_contentKnown)
+        room.emplace();
     std::jthread checker;
-    if (oldVersion.isOpen() && m_contentKnown) {
+    if (room) {
         const std::int64_t step = oldVersion.timeStep();
         const std::int64_t last = std::max(m_identity.modified, m_identity.changed);
         if (step > 0 && os::timeNow() - last > 2 * step) {
             try {
                 checker = std::jthread([&] {
                     try {
-                        checkedAside = checkContent(oldVersion);
+                        checkedAside = checkContent(oldVersion, *room);
                     } catch (const std::bad_alloc &) {
                         checkedAside = {StoreError::OutOfMemory, ENOMEM};
                     }
@@ -624,7 +633,9 @@ StoreStatus DictionaryFile::rewrite(const Dictionary &dictionary)
     // Writing took a while; whatever another program did to the file in that time, or to its
     // bytes since they were last read or written, must not be replaced. What it does after
     // these checks the exchange below finds.
-    if (const StoreStatus changed = wasAside ? checkedAside : checkContent(oldVersion);
+    if (const StoreStatus changed = wasAside ? checkedAside
+                                    : room   ? checkContent(oldVersion, *room)
+                                             : StoreStatus{};
         !changed.ok())
         return changed;
     if (const StoreStatus changed = checkUnchanged(); !changed.ok())

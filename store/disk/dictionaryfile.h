@@ -115,7 +115,15 @@ private:
     /// Whether the file a rewrite is about to replace holds the very bytes last read or
     /// written: another program's edit of the same size within one tick of the clock leaves
     /// the identity as it was, but not the bytes.
-    StoreStatus checkContent(const os::File &oldVersion) const;
+    /// The room a check of the old file's bytes reads and hashes in.
+    struct ContentCheck
+    {
+        static constexpr qint64 Piece = 1 << 20;
+        ContentCheck();
+        std::unique_ptr<char[]> buffers;
+        HashAside found;
+    };
+    StoreStatus checkContent(const os::File &oldVersion, ContentCheck &room) const;
     /// How every write begins: a link planted by another user is refused, the file the path
     /// names is found (target), and the folder's lock is taken.
     StoreStatus beginWrite(FolderLock &lock, QString &target) const;
