@@ -63,7 +63,7 @@ QString passOverQuestion(const QString &entry)
 {
     return entry + QStringLiteral("\r\nBu kayıt başka bir program tarafından değiştirilmiş ya "
                                   "da silinmiş; değişikliği geri alınamıyor. Liste dosyanın "
-                                  "şimdiki halini gösteriyor.\r\nBu adım atlansın mı? Atlanırsa "
+                                  "şimdiki hâlini gösteriyor.\r\nBu adım atlansın mı? Atlanırsa "
                                   "kayıt dosyadaki haliyle kalır ve bu adım bir daha ne geri "
                                   "alınır ne yinelenir; Ctrl+Z ondan önceki değişikliği geri "
                                   "alır.");

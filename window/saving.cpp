@@ -52,7 +52,7 @@ QString reason(const StoreStatus &status)
                               "yeniden deneyin.");
     case StoreError::InUse:
         return QStringLiteral("Dosya başka bir program tarafından açık tutuluyor; o program "
-                              "dosyayı bırakınca yeniden deneyin.");
+                              "dosyayı kapatınca yeniden deneyin.");
     case StoreError::ReadOnlyFile:
         return QStringLiteral("Dosyaya yazma izni yok.");
     case StoreError::FolderGone:
@@ -60,12 +60,12 @@ QString reason(const StoreStatus &status)
     case StoreError::ChangedElsewhere:
         return QStringLiteral("Kayıt başka bir program tarafından değiştirilmiş ya da silinmiş.");
     case StoreError::ForeignLink:
-        return QStringLiteral("TEVRAN.TXT, başka bir kullanıcının yaptığı ve başkasına ait bir "
-                              "dosyayı gösteren bir bağlantı; güvenlik için bu bağlantı "
-                              "üzerinden yazılmaz.");
+        return QStringLiteral("TEVRAN.TXT, başka bir kullanıcının oluşturduğu ve başkasına ait "
+                              "bir dosyayı gösteren sembolik bir bağlantı; güvenlik nedeniyle bu "
+                              "bağlantı üzerinden yazılmaz.");
     case StoreError::VersionsAside:
-        return QStringLiteral("Başka bir program dosyanın yeni halini açık tuttuğu için "
-                              "TEVRAN.TXT yerine konamadı. Sözlüğün eski ve yeni hali klasörde "
+        return QStringLiteral("Başka bir program dosyanın yeni hâlini açık tuttuğu için "
+                              "TEVRAN.TXT yerine konamadı. Sözlüğün eski ve yeni hâli klasörde "
                               "TEVRAN.TXT.eski-… ve TEVRAN.TXT.yeni-… adlarıyla bütün olarak "
                               "duruyor; TEVRAN dosyayı yeniden okuyunca en yenisini yerine koyar.");
     case StoreError::OtherEncoding:
@@ -150,7 +150,7 @@ QString saveFailedMessage(const StoreStatus &status)
     // A write refused for a holder never leaves the file half replaced: it is as it was.
     const QString held =
         status.error == StoreError::InUse
-            ? QStringLiteral("\r\nTEVRAN.TXT değişiklikten önceki halinde duruyor.")
+            ? QStringLiteral("\r\nTEVRAN.TXT değişiklikten önceki hâlinde duruyor.")
             : QString();
     return QStringLiteral("TEVRAN.TXT dosyası kaydedilemedi!\r\n") + reason(status) + held;
 }
@@ -197,20 +197,20 @@ QString loadFailedMessage(const StoreStatus &status, bool missing)
 QString readAgainNote()
 {
     return QStringLiteral("TEVRAN.TXT dosyası başka bir program tarafından değiştirilmişti; "
-                          "dosya yeniden okundu ve değişikliğiniz dosyanın şimdiki haline "
-                          "yapıldı.");
+                          "dosya yeniden okundu ve değişikliğiniz dosyanın şimdiki hâline "
+                          "uygulandı.");
 }
 
 QString changedElsewhereMessage(const QString &entry)
 {
     return entry + QStringLiteral("\r\nBu kayıt başka bir program tarafından değiştirilmiş ya "
-                                  "da silinmiş; değişiklik yapılmadı. Dosya yeniden okundu, "
-                                  "liste dosyanın şimdiki halini gösteriyor.");
+                                  "da silinmiş; değişikliğiniz yapılmadı. Dosya yeniden okundu; "
+                                  "liste dosyanın şimdiki hâlini gösteriyor.");
 }
 
 QString putBackMessage(const QString &name)
 {
-    return QStringLiteral("TEVRAN.TXT yerinde değildi. Yanında kalan en yeni bütün hali (") + name +
+    return QStringLiteral("TEVRAN.TXT yerinde değildi. Yanında kalan en yeni bütün hâli (") + name +
            QStringLiteral(") TEVRAN.TXT olarak yerine kondu ve okundu.");
 }
 
@@ -218,7 +218,7 @@ QString cutAdditionNote()
 {
     return QStringLiteral("TEVRAN.TXT dosyasına yapılan son ekleme yarıda kalmıştı (program "
                           "yazarken kapandı ya da elektrik kesildi). Yarım kalan satır dosyadan "
-                          "çıkarıldı; dosya o eklemeden önceki halinde. Eklemeyi yeniden "
+                          "çıkarıldı; dosya o eklemeden önceki hâlinde. Eklemeyi yeniden "
                           "yapabilirsiniz.");
 }
 
@@ -229,7 +229,7 @@ QString refusedAfterReadingMessage(const StoreStatus &status)
     // The file was read again each time: the list already shows it as it now is.
     return QStringLiteral("TEVRAN.TXT dosyası kaydedilemedi!\r\nDosya başka bir program "
                           "tarafından üst üste değiştiriliyor. Dosya yeniden okundu ve liste "
-                          "dosyanın şimdiki halini gösteriyor; değişikliğiniz yapılmadı. Biraz "
+                          "dosyanın şimdiki hâlini gösteriyor; değişikliğiniz yapılmadı. Biraz "
                           "sonra yeniden deneyin.");
 }
 

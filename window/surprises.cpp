@@ -46,18 +46,18 @@ QString surpriseMessage(const Surprise &surprise)
         text += QStringLiteral(" Dosyada artık olmayan kayıt sayısı: ") +
                 QString::number(surprise.gone) + u'.';
     if (!surprise.copy.isEmpty())
-        text += QStringLiteral("\r\nTEVRAN'ın elindeki son hali şu dosyaya yazıldı:\r\n") +
+        text += QStringLiteral("\r\nTEVRAN'ın elindeki son hâli şu dosyaya yazıldı:\r\n") +
                 QDir::toNativeSeparators(surprise.copy);
     else
-        text += QStringLiteral("\r\nTEVRAN'ın elindeki son hali dosyanın yanına yazılamadı: ") +
+        text += QStringLiteral("\r\nTEVRAN'ın elindeki son hâli dosyanın yanına yazılamadı: ") +
                 failureReason(surprise.copyStatus);
-    return text + QStringLiteral("\r\nListe dosyanın şimdiki halini gösteriyor.");
+    return text + QStringLiteral("\r\nListe dosyanın şimdiki hâlini gösteriyor.");
 }
 
 QString conversionQuestion()
 {
     return QStringLiteral("TEVRAN.TXT dosyası UTF-8 olarak kaydedilmiş; TEVRAN dosyayı "
-                          "Windows-1254 (Türkçe) olarak yazar.\r\nDosyanın UTF-8 hali yanında "
+                          "Windows-1254 (Türkçe) olarak yazar.\r\nDosyanın UTF-8 hâli yanında "
                           "bir kopya olarak saklanıp dosya Windows-1254'e dönüştürülsün mü?\r\n"
                           "Hayır derseniz kelimeler gösterilir, ama dosya dönüştürülene kadar "
                           "hiçbir değişiklik kaydedilmez.");
@@ -75,7 +75,7 @@ QString unconvertibleMessage(qsizetype characters)
 
 QString convertedMessage(const QString &copy)
 {
-    return QStringLiteral("TEVRAN.TXT dosyası Windows-1254'e dönüştürüldü. UTF-8 hali şu "
+    return QStringLiteral("TEVRAN.TXT dosyası Windows-1254'e dönüştürüldü. UTF-8 hâli şu "
                           "dosyada saklanıyor:\r\n") +
            QDir::toNativeSeparators(copy);
 }

@@ -53,7 +53,7 @@ VIAddVersionKey /LANG=1055 "LegalCopyright" "GNU GPL 3 ya da sonrası"
 !define MUI_ABORTWARNING
 !define MUI_COMPONENTSPAGE_NODESC
 
-!define MUI_WELCOMEPAGE_TEXT "Bu sihirbaz TEVRAN ${VERSION} sürümünü bilgisayarınıza, bütün kullanıcılar için kuracak.$\r$\n$\r$\nHer kullanıcının sözlüğü kendi Belgeler klasöründeki TEVRAN klasöründe, TEVRAN.TXT dosyasında durur; TEVRAN bu klasörü ilk açılışta yapar. Kurulum, yükseltme ve kaldırma bu dosyaya hiç dokunmaz.$\r$\n$\r$\nDevam etmek için İleri düğmesine basın."
+!define MUI_WELCOMEPAGE_TEXT "Bu sihirbaz TEVRAN ${VERSION} sürümünü bilgisayarınıza, bütün kullanıcılar için kuracak.$\r$\n$\r$\nHer kullanıcının sözlüğü kendi Belgeler klasöründeki TEVRAN klasöründe, TEVRAN.TXT dosyasında saklanır; TEVRAN bu klasörü ilk açılışta yapar. Kurulum, yükseltme ve kaldırma bu dosyaya hiç dokunmaz.$\r$\n$\r$\nDevam etmek için İleri düğmesine basın."
 !insertmacro MUI_PAGE_WELCOME
 ; The page's own text names the button as it reads.
 !define MUI_LICENSEPAGE_TEXT_BOTTOM "Sözleşmenin koşullarını kabul ediyorsanız Katılıyorum düğmesine basın. TEVRAN'ı kurmak için koşulları kabul etmeniz gerekir. Programın içindeki Qt ve öteki kütüphanelerin lisansları, kurulumdan sonra TEVRAN'ın klasöründeki LISANSLAR klasöründedir."

@@ -501,8 +501,8 @@ void TestHistory::changedByAnotherProgram_data()
     const QString kalem = u"KALEM\teski\t"_s, kapi = u"KAPI\t\t"_s, zeytin = u"ZEYTİN\t\t"_s;
     const QString silgi = u"SİLGİ\tkalem izi\t"_s;
     const QString merged = u"TEVRAN.TXT dosyası başka bir program tarafından değiştirilmişti; "
-                           u"dosya yeniden okundu ve değişikliğiniz dosyanın şimdiki haline "
-                           u"yapıldı."_s;
+                           u"dosya yeniden okundu ve değişikliğiniz dosyanın şimdiki hâline "
+                           u"uygulandı."_s;
     const QStringList theirs{kalem, kapi, zeytin};
     QTest::addRow("add: appended to their file")
         << u"add"_s << theirs << QStringList{kalem, kapi, zeytin, silgi} << merged;
@@ -523,7 +523,8 @@ void TestHistory::changedByAnotherProgram_data()
         << u"change"_s << QStringList{u"KALEM\tbaşka\t"_s, kapi, zeytin}
         << QStringList{u"KALEM\tbaşka\t"_s, kapi, zeytin}
         << u"KALEM=\r\neski\r\n\r\nBu kayıt başka bir program tarafından değiştirilmiş ya da "
-           u"silinmiş; değişiklik yapılmadı. Dosya yeniden okundu, liste dosyanın şimdiki halini "
+           u"silinmiş; değişikliğiniz yapılmadı. Dosya yeniden okundu; liste dosyanın şimdiki "
+           u"hâlini "
            u"gösteriyor."_s;
 }
 
@@ -673,7 +674,7 @@ void TestHistory::refusedUndoPassedOver()
         u"KALEM=\ryeni\r\r\rKALEM=\reski\r\r\r OLARAK ESKİ HALİNE DÖNDÜRÜLECEKTİR!"_s;
     const QString passOverQuestion =
         u"KALEM\r\nBu kayıt başka bir program tarafından değiştirilmiş ya da silinmiş; "
-        u"değişikliği geri alınamıyor. Liste dosyanın şimdiki halini gösteriyor.\r\nBu adım "
+        u"değişikliği geri alınamıyor. Liste dosyanın şimdiki hâlini gösteriyor.\r\nBu adım "
         u"atlansın mı? Atlanırsa kayıt dosyadaki haliyle kalır ve bu adım bir daha ne geri "
         u"alınır ne yinelenir; Ctrl+Z ondan önceki değişikliği geri alır."_s;
     f.toolkit.answer({true, passOver});
