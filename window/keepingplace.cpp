@@ -64,24 +64,18 @@ void TEVRAN::redoListing(const ListPlace &place)
         showAll();
         break;
     case Listing::Kind::Prefix:
+    case Listing::Kind::Content: {
+        const bool prefix = m_listing.kind == Listing::Kind::Prefix;
         m_toolkit.setBusy(true);
-        {
-            Found found = m_store.findByPrefix(m_listing.text);
-            showListing(std::move(found.ids), found.plainLetters);
-        }
+        Found found =
+            prefix ? m_store.findByPrefix(m_listing.text) : m_store.findByContent(m_listing.text);
+        showListing(std::move(found.ids), found.plainLetters);
         m_toolkit.setBusy(false);
         // The next key in the search box goes on from this list, as after typing.
-        if (m_text1->text() == m_listing.text)
+        if (prefix && m_text1->text() == m_listing.text)
             prepareNextKeys(m_listing.text.size());
         break;
-    case Listing::Kind::Content:
-        m_toolkit.setBusy(true);
-        {
-            Found found = m_store.findByContent(m_listing.text);
-            showListing(std::move(found.ids), found.plainLetters);
-        }
-        m_toolkit.setBusy(false);
-        break;
+    }
     }
     const int row = place.word.isEmpty() ? -1 : rowOf(*m_words, place.word, place.row);
     if (row >= 0) {
