@@ -4,13 +4,16 @@
 #include "layout.h"
 
 #include <QAbstractButton>
+#include <QFontDatabase>
 #include <QGroupBox>
 #include <QLabel>
+#include <QRawFont>
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <string_view>
 
 namespace tevran {
 
@@ -21,6 +24,11 @@ constexpr FontSpec arial12{u"Arial", 12, false};
 constexpr FontSpec sans8{u"MS Sans Serif", 8.25, false};
 constexpr FontSpec sans12Bold{u"MS Sans Serif", 12, true};
 constexpr FontSpec inherited{};
+
+// The letters of the Turkish alphabet beyond ASCII. A Windows set up for another language may
+// give a face (its raster MS Sans Serif above all) whose letters stop at that language's
+// code page, with Ç, Ö and Ü but not ı, İ, Ğ or Ş.
+constexpr std::u32string_view turkishLetters = U"ÇĞİÖŞÜçğıöşü";
 
 // clang-format off
 constexpr std::array<ControlSpec, 18> table{{
@@ -120,6 +128,41 @@ QFont Layout::designFont(const FontSpec &spec)
     font.setStyleHint(QFont::SansSerif);
     font.setPointSizeF(spec.points);
     font.setBold(spec.bold);
+    // A face without the Turkish letters would draw them from another face, or as boxes: the
+    // whole caption goes to a face that has them, the stand-ins first, then the sans faces
+    // every Windows carries.
+    QStringList replacements = families.mid(1);
+    replacements << QStringLiteral("Arial") << QStringLiteral("Microsoft Sans Serif")
+                 << QStringLiteral("Tahoma") << QStringLiteral("Segoe UI")
+                 << QStringLiteral("DejaVu Sans");
+    replacements.removeDuplicates();
+    return withTurkishLetters(font, replacements);
+}
+
+bool Layout::hasTurkishLetters(const QFont &font)
+{
+    // The raw font is the face the font resolves to alone: the font's metrics would also
+    // count the faces that Qt borrows a missing letter from.
+    const QRawFont face = QRawFont::fromFont(font);
+    if (!face.isValid())
+        return false;
+    return std::all_of(turkishLetters.begin(), turkishLetters.end(),
+                       [&face](char32_t letter) { return face.supportsCharacter(letter); });
+}
+
+QFont Layout::withTurkishLetters(const QFont &font, const QStringList &families)
+{
+    if (hasTurkishLetters(font))
+        return font;
+    for (const QString &family : families) {
+        // A family that is not installed would resolve to whatever face the system offers.
+        if (!QFontDatabase::hasFamily(family))
+            continue;
+        QFont other = font;
+        other.setFamilies({family});
+        if (hasTurkishLetters(other))
+            return other;
+    }
     return font;
 }
 

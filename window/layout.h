@@ -70,6 +70,12 @@ public:
     static QFont designFont(const FontSpec &spec);
     /// The window's own font, "Arial Narrow" 14.25.
     static QFont windowFont();
+    /// Whether the face a font resolves to (without the faces Qt borrows letters from) has
+    /// every Turkish letter.
+    static bool hasTurkishLetters(const QFont &font);
+    /// The font itself when its face has every Turkish letter; otherwise the font on the first
+    /// installed family of `families` whose face has them, or the font itself when none has.
+    static QFont withTurkishLetters(const QFont &font, const QStringList &families);
 
     struct Widths
     {

@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QImage>
@@ -36,6 +37,9 @@ private slots:
     void controlsAtDesign();
     void fonts_data();
     void fonts();
+    void turkishFaces_data();
+    void turkishFaces();
+    void designFontTakesAWholeFace();
     void look();
     void tabOrderAndFocus();
     void stacking();
@@ -165,6 +169,72 @@ void TestLayout::fonts()
     QVERIFY2(families.contains(info.family()), qPrintable(info.family()));
     QCOMPARE(w->font().pointSizeF(), points);
     QCOMPARE(info.bold(), bold);
+}
+
+// A face of the printable ASCII and Latin-1 letters only (made by the build from Liberation
+// Sans), as a Windows for another language gives its raster MS Sans Serif: Ç, Ö and Ü but no
+// ı, İ, Ğ or Ş.
+static QString latin1Face()
+{
+    static const QString family = [] {
+        const int id = QFontDatabase::addApplicationFont(QStringLiteral(TEVRAN_LATIN1_FACE));
+        const QStringList families = QFontDatabase::applicationFontFamilies(id);
+        return families.value(0);
+    }();
+    return family;
+}
+
+void TestLayout::turkishFaces_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<QStringList>("replacements");
+    QTest::addColumn<QString>("face");
+    QTest::addColumn<bool>("whole"); // the face has every Turkish letter
+
+    const QString latin1 = latin1Face();
+    QVERIFY2(!latin1.isEmpty(), TEVRAN_LATIN1_FACE);
+    const QString missing = u"TEVRAN Yok Sans"_s;
+    QTest::addRow("a whole face is kept")
+        << u"Liberation Sans"_s << QStringList{u"Liberation Sans Narrow"_s} << u"Liberation Sans"_s
+        << true;
+    QTest::addRow("a Latin-1 face goes to the first installed whole face")
+        << latin1 << QStringList{missing, latin1, u"Liberation Sans Narrow"_s, u"Liberation Sans"_s}
+        << u"Liberation Sans Narrow"_s << true;
+    QTest::addRow("a Latin-1 face stays when no whole face is installed")
+        << latin1 << QStringList{missing, latin1} << latin1 << false;
+    QTest::addRow("a Latin-1 face stays with no replacements")
+        << latin1 << QStringList{} << latin1 << false;
+}
+
+void TestLayout::turkishFaces()
+{
+    QFETCH(QString, family);
+    QFETCH(QStringList, replacements);
+    QFETCH(QString, face);
+    QFETCH(bool, whole);
+
+    QFont font(family);
+    font.setPointSizeF(8.25);
+    font.setBold(true);
+    QCOMPARE(Layout::hasTurkishLetters(font), family != latin1Face());
+    const QFont chosen = Layout::withTurkishLetters(font, replacements);
+    QCOMPARE(QFontInfo(chosen).family(), face);
+    QCOMPARE(Layout::hasTurkishLetters(chosen), whole);
+    QCOMPARE(chosen.pointSizeF(), 8.25);
+    QVERIFY(chosen.bold());
+}
+
+void TestLayout::designFontTakesAWholeFace()
+{
+    const QString latin1 = latin1Face();
+    QVERIFY(!latin1.isEmpty());
+    const QFont font =
+        Layout::designFont(FontSpec{reinterpret_cast<const char16_t *>(latin1.utf16()), 12, true});
+    // The design's stand-in for a family it names, as for MS Sans Serif.
+    QCOMPARE(QFontInfo(font).family(), u"Liberation Sans"_s);
+    QVERIFY(Layout::hasTurkishLetters(font));
+    QCOMPARE(font.pointSizeF(), 12.0);
+    QVERIFY(font.bold());
 }
 
 void TestLayout::look()

@@ -3,7 +3,9 @@
 
 // The fonts of the Wine prefix that the Windows tests run in: each family of the layout, and
 // the dialog font of the message boxes, comes out as the face the Linux build falls back to,
-// with every Turkish letter, so that the window under Wine is the one the tests expect.
+// with every Turkish letter, so that the window under Wine is the one the tests expect. The
+// prefix's MS Sans Serif lacks ı, İ, Ğ and Ş, as on a Windows set up for another language:
+// the layout takes its stand-in instead.
 
 #include "layout.h"
 
@@ -23,11 +25,14 @@ class TestFonts : public QObject
 private slots:
     void designFamilies_data();
     void designFamilies();
+    void latin1FaceReplaced();
     void dialogFont();
 };
 
 static void checkTurkishLetters(const QFont &font)
 {
+    // The face itself, not only the faces Qt borrows a missing letter from.
+    QVERIFY2(Layout::hasTurkishLetters(font), qPrintable(QFontInfo(font).family()));
     const QFontMetrics metrics(font);
     for (char32_t letter : std::u32string_view(U"ÇĞİÖŞÜçğıöşü"))
         QVERIFY2(metrics.inFontUcs4(letter),
@@ -68,6 +73,24 @@ void TestFonts::designFamilies()
     QCOMPARE(info.family(), face);
     QCOMPARE(info.bold(), bold);
     checkTurkishLetters(font);
+}
+
+void TestFonts::latin1FaceReplaced()
+{
+    // The prefix's own MS Sans Serif, asked for alone, has the Western letters only.
+    QFont plain(QStringLiteral("MS Sans Serif"));
+    plain.setPointSizeF(8.25);
+    QCOMPARE(QFontInfo(plain).family(), QStringLiteral("MS Sans Serif"));
+    QVERIFY(QFontMetrics(plain).inFontUcs4(U'Ç'));
+    QVERIFY(!Layout::hasTurkishLetters(plain));
+
+    // Every control of the layout whose design names it draws on a face with every letter.
+    for (const ControlSpec &control : Layout::controls()) {
+        const QFont font = Layout::designFont(control.font);
+        QVERIFY2(Layout::hasTurkishLetters(font), qPrintable(QStringView(control.name).toString()));
+        QVERIFY2(QFontInfo(font).family() != QStringLiteral("MS Sans Serif"),
+                 qPrintable(QStringView(control.name).toString()));
+    }
 }
 
 void TestFonts::dialogFont()

@@ -33,7 +33,9 @@ WIN_C=$WINEPREFIX/drive_c
 
 # The layout's Windows families, and the dialog and system fonts, mapped to the fonts that the
 # Linux build falls back to; the files themselves go into the prefix, since Debian's Wine finds
-# none of its own.
+# none of its own. MS Sans Serif is a face of its own, as on a Windows set up for a Western
+# European language: Liberation Sans cut down to ASCII and Latin-1, without ı, İ, Ğ or Ş, so
+# that the program has to find a face with them.
 FONT_FILES=(
     /usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf
     /usr/share/fonts/truetype/liberation/LiberationSans-Bold.ttf
@@ -47,11 +49,14 @@ FONT_FILES=(
 FONT_SUBSTITUTES=(
     "Arial=Liberation Sans"
     "Arial Narrow=Liberation Sans Narrow"
-    "MS Sans Serif=Liberation Sans"
     "MS Shell Dlg=DejaVu Sans"
     "MS Shell Dlg 2=DejaVu Sans"
     "Tahoma=DejaVu Sans"
 )
+
+# What the prefix holds: a prefix made by an older list is made again.
+PREFIX_KIND="fonts 2: MS Sans Serif without the Turkish letters"
+FONT_TOOLS=$(cd "$(dirname "${BASH_SOURCE[0]}")/../fonts" && pwd)
 
 make_prefix() {
     local log=$WINE_ROOT/wineboot.log key entry
@@ -64,22 +69,28 @@ make_prefix() {
         return 1
     }
     cp "${FONT_FILES[@]}" "$WIN_C/windows/Fonts/"
+    /usr/bin/python3 "$FONT_TOOLS/latin1-face.py" "${FONT_FILES[0]}" \
+        "$WIN_C/windows/Fonts/MSSansSerifLatin1.ttf" "MS Sans Serif"
     key='HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes'
     for entry in "${FONT_SUBSTITUTES[@]}"; do
         "$WINE" reg add "$key" /v "${entry%%=*}" /d "${entry#*=}" /f >/dev/null 2>&1
     done
     "$WINESERVER" -w
-    touch "$WINE_ROOT/prefix.done"
+    printf '%s\n' "$PREFIX_KIND" >"$WINE_ROOT/prefix.done"
+}
+
+prefix_made() {
+    [ "$(cat "$WINE_ROOT/prefix.done" 2>/dev/null)" = "$PREFIX_KIND" ]
 }
 
 # The prefix of this build folder, made by the first caller while the others wait.
 ensure_prefix() {
     mkdir -p "$HOME" "$XDG_CACHE_HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"
     chmod 700 "$XDG_RUNTIME_DIR"
-    [ -f "$WINE_ROOT/prefix.done" ] && return 0
+    prefix_made && return 0
     (
         flock 9
-        [ -f "$WINE_ROOT/prefix.done" ] || make_prefix
+        prefix_made || make_prefix
     ) 9>"$WINE_ROOT/prefix.lock"
 }
 
