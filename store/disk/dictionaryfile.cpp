@@ -632,22 +632,31 @@ StoreStatus DictionaryFile::rewrite(const Dictionary &dictionary)
         checker.join();
     // Writing took a while; whatever another program did to the file in that time, or to its
     // bytes since they were last read or written, must not be replaced. What it does after
-    // these checks the exchange below finds.
-    if (const StoreStatus changed = wasAside ? checkedAside
-                                    : room   ? checkContent(oldVersion, *room)
-                                             : StoreStatus{};
-        !changed.ok())
-        return changed;
+    // these checks the exchange below finds; when the bytes were not looked at aside, they are
+    // looked at there, once nothing can change them unseen any more.
+    if (wasAside && !checkedAside.ok())
+        return checkedAside;
+    StoreStatus bytesChecked;
+    std::function<bool()> bytesAsExpected;
+    if (!wasAside && room) {
+        bytesAsExpected = [&] {
+            bytesChecked = checkContent(oldVersion, *room);
+            return bytesChecked.ok();
+        };
+    }
     if (const StoreStatus changed = checkUnchanged(); !changed.ok())
         return changed;
     step(Step::IdentityChecked);
     if (const StoreStatus named = file.name(); !named.ok())
         return named;
     step(Step::VersionNamed);
-    switch (file.replace(hadFile ? &old.identity : nullptr, m_whileWaiting)) {
+    switch (file.replace(hadFile ? &old.identity : nullptr, m_whileWaiting, bytesAsExpected)) {
     case NewVersion::Placed::Done:
         break;
     case NewVersion::Placed::Changed:
+        // The old file could not be read to the end: that, not another program, is the reason.
+        if (!bytesChecked.ok() && bytesChecked.error != StoreError::ChangedOnDisk)
+            return bytesChecked;
         return {StoreError::ChangedOnDisk, file.error().sysError};
     case NewVersion::Placed::Failed:
         return file.error();

@@ -52,8 +52,12 @@ public:
     /// the old file goes aside first, a failure puts back whichever whole version can go back,
     /// retrying for a few seconds (whileWaiting called meanwhile) while a holder lets go; when
     /// neither can, both stay beside the file (VersionsAside) and this object removes neither.
-    Placed replace(const os::FileIdentity *expected,
-                   const std::function<void()> &whileWaiting = {});
+    /// bytesAsExpected, when given, tells whether the replaced file's bytes are the ones
+    /// expected: asked once the file in place can no longer change unseen (after an exchange,
+    /// which can still be undone; right before the replace where there is none), and a false
+    /// answer leaves the other program's file in place as Changed.
+    Placed replace(const os::FileIdentity *expected, const std::function<void()> &whileWaiting = {},
+                   const std::function<bool()> &bytesAsExpected = {});
     StoreStatus error() const { return m_error; }
 
     /// A fresh name for a new version of target, beside it.

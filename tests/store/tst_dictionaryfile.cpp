@@ -544,9 +544,12 @@ void DictionaryFileTest::othersWriteDuringOwnWrite()
     QCOMPARE(f.TEVRAN_KAYDET(d).error, StoreError::ChangedOnDisk);
     if (other.startsWith(u"same size")) {
         // An append cannot harm the edit (its line goes after it), and the rewrite after it
-        // still finds the edit.
-        QVERIFY(f.append("DAL").ok());
-        QCOMPARE(readFile(file()), theirs + "DAL\r\n");
+        // still finds the edit. A rewrite that found the edit only once it had exchanged the
+        // files put theirs back by another exchange, which the file's change time shows: the
+        // append then finds the file changed, and leaves it as it is.
+        const StoreError appended = f.append("DAL").error;
+        QVERIFY(appended == StoreError::None || appended == StoreError::ChangedOnDisk);
+        QCOMPARE(readFile(file()), appended == StoreError::None ? theirs + "DAL\r\n" : theirs);
         QCOMPARE(f.TEVRAN_KAYDET(d).error, StoreError::ChangedOnDisk);
         QVERIFY(readFile(file()).startsWith("ZEBRA"));
         return;

@@ -210,7 +210,8 @@ NewVersion::Placed NewVersion::failed(StoreStatus why)
 }
 
 NewVersion::Placed NewVersion::replace(const os::FileIdentity *expected,
-                                       const std::function<void()> &)
+                                       const std::function<void()> &,
+                                       const std::function<bool()> &bytesAsExpected)
 {
     // The exchange is one step: the old file is never anywhere but at its name or at ours.
     if (const StoreStatus s = name(); !s.ok())
@@ -241,8 +242,11 @@ NewVersion::Placed NewVersion::replace(const os::FileIdentity *expected,
     } else if (exchange(ours, target, RENAME_EXCHANGE) == 0) {
         // Our name now holds whatever was in place an instant ago.
         struct stat replaced;
+        // Its bytes are looked at only now: an edit of the same size within one tick of the
+        // clock shows in nothing else, and one made before the exchange is in them.
         if (::lstat(ours.constData(), &replaced) == 0 &&
-            os::identityOf(replaced).sameContent(*expected)) {
+            os::identityOf(replaced).sameContent(*expected) &&
+            (!bytesAsExpected || bytesAsExpected())) {
             ::unlink(ours.constData());
             m_name.clear();
             return Placed::Done;
@@ -257,6 +261,9 @@ NewVersion::Placed NewVersion::replace(const os::FileIdentity *expected,
     } else if (!unsupported(errno)) {
         return failed(fromErrno(errno));
     }
+    // Without an exchange nothing can be undone: the bytes are looked at right before.
+    if (bytesAsExpected && !bytesAsExpected())
+        return Placed::Changed;
     if (::rename(ours.constData(), target.constData()) != 0)
         return failed(fromErrno(errno));
     m_name.clear();

@@ -128,7 +128,8 @@ NewVersion::Placed NewVersion::inPlace(const os::FileIdentity &mine)
 }
 
 NewVersion::Placed NewVersion::replace(const os::FileIdentity *expected,
-                                       const std::function<void()> &whileWaiting)
+                                       const std::function<void()> &whileWaiting,
+                                       const std::function<bool()> &bytesAsExpected)
 {
     const std::wstring ours = widePath(m_name);
     const std::wstring target = widePath(m_target);
@@ -151,7 +152,8 @@ NewVersion::Placed NewVersion::replace(const os::FileIdentity *expected,
     // Windows cannot exchange two names and tell what it replaced: the file in place is
     // compared once more right before it is replaced.
     const os::PathStatus now = os::probe(m_target);
-    if (!now.status.ok() || !now.identity.sameContent(*expected))
+    if (!now.status.ok() || !now.identity.sameContent(*expected) ||
+        (bytesAsExpected && !bytesAsExpected()))
         return Placed::Changed;
     ::SetFileAttributesW(ours.c_str(), FILE_ATTRIBUTE_NORMAL);
     // The old file keeps a name of its own until the new one has its place: a replace without
