@@ -68,6 +68,8 @@ private slots:
     void ownerKeptForRoot();
     void groupKeptForAnotherWriter_data();
     void groupKeptForAnotherWriter();
+    void leftoversOfOthersKept_data();
+    void leftoversOfOthersKept();
     void linkOfAnotherUser_data();
     void linkOfAnotherUser();
     void lineTooLong_data();
@@ -867,6 +869,42 @@ void DictionaryFileTest::groupKeptForAnotherWriter()
     QCOMPARE(int(st.st_mode & 07777), mode);
     QCOMPARE(readFile(file()),
              expected == StoreError::None ? QByteArray("ARI\r\nBAL\r\n") : QByteArray("ARI\r\n"));
+}
+
+void DictionaryFileTest::leftoversOfOthersKept_data()
+{
+    QTest::addColumn<bool>("plantedLink"); // TEVRAN.TXT another user's link to root's sub/real.txt
+    QTest::addColumn<int>("leftoverOwner");
+    QTest::addRow("another user's file of the leftovers' shape") << false << 65534;
+    QTest::addRow("root's own leftover beyond a planted link") << true << 0;
+}
+
+// Root's start removes only what it left itself, and only beside a file it would write: a
+// name of the leftovers' shape that another user made, or one a planted link leads to, stays.
+void DictionaryFileTest::leftoversOfOthersKept()
+{
+    QFETCH(bool, plantedLink);
+    QFETCH(int, leftoverOwner);
+    if (!faults::canGiveAway(m_dir->path()))
+        SKIP_UNPREPARED(QStringLiteral("no file can be given to another user here (not root, or "
+                                       "a user namespace that maps no other user)"));
+    QString real = file();
+    if (plantedLink) {
+        QVERIFY(QDir(m_dir->path()).mkdir(u"sub"_s));
+        real = m_dir->filePath(u"sub/real.txt"_s);
+        QCOMPARE(::symlink("sub/real.txt", QFile::encodeName(file()).constData()), 0);
+        QCOMPARE(::lchown(QFile::encodeName(file()).constData(), 65534, 65534), 0);
+    }
+    QVERIFY(writeFile(real, "ARI\r\n"));
+    const QString leftover = real + u".yeni-k4m2x9q1"_s;
+    QVERIFY(writeFile(leftover, "ARI\r\n"));
+    QCOMPARE(::chown(QFile::encodeName(leftover).constData(), uid_t(leftoverOwner),
+                     gid_t(leftoverOwner)),
+             0);
+    Dictionary d;
+    DictionaryFile f(file());
+    QVERIFY(f.readAll(d).status.ok());
+    QVERIFY(QFileInfo::exists(leftover));
 }
 
 void DictionaryFileTest::linkOfAnotherUser_data()
