@@ -59,6 +59,10 @@ QString reason(const StoreStatus &status)
         return QStringLiteral("Dosyanın klasörü artık yok; silinmiş ya da taşınmış olabilir.");
     case StoreError::ChangedElsewhere:
         return QStringLiteral("Kayıt başka bir program tarafından değiştirilmiş ya da silinmiş.");
+    case StoreError::OwnerLockedOut:
+        return QStringLiteral("TEVRAN.TXT başka bir kullanıcıya ait ve bu kullanıcı dosyanın "
+                              "grubunda değil; dosya yeniden yazılırsa sahibi kendi sözlüğüne "
+                              "yazamaz. Bu yüzden değişiklik yapılmadı.");
     case StoreError::ForeignLink:
         return QStringLiteral("TEVRAN.TXT, başka bir kullanıcının oluşturduğu ve başkasına ait "
                               "bir dosyayı gösteren sembolik bir bağlantı; güvenlik nedeniyle bu "

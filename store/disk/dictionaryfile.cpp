@@ -255,9 +255,12 @@ DictionaryFile::ReadReport DictionaryFile::read(Dictionary &dictionary)
     {
         // A new version left by a program killed while it wrote goes now, unless another
         // program holds the lock and may be naming its own.
+        // Only beside a file reached through links TEVRAN would write through: a planted
+        // link must not lead the clean-up into another user's folder.
         const QString target = followLinks(m_path);
         FolderLock lock;
-        lock.take(target, 0);
+        if (os::mayWriteThrough(m_path).ok())
+            lock.take(target, 0);
         settleLeftovers(target, lock);
         // Likewise the line of an append that a kill cut: the file goes back to where the
         // append began.

@@ -14,6 +14,9 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <vector>
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 namespace tevran {
 
@@ -56,6 +59,21 @@ QString NewVersion::backupName(const QString &newVersionName)
     return newVersionName.left(at) + OldMark + newVersionName.mid(at + NewMark.size());
 }
 
+namespace {
+// A name of that shape made by another user, or a link, is not what this TEVRAN left: another
+// user's file is never put back in the dictionary's place, nor removed.
+bool isOwnFile(const QFileInfo &file)
+{
+    if (file.isSymLink())
+        return false;
+#ifdef Q_OS_UNIX
+    return file.ownerId() == ::geteuid();
+#else
+    return true;
+#endif
+}
+} // namespace
+
 NewVersion::Settled NewVersion::settleLeftovers(const QString &target, const FolderLock &lock)
 {
     Settled settled;
@@ -70,10 +88,10 @@ NewVersion::Settled NewVersion::settleLeftovers(const QString &target, const Fol
     std::vector<Version> versions;
     const QStringList names = folder.entryList(
         QStringList{info.fileName() + NewMark + u'*', info.fileName() + OldMark + u'*'},
-        QDir::Files | QDir::Hidden | QDir::System);
+        QDir::Files | QDir::NoSymLinks | QDir::Hidden | QDir::System);
     for (const QString &name : names) {
         const QRegularExpressionMatch m = shape.match(name);
-        if (m.hasMatch())
+        if (m.hasMatch() && isOwnFile(QFileInfo(folder.filePath(name))))
             versions.push_back({name, m.captured(1) == u"eski", m.captured(2),
                                 QFileInfo(folder.filePath(name)).lastModified(), false});
     }

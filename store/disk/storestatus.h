@@ -45,6 +45,8 @@ enum class StoreError
     NotSynced,        ///< an appended line is in the file, but the disk reported its sync as
                       ///< failed and the line could not be taken back: it may not survive a
                       ///< power cut
+    OwnerLockedOut,   ///< the file is another user's, who could no longer write it once it
+                      ///< became this user's; nothing was changed
 };
 
 /// The outcome of a file operation: an error kind and the operating system's errno, if any.

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -65,6 +66,10 @@ private slots:
     void notRegularFile_data();
     void notRegularFile();
     void ownerKeptForRoot();
+    void groupKeptForAnotherWriter_data();
+    void groupKeptForAnotherWriter();
+    void leftoversOfOthersKept_data();
+    void leftoversOfOthersKept();
     void linkOfAnotherUser_data();
     void linkOfAnotherUser();
     void lineTooLong_data();
@@ -793,6 +798,116 @@ void DictionaryFileTest::ownerKeptForRoot()
     QCOMPARE(readFile(file()), QByteArray("ARI\r\nBAL\r\n"));
     // The file is still the user's to write to after the rewrite.
     QVERIFY(f.append("CAM").ok());
+}
+
+void DictionaryFileTest::groupKeptForAnotherWriter_data()
+{
+    // Uids and gids: 65534 is nobody (of group 65534), 65533 another user, 4242 and 4243 groups
+    // nobody is not in. The writer's first group is the one it runs as.
+    QTest::addColumn<int>("folderGroup"); // a setgid folder's group, or -1 for a plain folder
+    QTest::addColumn<int>("fileGroup");
+    QTest::addColumn<int>("fileMode");
+    QTest::addColumn<int>("writer");
+    QTest::addColumn<QList<int>>("writerGroups");
+    QTest::addColumn<StoreError>("expected");
+    QTest::addColumn<int>("owner");
+    QTest::addColumn<int>("group");
+    QTest::addColumn<int>("mode");
+    QTest::addRow("setgid folder, owner's own group")
+        << 4243 << 4242 << 0640 << 65534 << QList<int>{4242, 4243} << StoreError::None << 65534
+        << 4242 << 0640;
+    QTest::addRow("setgid folder, a group the owner is no longer in")
+        << 4243 << 4242 << 0640 << 65534 << QList<int>{65534} << StoreError::None << 65534 << 4243
+        << 0600;
+    QTest::addRow("group member, the owner in the group")
+        << -1 << 65534 << 0660 << 65533 << QList<int>{65533, 65534} << StoreError::None << 65533
+        << 65534 << 0660;
+    QTest::addRow("group member, the owner outside the group")
+        << -1 << 4242 << 0660 << 65533 << QList<int>{65533, 4242} << StoreError::OwnerLockedOut
+        << 65534 << 4242 << 0660;
+}
+
+// Nobody's file rewritten by a process that is not root: the new version never lets a group read
+// what the old file's group could not, and never leaves the owner with less than they had.
+void DictionaryFileTest::groupKeptForAnotherWriter()
+{
+    QFETCH(int, folderGroup);
+    QFETCH(int, fileGroup);
+    QFETCH(int, fileMode);
+    QFETCH(int, writer);
+    QFETCH(QList<int>, writerGroups);
+    QFETCH(StoreError, expected);
+    QFETCH(int, owner);
+    QFETCH(int, group);
+    QFETCH(int, mode);
+    if (!faults::canGiveAway(m_dir->path()))
+        SKIP_UNPREPARED(QStringLiteral("no file can be given to another user here (not root, or "
+                                       "a user namespace that maps no other user)"));
+    const QByteArray folder = QFile::encodeName(m_dir->path());
+    const QByteArray p = QFile::encodeName(file());
+    QVERIFY(writeFile(file(), "ARI\r\n"));
+    if (::chown(p.constData(), 65534, gid_t(fileGroup)) != 0 ||
+        (folderGroup >= 0 && ::chown(folder.constData(), 0, gid_t(folderGroup)) != 0))
+        SKIP_UNPREPARED(QStringLiteral("the test's groups cannot be given here"));
+    QCOMPARE(::chmod(p.constData(), mode_t(fileMode)), 0);
+    QCOMPARE(::chmod(folder.constData(), folderGroup >= 0 ? 02777 : 0777), 0);
+
+    const int rc = faults::inChild([&]() -> int {
+        std::vector<gid_t> groups(writerGroups.begin(), writerGroups.end());
+        if (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(groups.front()) != 0 ||
+            ::setuid(uid_t(writer)) != 0)
+            return 100;
+        Dictionary d;
+        DictionaryFile f(file());
+        if (!f.readAll(d).status.ok())
+            return 101;
+        d.append(2, "BAL");
+        return int(f.TEVRAN_KAYDET(d).error);
+    });
+    QCOMPARE(StoreError(rc), expected);
+    struct stat st;
+    QCOMPARE(::stat(p.constData(), &st), 0);
+    QCOMPARE(int(st.st_uid), owner);
+    QCOMPARE(int(st.st_gid), group);
+    QCOMPARE(int(st.st_mode & 07777), mode);
+    QCOMPARE(readFile(file()),
+             expected == StoreError::None ? QByteArray("ARI\r\nBAL\r\n") : QByteArray("ARI\r\n"));
+}
+
+void DictionaryFileTest::leftoversOfOthersKept_data()
+{
+    QTest::addColumn<bool>("plantedLink"); // TEVRAN.TXT another user's link to root's sub/real.txt
+    QTest::addColumn<int>("leftoverOwner");
+    QTest::addRow("another user's file of the leftovers' shape") << false << 65534;
+    QTest::addRow("root's own leftover beyond a planted link") << true << 0;
+}
+
+// Root's start removes only what it left itself, and only beside a file it would write: a
+// name of the leftovers' shape that another user made, or one a planted link leads to, stays.
+void DictionaryFileTest::leftoversOfOthersKept()
+{
+    QFETCH(bool, plantedLink);
+    QFETCH(int, leftoverOwner);
+    if (!faults::canGiveAway(m_dir->path()))
+        SKIP_UNPREPARED(QStringLiteral("no file can be given to another user here (not root, or "
+                                       "a user namespace that maps no other user)"));
+    QString real = file();
+    if (plantedLink) {
+        QVERIFY(QDir(m_dir->path()).mkdir(u"sub"_s));
+        real = m_dir->filePath(u"sub/real.txt"_s);
+        QCOMPARE(::symlink("sub/real.txt", QFile::encodeName(file()).constData()), 0);
+        QCOMPARE(::lchown(QFile::encodeName(file()).constData(), 65534, 65534), 0);
+    }
+    QVERIFY(writeFile(real, "ARI\r\n"));
+    const QString leftover = real + u".yeni-k4m2x9q1"_s;
+    QVERIFY(writeFile(leftover, "ARI\r\n"));
+    QCOMPARE(::chown(QFile::encodeName(leftover).constData(), uid_t(leftoverOwner),
+                     gid_t(leftoverOwner)),
+             0);
+    Dictionary d;
+    DictionaryFile f(file());
+    QVERIFY(f.readAll(d).status.ok());
+    QVERIFY(QFileInfo::exists(leftover));
 }
 
 void DictionaryFileTest::linkOfAnotherUser_data()

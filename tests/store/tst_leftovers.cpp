@@ -31,6 +31,9 @@ private slots:
     void settledAtStart_data();
     void settledAtStart();
     void keptWhileAnotherWriterHoldsTheLock();
+#ifdef Q_OS_UNIX
+    void settledBesideTheLinksTarget();
+#endif
 };
 
 namespace {
@@ -197,4 +200,26 @@ void LeftoversTest::keptWhileAnotherWriterHoldsTheLock()
 }
 
 QTEST_GUILESS_MAIN(LeftoversTest)
+#ifdef Q_OS_UNIX
+// Through a link the new versions are made beside the file it leads to, so that is where
+// leftovers are settled; a name of that shape beside the link is no leftover of this file's.
+void LeftoversTest::settledBesideTheLinksTarget()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkdir(u"sub"_s));
+    const QString path = dir.filePath(u"TEVRAN.TXT"_s);
+    const QString real = dir.filePath(u"sub/real.txt"_s);
+    QVERIFY(write(real, "ARI\r\n"));
+    QVERIFY(QFile::link(u"sub/real.txt"_s, path));
+    QVERIFY(write(dir.filePath(u"sub/real.txt.yeni-k4m2x9q1"_s), "ARI\r\n"));
+    QVERIFY(write(dir.filePath(NewOne), "ARI\r\n"));
+
+    EntryStore store(path);
+    QVERIFY(store.load().status.ok());
+    QCOMPARE(besides(dir.filePath(u"sub"_s)), QStringList{u"real.txt"_s});
+    QCOMPARE(besides(dir.path()), (QStringList{NewOne, u"sub"_s}));
+}
+#endif
+
 #include "tst_leftovers.moc"

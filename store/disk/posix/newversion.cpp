@@ -12,8 +12,11 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <functional>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace tevran {
 
@@ -84,6 +87,61 @@ NewVersion::~NewVersion()
         ::unlink(QFile::encodeName(m_name).constData());
 }
 
+namespace {
+
+// Whether the user uid is in group gid, as the system's user list says.
+bool userInGroup(uid_t uid, gid_t gid)
+{
+    const struct passwd *user = ::getpwuid(uid);
+    if (user == nullptr)
+        return false;
+    if (user->pw_gid == gid)
+        return true;
+    int count = 64;
+    std::vector<gid_t> groups(count);
+    if (::getgrouplist(user->pw_name, user->pw_gid, groups.data(), &count) < 0) {
+        groups.resize(count);
+        if (::getgrouplist(user->pw_name, user->pw_gid, groups.data(), &count) < 0)
+            return false;
+    }
+    groups.resize(count);
+    return std::find(groups.begin(), groups.end(), gid) != groups.end();
+}
+
+// Gives the new file fd the old file's owner and group, as far as this process may. A member of
+// the old file's group who is not its owner keeps the group, so that the owner, who then reaches
+// the file through it, has at least what they had; where the group does not give them that, the
+// rewrite is refused rather than lock the owner out of their own dictionary. A group that cannot
+// be kept loses its permission bits, so that the new file's group reads nothing the old one's
+// could not.
+StoreStatus keepOwnerAndGroup(int fd, const struct stat &old, const struct stat &made, mode_t &mode)
+{
+    if (made.st_uid == old.st_uid && made.st_gid == old.st_gid)
+        return {};
+    if (::fchown(fd, old.st_uid, old.st_gid) == 0)
+        return {};
+    if (errno != EPERM)
+        return fromErrno(errno);
+    bool groupKept = made.st_gid == old.st_gid;
+    if (!groupKept) {
+        groupKept = ::fchown(fd, uid_t(-1), old.st_gid) == 0;
+        if (!groupKept && errno != EPERM)
+            return fromErrno(errno);
+    }
+    if (!groupKept)
+        mode &= ~mode_t(S_ISGID | S_IRWXG);
+    if (made.st_uid != old.st_uid) {
+        const mode_t owners = (mode >> 6) & 07;
+        const mode_t through =
+            groupKept && userInGroup(old.st_uid, old.st_gid) ? (mode >> 3) & 07 : mode & 07;
+        if ((owners & ~through) != 0)
+            return {StoreError::OwnerLockedOut, EPERM};
+    }
+    return {};
+}
+
+} // namespace
+
 StoreStatus NewVersion::open(bool keepTargetsAttributes)
 {
     const QByteArray target = QFile::encodeName(m_target);
@@ -111,14 +169,17 @@ StoreStatus NewVersion::open(bool keepTargetsAttributes)
 
     // The new file keeps the old one's owner and group where this process may set them (root
     // rewriting a user's file must not make it root's), then its permissions, which a change
-    // of owner may have cleared.
+    // of owner may have cleared. What the new file got is compared, not who writes it: a setgid
+    // folder gives it the folder's group, which must not come to read the dictionary.
     struct stat old;
     mode_t mode = newFileMode();
     if (keepTargetsAttributes && ::stat(target.constData(), &old) == 0) {
-        if ((old.st_uid != ::geteuid() || old.st_gid != ::getegid()) &&
-            ::fchown(fd, old.st_uid, old.st_gid) != 0 && errno != EPERM)
-            return fromErrno(errno);
         mode = old.st_mode & 07777;
+        struct stat made;
+        if (::fstat(fd, &made) != 0)
+            return fromErrno(errno);
+        if (const StoreStatus kept = keepOwnerAndGroup(fd, old, made, mode); !kept.ok())
+            return kept;
     }
     if (::fchmod(fd, mode) != 0)
         return fromErrno(errno);
