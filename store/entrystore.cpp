@@ -318,6 +318,17 @@ void EntryStore::putBack(Placement &placement)
     m_index.entryAdded(placement.letter, placement.id);
 }
 
+StoreError EntryStore::rewriteRefusal() const
+{
+    // A file read only in part would lose the lines never read; a UTF-8 file would get
+    // Windows-1254 lines among its own.
+    if (!m_readWhole)
+        return StoreError::ReadFailed;
+    if (m_utf8)
+        return StoreError::OtherEncoding;
+    return StoreError::None;
+}
+
 WriteOutcome EntryStore::rewrite()
 {
     // Once the new file is in place the change is made, durable or not.
@@ -348,10 +359,8 @@ WriteOutcome EntryStore::replace(EntryId old, QStringView word, QStringView deta
     QByteArray line;
     if (const auto why = newLine(word, detail1, detail2, letter, line))
         return refused(*why);
-    if (!m_readWhole)
-        return refused(StoreError::ReadFailed);
-    if (m_utf8)
-        return refused(StoreError::OtherEncoding);
+    if (const StoreError why = rewriteRefusal(); why != StoreError::None)
+        return refused(why);
 
     Placement removal = placement(oldLetter, position, old);
     bool merged = false;
@@ -395,10 +404,8 @@ WriteOutcome EntryStore::remove(const std::vector<EntryId> &ids)
         if (letter == 0 || m_dictionary.positionOf(letter, id) == 0)
             return refused(StoreError::EntryGone);
     }
-    if (!m_readWhole)
-        return refused(StoreError::ReadFailed);
-    if (m_utf8)
-        return refused(StoreError::OtherEncoding);
+    if (const StoreError why = rewriteRefusal(); why != StoreError::None)
+        return refused(why);
 
     std::vector<EntryId> now = ids;
     bool merged = false;
@@ -642,10 +649,8 @@ bool EntryStore::passOverUndo()
 
 WriteOutcome EntryStore::walkHistory(bool back)
 {
-    if (!m_readWhole)
-        return refused(StoreError::ReadFailed);
-    if (m_utf8)
-        return refused(StoreError::OtherEncoding);
+    if (const StoreError why = rewriteRefusal(); why != StoreError::None)
+        return refused(why);
     const auto apply = back ? &EntryStore::takeBack : &EntryStore::makeAgain;
     const auto revert = back ? &EntryStore::makeAgain : &EntryStore::takeBack;
     bool merged = false;

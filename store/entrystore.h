@@ -241,6 +241,8 @@ private:
 
     /// The letter of the bucket an entry's line belongs to; 0 for a line kept aside.
     int letterOf(EntryId id) const;
+    /// Why no rewrite may be made now (None when one may).
+    StoreError rewriteRefusal() const;
     /// Rewrites the file; a change it reports as not saved is put back by the caller.
     WriteOutcome rewrite();
     /// Where an entry stands in its bucket (or stood, before it was taken out).
