@@ -4,6 +4,7 @@
 #include "accessibility.h"
 
 #include "detailsbox.h"
+#include "passivenote.h"
 #include "tevran.h"
 
 #include <QAccessible>
@@ -186,9 +187,10 @@ QAccessibleInterface *accessibleFor(const QString &className, QObject *object)
         return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
     if (className == QLatin1String(DetailsBox::staticMetaObject.className()))
         return new DetailsBoxAccessible(static_cast<DetailsBox *>(object));
-    // The note beside the count comes and goes while the user types elsewhere: as an alert it
-    // is read out when it appears.
-    if (className == QLatin1String("QLabel") && object->objectName() == u"Label5")
+    // The notes come and go while the user types elsewhere: as alerts they are read out when
+    // they appear.
+    if ((className == QLatin1String("QLabel") && object->objectName() == u"Label5") ||
+        className == QLatin1String(PassiveNote::staticMetaObject.className()))
         return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::AlertMessage);
     return nullptr;
 }
