@@ -68,7 +68,9 @@ bool canGiveAway(const QString &folder)
     const int fd = ::mkstemp(name.data());
     if (fd < 0)
         return false;
-    const bool given = ::fchown(fd, 65534, 65534) == 0;
+    // The tests give files to root and to nobody (uid 65534): both must be possible, which
+    // for a user running as either of them means being able to give it to the other.
+    const bool given = ::fchown(fd, 65534, 65534) == 0 && ::fchown(fd, 0, 0) == 0;
     ::close(fd);
     ::unlink(name.constData());
     return given;

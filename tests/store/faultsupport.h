@@ -25,8 +25,9 @@ int inChild(const std::function<int()> &body);
 /// In a child: gives up root for the unprivileged user 65534.
 bool becomeNobody();
 
-/// Whether files in folder can be given to the unprivileged user 65534: root can, root inside a
-/// user namespace that maps no other user cannot. Decided by trying, on a file of its own.
+/// Whether files in folder can be given both to the unprivileged user 65534 and to root: root
+/// can, root inside a user namespace that maps no other user cannot, nor can any other user.
+/// Decided by trying, on a file of its own.
 bool canGiveAway(const QString &folder);
 
 /// In a child: mounts a private tmpfs of the given size on folder (as root through a mount
