@@ -12,7 +12,6 @@
 #include "systemfile.h"
 
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QScopeGuard>
 #include <algorithm>
 #include <cerrno>
@@ -28,16 +27,6 @@ namespace tevran {
 using os::File;
 
 namespace {
-
-/// The file a path names once every symbolic link on it is followed, even when that file does
-/// not exist yet, so that a rewrite replaces the target and leaves the link a link.
-QString followLinks(const QString &path)
-{
-    QFileInfo info(path);
-    for (int depth = 0; depth < 40 && info.isSymLink(); ++depth)
-        info.setFile(info.symLinkTarget());
-    return info.filePath();
-}
 
 /// Takes the lock on the folder of a file for one write. A folder gone since the file was read
 /// took the file with it.
@@ -153,12 +142,18 @@ StoreStatus DictionaryFile::checkContent(const File &oldVersion, ContentCheck &r
     return {};
 }
 
-StoreStatus DictionaryFile::beginWrite(FolderLock &lock, QString &target) const
+StoreStatus DictionaryFile::beginWrite(FolderLock &lock, os::Place &place) const
 {
-    if (const StoreStatus s = os::mayWriteThrough(m_path); !s.ok())
+    // The file a rewrite replaces is the one the links lead to, so that a link stays a link.
+    if (const StoreStatus s = place.find(m_path); !s.ok()) {
+        // A folder gone since the file was read took the file with it.
+        if (s.error == StoreError::NotFound && m_identity.known)
+            return {StoreError::FolderGone, s.sysError};
         return s;
-    target = followLinks(m_path);
-    return lockFolder(lock, target, m_lockWait, m_identity.known, m_whileWaiting);
+    }
+    if (const StoreStatus s = place.mayWriteThrough(); !s.ok())
+        return s;
+    return lockFolder(lock, place.path(), m_lockWait, m_identity.known, m_whileWaiting);
 }
 
 StoreStatus DictionaryFile::ensureExists()
@@ -168,16 +163,16 @@ StoreStatus DictionaryFile::ensureExists()
         return there.status;
     // A link whose target is missing gets its target created.
     FolderLock lock;
-    QString target;
-    if (const StoreStatus s = beginWrite(lock, target); !s.ok())
+    os::Place place;
+    if (const StoreStatus s = beginWrite(lock, place); !s.ok())
         return s;
     // A whole version left beside the missing file takes its place before an empty one would.
-    settleLeftovers(target, lock);
+    settleLeftovers(place.path(), lock);
     File file;
-    if (const StoreStatus s = file.create(target); !s.ok()) {
+    if (const StoreStatus s = file.create(place); !s.ok()) {
         // A file that appeared in the meantime stays untouched.
         if (s.sysError == EEXIST) {
-            const os::PathStatus now = os::probe(target);
+            const os::PathStatus now = os::probe(place.path());
             return now.status;
         }
         return s;
@@ -257,15 +252,15 @@ DictionaryFile::ReadReport DictionaryFile::read(Dictionary &dictionary)
         // program holds the lock and may be naming its own.
         // Only beside a file reached through links TEVRAN would write through: a planted
         // link must not lead the clean-up into another user's folder.
-        const QString target = followLinks(m_path);
+        os::Place place;
         FolderLock lock;
-        if (os::mayWriteThrough(m_path).ok())
-            lock.take(target, 0);
-        settleLeftovers(target, lock);
+        if (place.find(m_path).ok() && place.mayWriteThrough().ok())
+            lock.take(place.path(), 0);
+        settleLeftovers(place.path(), lock);
         // Likewise the line of an append that a kill cut: the file goes back to where the
         // append began.
         if (lock.held())
-            cutBack = appendmark::rollBack(target);
+            cutBack = appendmark::rollBack(place.path());
     }
     // A read that may have caught another program half-way through writing the file is made
     // again once the file has stayed as it is for a moment: a step made on a half-written
@@ -322,7 +317,10 @@ DictionaryFile::Settled DictionaryFile::settle(const QElapsedTimer &waited, qint
 bool DictionaryFile::readOnce(ReadReport &report, QByteArray &bytes)
 {
     File file;
-    if (report.status = file.open(m_path, File::Mode::Read); !report.status.ok())
+    os::Place place;
+    if (report.status = place.find(m_path); report.status.ok())
+        report.status = file.open(place, File::Mode::Read);
+    if (!report.status.ok())
         return false;
     remember(file);
     if (!m_identity.known) {
@@ -377,9 +375,10 @@ StoreStatus DictionaryFile::append(QByteArrayView line)
 StoreStatus DictionaryFile::appendLine(QByteArrayView line)
 {
     FolderLock lock;
-    QString target;
-    if (const StoreStatus s = beginWrite(lock, target); !s.ok())
+    os::Place place;
+    if (const StoreStatus s = beginWrite(lock, place); !s.ok())
         return s;
+    const QString target = place.path();
     if (!m_settled)
         settleLeftovers(target, lock);
     // The cut line of an append that never finished goes before anything is added after it
@@ -389,7 +388,7 @@ StoreStatus DictionaryFile::appendLine(QByteArrayView line)
     catchUpWithPrevious();
     File file;
     if (const StoreStatus s =
-            file.open(m_path, m_identity.known ? File::Mode::Append : File::Mode::AppendCreate);
+            file.open(place, m_identity.known ? File::Mode::Append : File::Mode::AppendCreate);
         !s.ok()) {
         if (m_identity.known && s.error == StoreError::NotFound)
             return {StoreError::ChangedOnDisk, s.sysError};
@@ -517,7 +516,9 @@ qint64 DictionaryFile::carryOver(const File &oldVersion, qint64 checkedSize)
     // Into the file as it now is, whoever wrote it: the lines are another program's change in
     // any case, and the next write reads the file again before it changes anything.
     File now;
-    if (!now.open(m_path, File::Mode::Append).ok() || !now.write(QByteArrayView(tail)).ok())
+    os::Place place;
+    if (!place.find(m_path).ok() || !now.open(place, File::Mode::Append).ok() ||
+        !now.write(QByteArrayView(tail)).ok())
         return checkedSize;
     (void)now.syncData();
     m_stale = true;
@@ -557,9 +558,10 @@ StoreStatus DictionaryFile::rewrite(const Dictionary &dictionary)
     // The lock is held to the end, so that another TEVRAN on this folder cannot write between
     // the checks below and the exchange.
     FolderLock lock;
-    QString target;
-    if (const StoreStatus s = beginWrite(lock, target); !s.ok())
+    os::Place place;
+    if (const StoreStatus s = beginWrite(lock, place); !s.ok())
         return s;
+    const QString target = place.path();
     settleLeftovers(target, lock);
     if (lock.held())
         appendmark::rollBack(target);
@@ -578,8 +580,16 @@ StoreStatus DictionaryFile::rewrite(const Dictionary &dictionary)
     // The old version stays open to the end: a program that opened it before the exchange and
     // writes after it writes there, and what it appends is carried over below.
     File oldVersion;
-    if (hadFile && !oldVersion.open(target, File::Mode::Read).ok())
+    if (hadFile && !oldVersion.open(place, File::Mode::Read).ok())
         oldVersion.close();
+    // The file replaced is judged by its own handle: the one the exchange below must find.
+    if (const StoreStatus s =
+            oldVersion.isOpen() ? place.mayWriteThrough(oldVersion) : place.mayWriteThrough();
+        !s.ok())
+        return s;
+    if (os::FileIdentity opened;
+        oldVersion.isOpen() && (!oldVersion.identity(opened).ok() || !(opened == old.identity)))
+        return {StoreError::ChangedOnDisk, 0};
     // The old file's bytes are checked while the new version is written when no change can
     // hide from its status any more: once the file system's clock has moved on by more than
     // one of its steps since the last write, any change stamps new times. Otherwise they are
@@ -609,7 +619,7 @@ StoreStatus DictionaryFile::rewrite(const Dictionary &dictionary)
         }
     }
 
-    NewVersion file(target);
+    NewVersion file(place);
     // What this rewrite writes, hashed aside while it is written.
     HashAside written;
     StoreStatus s = file.open(hadFile);

@@ -124,9 +124,9 @@ private:
         HashAside found;
     };
     StoreStatus checkContent(const os::File &oldVersion, ContentCheck &room) const;
-    /// How every write begins: a link planted by another user is refused, the file the path
-    /// names is found (target), and the folder's lock is taken.
-    StoreStatus beginWrite(FolderLock &lock, QString &target) const;
+    /// How every write begins: the file the path names is found and its folder held (place),
+    /// a link planted by another user on the way is refused, and the folder's lock is taken.
+    StoreStatus beginWrite(FolderLock &lock, os::Place &place) const;
     /// Carries what another program appended to the version a rewrite replaced, since
     /// checkedSize, to the end of the file; returns the old version's size now.
     qint64 carryOver(const os::File &oldVersion, qint64 checkedSize);

@@ -5,6 +5,7 @@
 
 #include "systemfile.h"
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 #include <cstdint>
@@ -23,7 +24,8 @@ class FolderLock;
 class NewVersion
 {
 public:
-    explicit NewVersion(const QString &target);
+    /// A new version of the file place names, made in the place's folder; the place outlives it.
+    explicit NewVersion(const os::Place &place);
     NewVersion(const NewVersion &) = delete;
     NewVersion &operator=(const NewVersion &) = delete;
     /// A new file that did not take the old one's place is removed.
@@ -90,6 +92,10 @@ private:
 
     QString m_target;
     QString m_name; ///< the new file's name while it has one of its own
+    /// Where the system can, the new file is made, named and put in place from the folder the
+    /// place holds (m_name is then a name in it), never by a path walked again.
+    std::intptr_t m_folder = -1;
+    QByteArray m_targetName;
     std::intptr_t m_handle = -1;
     StoreStatus m_error;
     std::int64_t m_written = 0;    ///< bytes written so far

@@ -13,8 +13,9 @@
 //   TEVRAN_FAIL_CALL=name:ERRNO[@n][,...]
 //                            the call fails with that errno (EINVAL, ENOSYS, EOPNOTSUPP, EIO,
 //                            EXDEV), every time, or only the n-th time since the switch was
-//                            set; name is renameat2, rename, linkat, ftruncate, or tmpfile (an
-//                            open with O_TMPFILE, as a file system without unnamed files answers)
+//                            set; name is renameat2, rename (or renameat), linkat, ftruncate,
+//                            or tmpfile (an open or openat with O_TMPFILE, as a file system
+//                            without unnamed files answers)
 //   TEVRAN_CREATE_LOG=path   every open that makes a file appends "mode path" (mode in octal)
 //                            to that log, so that a test sees with which rights a file was born
 //   TEVRAN_STAT_SAYS_REGULAR=1
@@ -242,6 +243,18 @@ __attribute__((visibility("default"))) int rename(const char *oldPath, const cha
     return real ? real(oldPath, newPath) : (errno = ENOSYS, -1);
 }
 
+__attribute__((visibility("default"))) int renameat(int oldDir, const char *oldPath, int newDir,
+                                                    const char *newPath) noexcept
+{
+    using Fn = int (*)(int, const char *, int, const char *);
+    static const Fn real = next<Fn>("renameat");
+    if (const int e = injected("rename")) {
+        errno = e;
+        return -1;
+    }
+    return real ? real(oldDir, oldPath, newDir, newPath) : (errno = ENOSYS, -1);
+}
+
 __attribute__((visibility("default"))) int linkat(int oldDir, const char *oldPath, int newDir,
                                                   const char *newPath, int flags) noexcept
 {
@@ -276,10 +289,13 @@ __attribute__((visibility("default"))) int ftruncate64(int fd, off64_t length) n
     return real ? real(fd, length) : (errno = ENOSYS, -1);
 }
 
-// open and open64 are one call here; both names are taken so that either spelling is caught.
+// open and open64 are one call here, and so are openat and openat64; both names are taken so
+// that either spelling is caught.
 using OpenFn = int (*)(const char *, int, ...);
+using OpenAtFn = int (*)(int, const char *, int, ...);
 
-static int openOrFail(OpenFn real, const char *path, int flags, mode_t mode)
+/// The fault or the log an open asks for: an errno to fail with, or 0 to let it through.
+static int openFault(const char *path, int flags, mode_t mode)
 {
     if (const char *log = std::getenv("TEVRAN_CREATE_LOG"); log && (flags & O_CREAT)) {
         if (std::FILE *f = std::fopen(log, "a")) {
@@ -287,39 +303,58 @@ static int openOrFail(OpenFn real, const char *path, int flags, mode_t mode)
             std::fclose(f);
         }
     }
-    if ((flags & O_TMPFILE) == O_TMPFILE) {
-        if (const int e = injected("tmpfile")) {
-            errno = e;
-            return -1;
-        }
+    if ((flags & O_TMPFILE) == O_TMPFILE)
+        return injected("tmpfile");
+    return 0;
+}
+
+static int openOrFail(OpenFn real, const char *path, int flags, mode_t mode)
+{
+    if (const int e = openFault(path, flags, mode)) {
+        errno = e;
+        return -1;
     }
     return real ? real(path, flags, mode) : (errno = ENOSYS, -1);
 }
 
-__attribute__((visibility("default"))) int open(const char *path, int flags, ...)
+static int openAtOrFail(OpenAtFn real, int dir, const char *path, int flags, mode_t mode)
 {
-    mode_t mode = 0;
-    if ((flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE) {
-        va_list args;
-        va_start(args, flags);
-        mode = mode_t(va_arg(args, int));
-        va_end(args);
+    if (const int e = openFault(path, flags, mode)) {
+        errno = e;
+        return -1;
     }
-    static const OpenFn real = next<OpenFn>("open");
-    return openOrFail(real, path, flags, mode);
+    return real ? real(dir, path, flags, mode) : (errno = ENOSYS, -1);
 }
 
-__attribute__((visibility("default"))) int open64(const char *path, int flags, ...)
-{
-    mode_t mode = 0;
-    if ((flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE) {
-        va_list args;
-        va_start(args, flags);
-        mode = mode_t(va_arg(args, int));
-        va_end(args);
+// The mode an open passes only when it makes a file.
+#define TEVRAN_OPEN_MODE(flags, mode)                                                              \
+    mode_t mode = 0;                                                                               \
+    if (((flags)&O_CREAT) || ((flags)&O_TMPFILE) == O_TMPFILE) {                                   \
+        va_list args;                                                                              \
+        va_start(args, flags);                                                                     \
+        mode = mode_t(va_arg(args, int));                                                          \
+        va_end(args);                                                                              \
     }
-    static const OpenFn real = next<OpenFn>("open64");
-    return openOrFail(real, path, flags, mode);
-}
+
+#define TEVRAN_OPEN(name)                                                                          \
+    __attribute__((visibility("default"))) int name(const char *path, int flags, ...)              \
+    {                                                                                              \
+        TEVRAN_OPEN_MODE(flags, mode)                                                              \
+        static const OpenFn real = next<OpenFn>(#name);                                            \
+        return openOrFail(real, path, flags, mode);                                                \
+    }
+
+#define TEVRAN_OPENAT(name)                                                                        \
+    __attribute__((visibility("default"))) int name(int dir, const char *path, int flags, ...)     \
+    {                                                                                              \
+        TEVRAN_OPEN_MODE(flags, mode)                                                              \
+        static const OpenAtFn real = next<OpenAtFn>(#name);                                        \
+        return openAtOrFail(real, dir, path, flags, mode);                                         \
+    }
+
+TEVRAN_OPEN(open)
+TEVRAN_OPEN(open64)
+TEVRAN_OPENAT(openat)
+TEVRAN_OPENAT(openat64)
 
 } // extern "C"

@@ -6,7 +6,6 @@
 #include "posixcalls.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -33,9 +32,9 @@ bool unsupported(int error)
     return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
 }
 
-int exchange(const QByteArray &a, const QByteArray &b, unsigned flags)
+int exchange(const QByteArray &a, const QByteArray &b, unsigned flags, int folder = AT_FDCWD)
 {
-    return ::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), flags);
+    return ::renameat2(folder, a.constData(), folder, b.constData(), flags);
 }
 
 /// Makes the new file under a fresh name beside the target: make(name) tries one name and
@@ -77,14 +76,16 @@ int asFd(std::intptr_t handle)
 
 } // namespace
 
-NewVersion::NewVersion(const QString &target) : m_target(target) {}
+NewVersion::NewVersion(const os::Place &place)
+    : m_target(place.path()), m_folder(place.folder()), m_targetName(place.name())
+{}
 
 NewVersion::~NewVersion()
 {
     if (m_handle >= 0)
         ::close(asFd(m_handle));
     if (!m_name.isEmpty())
-        ::unlink(QFile::encodeName(m_name).constData());
+        ::unlinkat(asFd(m_folder), QFile::encodeName(m_name).constData(), 0);
 }
 
 namespace {
@@ -144,21 +145,23 @@ StoreStatus keepOwnerAndGroup(int fd, const struct stat &old, const struct stat 
 
 StoreStatus NewVersion::open(bool keepTargetsAttributes)
 {
-    const QByteArray target = QFile::encodeName(m_target);
-    const QByteArray folder = QFile::encodeName(QFileInfo(m_target).absolutePath());
+    const int folder = asFd(m_folder);
     // Made for this user alone, whichever way it is made: another user must never read the
     // dictionary through the new file before it has the old one's permissions.
     int fd;
     do
-        fd = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        fd = ::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         // A file system without unnamed files gets a named one from the start.
         if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
             return fromErrno(errno);
         int error = 0;
-        const QByteArray name = takeFreshName(target, error, [&fd](const QByteArray &name) {
-            fd = os::openRetry(name.constData(), O_RDWR | O_CREAT | O_EXCL, 0600);
+        const QByteArray name = takeFreshName(m_targetName, error, [&](const QByteArray &name) {
+            do
+                fd = ::openat(folder, name.constData(),
+                              O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            while (fd < 0 && errno == EINTR);
             return fd >= 0;
         });
         if (name.isEmpty())
@@ -173,7 +176,9 @@ StoreStatus NewVersion::open(bool keepTargetsAttributes)
     // folder gives it the folder's group, which must not come to read the dictionary.
     struct stat old;
     mode_t mode = newFileMode();
-    if (keepTargetsAttributes && ::stat(target.constData(), &old) == 0) {
+    if (keepTargetsAttributes &&
+        ::fstatat(folder, m_targetName.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(old.st_mode)) {
         mode = old.st_mode & 07777;
         struct stat made;
         if (::fstat(fd, &made) != 0)
@@ -232,10 +237,10 @@ StoreStatus NewVersion::name()
     char self[32];
     std::snprintf(self, sizeof self, "/proc/self/fd/%d", asFd(m_handle));
     int error = 0;
-    const QByteArray name =
-        takeFreshName(QFile::encodeName(m_target), error, [&self](const QByteArray &name) {
-            return ::linkat(AT_FDCWD, self, AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0;
-        });
+    const int folder = asFd(m_folder);
+    const QByteArray name = takeFreshName(m_targetName, error, [&](const QByteArray &name) {
+        return ::linkat(AT_FDCWD, self, folder, name.constData(), AT_SYMLINK_FOLLOW) == 0;
+    });
     if (name.isEmpty())
         return fromErrno(error);
     m_name = QFile::decodeName(name);
@@ -277,11 +282,12 @@ NewVersion::Placed NewVersion::replace(const os::FileIdentity *expected,
     // The exchange is one step: the old file is never anywhere but at its name or at ours.
     if (const StoreStatus s = name(); !s.ok())
         return failed(s);
+    const int folder = asFd(m_folder);
     const QByteArray ours = QFile::encodeName(m_name);
-    const QByteArray target = QFile::encodeName(m_target);
+    const QByteArray &target = m_targetName;
     if (!expected) {
         // A file made in the meantime by someone else is not written over.
-        if (exchange(ours, target, RENAME_NOREPLACE) == 0) {
+        if (exchange(ours, target, RENAME_NOREPLACE, folder) == 0) {
             m_name.clear();
             return Placed::Done;
         }
@@ -291,8 +297,8 @@ NewVersion::Placed NewVersion::replace(const os::FileIdentity *expected,
             return failed(fromErrno(errno));
         // Without renameat2, a second name made where none may be yet does the same: it fails
         // on a file made there meanwhile instead of writing over it.
-        if (::linkat(AT_FDCWD, ours.constData(), AT_FDCWD, target.constData(), 0) == 0) {
-            ::unlink(ours.constData());
+        if (::linkat(folder, ours.constData(), folder, target.constData(), 0) == 0) {
+            ::unlinkat(folder, ours.constData(), 0);
             m_name.clear();
             return Placed::Done;
         }
@@ -300,20 +306,20 @@ NewVersion::Placed NewVersion::replace(const os::FileIdentity *expected,
             return Placed::Changed;
         if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK)
             return failed(fromErrno(errno));
-    } else if (exchange(ours, target, RENAME_EXCHANGE) == 0) {
+    } else if (exchange(ours, target, RENAME_EXCHANGE, folder) == 0) {
         // Our name now holds whatever was in place an instant ago.
         struct stat replaced;
         // Its bytes are looked at only now: an edit of the same size within one tick of the
         // clock shows in nothing else, and one made before the exchange is in them.
-        if (::lstat(ours.constData(), &replaced) == 0 &&
+        if (::fstatat(folder, ours.constData(), &replaced, AT_SYMLINK_NOFOLLOW) == 0 &&
             os::identityOf(replaced).sameContent(*expected) &&
             (!bytesAsExpected || bytesAsExpected())) {
-            ::unlink(ours.constData());
+            ::unlinkat(folder, ours.constData(), 0);
             m_name.clear();
             return Placed::Done;
         }
         // Another program's file: it goes back, and ours is removed with this object.
-        if (exchange(ours, target, RENAME_EXCHANGE) != 0) {
+        if (exchange(ours, target, RENAME_EXCHANGE, folder) != 0) {
             // Theirs stays whole under the name that was ours; it must not be removed.
             m_error = fromErrno(errno);
             m_name.clear();
@@ -325,7 +331,7 @@ NewVersion::Placed NewVersion::replace(const os::FileIdentity *expected,
     // Without an exchange nothing can be undone: the bytes are looked at right before.
     if (bytesAsExpected && !bytesAsExpected())
         return Placed::Changed;
-    if (::rename(ours.constData(), target.constData()) != 0)
+    if (::renameat(folder, ours.constData(), folder, target.constData()) != 0)
         return failed(fromErrno(errno));
     m_name.clear();
     return Placed::Done;

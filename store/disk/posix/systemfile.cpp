@@ -6,6 +6,8 @@
 #include "posixcalls.h"
 
 #include <QFile>
+#include <QList>
+#include <QScopeGuard>
 #include <cerrno>
 #include <ctime>
 #include <fcntl.h>
@@ -13,6 +15,7 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace tevran::os {
 
@@ -112,33 +115,171 @@ PathStatus probe(const QString &path)
     return p;
 }
 
-StoreStatus mayWriteThrough(const QString &path)
+namespace {
+
+/// As many links as the system itself follows on one path before it gives up with ELOOP.
+constexpr int MostLinks = 40;
+
+int openAtRetry(int folder, const char *name, int flags, mode_t mode = 0)
 {
-    QByteArray name = QFile::encodeName(path);
-    struct stat st;
-    if (::lstat(name.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
-        return {};
-    struct stat target;
-    const bool targetKnown = ::stat(name.constData(), &target) == 0;
-    const uid_t me = ::geteuid();
-    for (int depth = 0; depth < 40 && S_ISLNK(st.st_mode); ++depth) {
-        if (st.st_uid != me && !(targetKnown && st.st_uid == target.st_uid))
-            return {StoreError::ForeignLink, EPERM};
-        QByteArray next(qsizetype(st.st_size > 0 ? st.st_size : 4096), Qt::Uninitialized);
-        const ssize_t n = ::readlink(name.constData(), next.data(), size_t(next.size()));
-        if (n <= 0)
-            return {};
-        next.truncate(n);
-        // A relative link leads on from its own folder.
-        if (!next.startsWith('/')) {
-            const qsizetype slash = name.lastIndexOf('/');
-            next = (slash >= 0 ? name.left(slash + 1) : QByteArray()) + next;
+    int fd;
+    do
+        fd = ::openat(folder, name, flags | O_CLOEXEC, mode);
+    while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+/// Puts the names of a path on the stack of names still to walk, its first name on top.
+void pushNames(std::vector<QByteArray> &ahead, const QByteArray &path)
+{
+    const QList<QByteArray> names = path.split('/');
+    for (auto it = names.crbegin(); it != names.crend(); ++it) {
+        if (!it->isEmpty() && *it != ".")
+            ahead.push_back(*it);
+    }
+}
+
+} // namespace
+
+Place::~Place()
+{
+    if (m_folder >= 0)
+        ::close(descriptor(m_folder));
+}
+
+StoreStatus Place::find(const QString &path)
+{
+    if (m_folder >= 0)
+        ::close(descriptor(m_folder));
+    m_folder = -1;
+    m_name.clear();
+    m_path.clear();
+    m_linkOwners.clear();
+
+    const QByteArray whole = QFile::encodeName(path);
+    std::vector<QByteArray> ahead;
+    pushNames(ahead, whole);
+    if (ahead.empty())
+        return {StoreError::NotRegularFile, EISDIR};
+    // Each folder on the way is held by a handle that only finds names in it (O_PATH): it needs
+    // no right to list the folder, and opening it does nothing else.
+    const bool fromRoot = whole.startsWith('/');
+    int folder = openAtRetry(AT_FDCWD, fromRoot ? "/" : ".", O_PATH | O_DIRECTORY);
+    if (folder < 0)
+        return fromErrno(errno);
+    auto closeFolder = qScopeGuard([&folder] { ::close(folder); });
+    // The same way as a path, for a system without /proc and for what is told to the user.
+    QByteArray walked = fromRoot ? QByteArray("/") : QByteArray();
+    int links = 0;
+    for (;;) {
+        const QByteArray name = ahead.back();
+        ahead.pop_back();
+        const bool last = ahead.empty();
+        const int fd = openAtRetry(folder, name.constData(), O_PATH | O_NOFOLLOW);
+        if (fd < 0) {
+            const int e = errno;
+            // A file not made yet has its place all the same.
+            if (e == ENOENT && last) {
+                m_name = name;
+                break;
+            }
+            return e == ENOENT || e == ENOTDIR ? StoreStatus{StoreError::NotFound, e}
+                                               : fromErrno(e);
         }
-        name = next;
-        if (::lstat(name.constData(), &st) != 0)
-            return {};
+        struct stat st;
+        if (::fstat(fd, &st) != 0) {
+            const int e = errno;
+            ::close(fd);
+            return fromErrno(e);
+        }
+        if (S_ISLNK(st.st_mode)) {
+            // The link is read through the handle its owner was taken from, so that the owner
+            // judged is the one of the very link followed.
+            if (++links > MostLinks) {
+                ::close(fd);
+                return {StoreError::IoError, ELOOP};
+            }
+            QByteArray to(qsizetype(st.st_size > 0 ? st.st_size + 1 : 4096), Qt::Uninitialized);
+            const ssize_t n = ::readlinkat(fd, "", to.data(), size_t(to.size()));
+            const int e = errno;
+            ::close(fd);
+            if (n <= 0)
+                return fromErrno(n < 0 ? e : ENOENT);
+            to.truncate(n);
+            m_linkOwners.push_back(st.st_uid);
+            // An absolute link leads on from the root, a relative one from its own folder.
+            if (to.startsWith('/')) {
+                ::close(folder);
+                folder = openAtRetry(AT_FDCWD, "/", O_PATH | O_DIRECTORY);
+                if (folder < 0)
+                    return fromErrno(errno);
+                walked = "/";
+            }
+            pushNames(ahead, to);
+            // A link to a folder where the file's name was due names no file.
+            if (ahead.empty())
+                return {StoreError::NotRegularFile, EISDIR};
+            continue;
+        }
+        if (last) {
+            ::close(fd);
+            m_name = name;
+            break;
+        }
+        if (!S_ISDIR(st.st_mode)) {
+            ::close(fd);
+            return {StoreError::NotFound, ENOTDIR};
+        }
+        ::close(folder);
+        folder = fd;
+        walked += name + '/';
+    }
+    closeFolder.dismiss();
+    m_folder = folder;
+    // What takes a path reaches the held folder by the name the system gives the handle, so
+    // that it too ends where the walk did; without /proc, by the walked path.
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(folder);
+    struct stat bySelf, held;
+    if (::stat(self.constData(), &bySelf) == 0 && ::fstat(folder, &held) == 0 &&
+        bySelf.st_dev == held.st_dev && bySelf.st_ino == held.st_ino)
+        m_path = QFile::decodeName(self + '/' + m_name);
+    else
+        m_path = QFile::decodeName(walked + m_name);
+    return {};
+}
+
+namespace {
+
+StoreStatus judgeLinks(const std::vector<std::uint32_t> &linkOwners, const struct stat *file)
+{
+    const uid_t me = ::geteuid();
+    for (const std::uint32_t owner : linkOwners) {
+        if (owner != me && !(file != nullptr && owner == file->st_uid))
+            return {StoreError::ForeignLink, EPERM};
     }
     return {};
+}
+
+} // namespace
+
+StoreStatus Place::mayWriteThrough() const
+{
+    if (m_linkOwners.empty())
+        return {};
+    struct stat st;
+    const bool there =
+        ::fstatat(descriptor(m_folder), m_name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    return judgeLinks(m_linkOwners, there ? &st : nullptr);
+}
+
+StoreStatus Place::mayWriteThrough(const File &opened) const
+{
+    if (m_linkOwners.empty())
+        return {};
+    struct stat st;
+    if (::fstat(descriptor(opened.m_handle), &st) != 0)
+        return fromErrno(errno);
+    return judgeLinks(m_linkOwners, &st);
 }
 
 File::File(File &&other) noexcept : m_handle(std::exchange(other.m_handle, -1)) {}
@@ -169,32 +310,35 @@ void File::close()
     m_handle = -1;
 }
 
-StoreStatus File::open(const QString &path, Mode mode)
+namespace {
+
+int openFlags(File::Mode mode)
 {
-    close();
-    const QByteArray name = QFile::encodeName(path);
-    struct stat st;
-    if (::stat(name.constData(), &st) == 0 && !S_ISREG(st.st_mode))
-        return notRegular(st);
     int flags = O_NONBLOCK;
     switch (mode) {
-    case Mode::Read:
+    case File::Mode::Read:
         flags |= O_RDONLY;
         break;
-    case Mode::Append:
+    case File::Mode::Append:
         flags |= O_RDWR | O_APPEND;
         break;
-    case Mode::AppendCreate:
+    case File::Mode::AppendCreate:
         flags |= O_RDWR | O_APPEND | O_CREAT;
         break;
     }
-    const int fd = openRetry(name.constData(), flags, 0666);
+    return flags;
+}
+
+/// Takes on what an open gave (fd, or -1 and errno): a regular file only.
+StoreStatus takeOpened(int fd, std::intptr_t &handle)
+{
     if (fd < 0) {
-        // A socket or a device without a driver put in the file's place since the look above.
+        // A socket or a device without a driver put in the file's place since the look before.
         if (errno == ENXIO || errno == ENODEV)
             return {StoreError::NotRegularFile, 0};
         return fromErrno(errno);
     }
+    struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         const StoreStatus why = S_ISREG(st.st_mode) ? fromErrno(errno) : notRegular(st);
         ::close(fd);
@@ -202,7 +346,51 @@ StoreStatus File::open(const QString &path, Mode mode)
     }
     // A regular file never blocks; the flag is only dropped so that nothing downstream sees it.
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    m_handle = fd;
+    handle = fd;
+    return {};
+}
+
+} // namespace
+
+StoreStatus File::open(const QString &path, Mode mode)
+{
+    close();
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st;
+    if (::stat(name.constData(), &st) == 0 && !S_ISREG(st.st_mode))
+        return notRegular(st);
+    return takeOpened(openRetry(name.constData(), openFlags(mode), 0666), m_handle);
+}
+
+StoreStatus File::open(const Place &place, Mode mode)
+{
+    close();
+    const int folder = descriptor(place.folder());
+    const char *name = place.name().constData();
+    // A link put in the file's place since the walk is not followed: that fails as ELOOP.
+    struct stat st;
+    if (::fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode) &&
+        !S_ISLNK(st.st_mode))
+        return notRegular(st);
+    const int flags = (openFlags(mode) & ~O_CREAT) | O_NOFOLLOW;
+    int fd = openAtRetry(folder, name, flags);
+    if (fd < 0 && errno == ENOENT && mode == Mode::AppendCreate) {
+        // Nothing is made through a link that may not be written through.
+        if (const StoreStatus judged = place.mayWriteThrough(); !judged.ok())
+            return judged;
+        fd = openAtRetry(folder, name, flags | O_CREAT | O_EXCL, 0666);
+        if (fd < 0 && errno == EEXIST)
+            fd = openAtRetry(folder, name, flags);
+    }
+    if (const StoreStatus s = takeOpened(fd, m_handle); !s.ok())
+        return s;
+    // What is written is judged, not what the path named a moment before.
+    if (mode != Mode::Read) {
+        if (const StoreStatus judged = place.mayWriteThrough(*this); !judged.ok()) {
+            close();
+            return judged;
+        }
+    }
     return {};
 }
 
@@ -225,19 +413,38 @@ qint64 wholeWriteSize()
     return page > 0 ? page : 4096;
 }
 
-StoreStatus File::create(const QString &path, bool sync)
+namespace {
+
+StoreStatus created(int fd, std::intptr_t &handle, bool sync)
 {
-    close();
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = openRetry(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NONBLOCK, 0666);
     if (fd < 0) {
         const int e = errno;
         return e == EEXIST ? StoreStatus{StoreError::IoError, EEXIST} : fromErrno(e);
     }
-    m_handle = fd;
+    handle = fd;
     if (sync && ::fsync(fd) != 0 && errno != EINVAL)
         return fromErrno(errno);
     return {};
+}
+
+} // namespace
+
+StoreStatus File::create(const QString &path, bool sync)
+{
+    close();
+    const QByteArray name = QFile::encodeName(path);
+    return created(openRetry(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NONBLOCK, 0666),
+                   m_handle, sync);
+}
+
+StoreStatus File::create(const Place &place, bool sync)
+{
+    close();
+    if (const StoreStatus judged = place.mayWriteThrough(); !judged.ok())
+        return judged;
+    return created(openAtRetry(descriptor(place.folder()), place.name().constData(),
+                               O_WRONLY | O_CREAT | O_EXCL | O_NONBLOCK | O_NOFOLLOW, 0666),
+                   m_handle, sync);
 }
 
 StoreStatus File::identity(FileIdentity &out) const

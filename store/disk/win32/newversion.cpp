@@ -20,7 +20,7 @@ constexpr std::intptr_t NoHandle = -1; // INVALID_HANDLE_VALUE
 
 } // namespace
 
-NewVersion::NewVersion(const QString &target) : m_target(target) {}
+NewVersion::NewVersion(const os::Place &place) : m_target(place.path()) {}
 
 NewVersion::~NewVersion()
 {
