@@ -8,8 +8,10 @@
 #include "rewritten.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -72,6 +74,9 @@ private slots:
     void leftoversOfOthersKept();
     void linkOfAnotherUser_data();
     void linkOfAnotherUser();
+    void linksOnTheWay_data();
+    void linksOnTheWay();
+    void linkSwappedDuringWrites();
     void lineTooLong_data();
     void lineTooLong();
 
@@ -949,6 +954,161 @@ void DictionaryFileTest::linkOfAnotherUser()
     QCOMPARE(readFile(elsewhere),
              written ? QByteArray("ARI\r\nBAL\r\nCAM\r\n") : QByteArray("ARI\nBAL\n"));
     QVERIFY(QFileInfo(file()).isSymLink());
+}
+
+void DictionaryFileTest::linksOnTheWay_data()
+{
+    // The dictionary's path, the links made before ("name>target:owner", owner 0 being root,
+    // who runs the test, and 65534 another user; {dir} is the test's folder), and the file
+    // they lead to, root's own.
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QStringList>("links");
+    QTest::addColumn<QString>("real");
+    QTest::addColumn<bool>("written");
+    QTest::addRow("two links, the last another user's")
+        << u"TEVRAN.TXT"_s << QStringList{u"TEVRAN.TXT>a1:0"_s, u"a1>real.txt:65534"_s}
+        << u"real.txt"_s << false;
+    QTest::addRow("three links, the last another user's")
+        << u"TEVRAN.TXT"_s
+        << QStringList{u"TEVRAN.TXT>a1:0"_s, u"a1>a2:0"_s, u"a2>real.txt:65534"_s} << u"real.txt"_s
+        << false;
+    QTest::addRow("three links of the user's own")
+        << u"TEVRAN.TXT"_s << QStringList{u"TEVRAN.TXT>a1:0"_s, u"a1>a2:0"_s, u"a2>real.txt:0"_s}
+        << u"real.txt"_s << true;
+    QTest::addRow("another user's folder link on the way")
+        << u"d/TEVRAN.TXT"_s << QStringList{u"d>sub:65534"_s} << u"sub/TEVRAN.TXT"_s << false;
+    QTest::addRow("another user's folder link, to an absolute path")
+        << u"d/TEVRAN.TXT"_s << QStringList{u"d>{dir}/sub:65534"_s} << u"sub/TEVRAN.TXT"_s << false;
+    QTest::addRow("own folder link, then another user's")
+        << u"d/TEVRAN.TXT"_s << QStringList{u"d>e:0"_s, u"e>sub:65534"_s} << u"sub/TEVRAN.TXT"_s
+        << false;
+    QTest::addRow("own folder link on the way")
+        << u"d/TEVRAN.TXT"_s << QStringList{u"d>sub:0"_s} << u"sub/TEVRAN.TXT"_s << true;
+}
+
+// Every link on the way to the file is judged, a folder's as much as the file's own, however
+// deep the chain: root writes nothing that another user's link leads to.
+void DictionaryFileTest::linksOnTheWay()
+{
+    QFETCH(QString, path);
+    QFETCH(QStringList, links);
+    QFETCH(QString, real);
+    QFETCH(bool, written);
+    if (!faults::canGiveAway(m_dir->path()))
+        SKIP_UNPREPARED(QStringLiteral("no link can be given to another user here (not root, or "
+                                       "a user namespace that maps no other user)"));
+    QVERIFY(QDir(m_dir->path()).mkdir(u"sub"_s));
+    QVERIFY(writeFile(m_dir->filePath(real), "ARI\r\n"));
+    for (const QString &link : links) {
+        const QStringList parts = link.split(u'>');
+        const QStringList to = parts[1].split(u':');
+        const QByteArray name = QFile::encodeName(m_dir->filePath(parts[0]));
+        QCOMPARE(
+            ::symlink(
+                QFile::encodeName(QString(to[0]).replace(u"{dir}"_s, m_dir->path())).constData(),
+                name.constData()),
+            0);
+        QCOMPARE(::lchown(name.constData(), uid_t(to[1].toInt()), gid_t(to[1].toInt())), 0);
+    }
+
+    Dictionary d;
+    DictionaryFile f(m_dir->filePath(path));
+    QVERIFY(f.readAll(d).status.ok());
+    QCOMPARE(d.TOPLAM(), 1);
+    d.append(2, "BAL");
+    const StoreError expected = written ? StoreError::None : StoreError::ForeignLink;
+    QCOMPARE(f.TEVRAN_KAYDET(d).error, expected);
+    QCOMPARE(f.append("CAM").error, expected);
+    QCOMPARE(readFile(m_dir->filePath(real)),
+             written ? QByteArray("ARI\r\nBAL\r\nCAM\r\n") : QByteArray("ARI\r\n"));
+    for (const QString &link : links)
+        QVERIFY(QFileInfo(m_dir->filePath(link.section(u'>', 0, 0))).isSymLink());
+    // Nothing is made beside the file, nor in its place once it is gone.
+    const QString beside = QFileInfo(m_dir->filePath(real)).path();
+    QCOMPARE(entries(beside).filter(QRegularExpression(u"\\.(yeni|eski)-"_s)), QStringList());
+    QVERIFY(QFile::remove(m_dir->filePath(real)));
+    QCOMPARE(DictionaryFile(m_dir->filePath(path)).ensureExists().error, expected);
+    QCOMPARE(QFileInfo::exists(m_dir->filePath(real)), written);
+}
+
+// Another user swaps the link TEVRAN.TXT, tens of microseconds apart, between a file of their
+// own and one of root's while root adds and saves: whatever the moment, nothing reaches root's
+// file, as the file written is the one judged.
+void DictionaryFileTest::linkSwappedDuringWrites()
+{
+    if (!faults::canGiveAway(m_dir->path()))
+        SKIP_UNPREPARED(QStringLiteral("no link can be given to another user here (not root, or "
+                                       "a user namespace that maps no other user)"));
+    const QString theirs = m_dir->filePath(u"theirs.txt"_s);
+    const QString roots = m_dir->filePath(u"roots.txt"_s);
+    QVERIFY(writeFile(theirs, "ARI\r\n"));
+    QCOMPARE(::chown(QFile::encodeName(theirs).constData(), 65534, 65534), 0);
+    QVERIFY(writeFile(roots, "KÖK\r\n"));
+    struct stat before;
+    QCOMPARE(::stat(QFile::encodeName(roots).constData(), &before), 0);
+
+    const QByteArray link = QFile::encodeName(file());
+    const QByteArray spare = QFile::encodeName(m_dir->filePath(u"spare"_s));
+    const auto plant = [&](const char *target) {
+        return ::symlink(target, spare.constData()) == 0 &&
+               ::lchown(spare.constData(), 65534, 65534) == 0 &&
+               ::rename(spare.constData(), link.constData()) == 0;
+    };
+    QVERIFY(plant("theirs.txt"));
+    std::atomic<bool> stop = false;
+    std::atomic<int> swaps = 0;
+    std::atomic<bool> swapFailed = false;
+    std::thread swapper([&] {
+        const struct timespec pause = {0, 50 * 1000};
+        while (!stop) {
+            if (!plant(swaps % 2 == 0 ? "roots.txt" : "theirs.txt")) {
+                swapFailed = true;
+                return;
+            }
+            ++swaps;
+            ::nanosleep(&pause, nullptr);
+        }
+    });
+    const auto join = qScopeGuard([&] {
+        stop = true;
+        swapper.join();
+    });
+
+    Dictionary d;
+    std::unique_ptr<DictionaryFile> f;
+    int tries = 0, written = 0;
+    QElapsedTimer clock;
+    clock.start();
+    while ((swaps < 3000 || tries < 400) && clock.elapsed() < 5000 && !swapFailed) {
+        // After a refusal the file is read anew, as by a program started again, so that the
+        // identity remembered is often root's file: the one a late swap would lead a write to.
+        if (!f) {
+            f = std::make_unique<DictionaryFile>(file());
+            d.clear();
+            (void)f->readAll(d);
+        }
+        ++tries;
+        const QByteArray word = "CAM" + QByteArray::number(tries);
+        d.append(3, word);
+        const StoreStatus s = tries % 4 == 0 ? f->TEVRAN_KAYDET(d) : f->append(word);
+        if (s.ok())
+            ++written;
+        else
+            f.reset();
+    }
+    stop = true;
+    QVERIFY(!swapFailed);
+    QVERIFY2(swaps >= 3000, qPrintable(QString::number(swaps)));
+    QVERIFY(written > 0);
+    struct stat after;
+    QCOMPARE(::stat(QFile::encodeName(roots).constData(), &after), 0);
+    QCOMPARE(readFile(roots), QByteArray("KÖK\r\n"));
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_uid, uid_t(0));
+    QCOMPARE(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    QCOMPARE(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    QCOMPARE(after.st_ctim.tv_sec, before.st_ctim.tv_sec);
+    QCOMPARE(after.st_ctim.tv_nsec, before.st_ctim.tv_nsec);
 }
 
 void DictionaryFileTest::lineTooLong_data()
