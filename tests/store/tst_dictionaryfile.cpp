@@ -958,43 +958,44 @@ void DictionaryFileTest::linkOfAnotherUser()
 
 void DictionaryFileTest::linksOnTheWay_data()
 {
-    // The dictionary's path, the links made before ("name>target:owner", owner 0 being root,
-    // who runs the test, and 65534 another user; {dir} is the test's folder), and the file
-    // they lead to, root's own.
+    // The dictionary's path, the links made before ("name>target:owner", the owner being the
+    // user running the test or another one, nobody; {dir} is the test's folder), and the file
+    // they lead to, of the user running the test.
     QTest::addColumn<QString>("path");
     QTest::addColumn<QStringList>("links");
     QTest::addColumn<QString>("real");
     QTest::addColumn<bool>("written");
     QTest::addRow("two links, the last another user's")
-        << u"TEVRAN.TXT"_s << QStringList{u"TEVRAN.TXT>a1:0"_s, u"a1>real.txt:65534"_s}
+        << u"TEVRAN.TXT"_s << QStringList{u"TEVRAN.TXT>a1:me"_s, u"a1>real.txt:other"_s}
         << u"real.txt"_s << false;
     QTest::addRow("three links, the last another user's")
         << u"TEVRAN.TXT"_s
-        << QStringList{u"TEVRAN.TXT>a1:0"_s, u"a1>a2:0"_s, u"a2>real.txt:65534"_s} << u"real.txt"_s
-        << false;
+        << QStringList{u"TEVRAN.TXT>a1:me"_s, u"a1>a2:me"_s, u"a2>real.txt:other"_s}
+        << u"real.txt"_s << false;
     QTest::addRow("three links of the user's own")
-        << u"TEVRAN.TXT"_s << QStringList{u"TEVRAN.TXT>a1:0"_s, u"a1>a2:0"_s, u"a2>real.txt:0"_s}
+        << u"TEVRAN.TXT"_s << QStringList{u"TEVRAN.TXT>a1:me"_s, u"a1>a2:me"_s, u"a2>real.txt:me"_s}
         << u"real.txt"_s << true;
     QTest::addRow("another user's folder link on the way")
-        << u"d/TEVRAN.TXT"_s << QStringList{u"d>sub:65534"_s} << u"sub/TEVRAN.TXT"_s << false;
+        << u"d/TEVRAN.TXT"_s << QStringList{u"d>sub:other"_s} << u"sub/TEVRAN.TXT"_s << false;
     QTest::addRow("another user's folder link, to an absolute path")
-        << u"d/TEVRAN.TXT"_s << QStringList{u"d>{dir}/sub:65534"_s} << u"sub/TEVRAN.TXT"_s << false;
+        << u"d/TEVRAN.TXT"_s << QStringList{u"d>{dir}/sub:other"_s} << u"sub/TEVRAN.TXT"_s << false;
     QTest::addRow("own folder link, then another user's")
-        << u"d/TEVRAN.TXT"_s << QStringList{u"d>e:0"_s, u"e>sub:65534"_s} << u"sub/TEVRAN.TXT"_s
+        << u"d/TEVRAN.TXT"_s << QStringList{u"d>e:me"_s, u"e>sub:other"_s} << u"sub/TEVRAN.TXT"_s
         << false;
     QTest::addRow("own folder link on the way")
-        << u"d/TEVRAN.TXT"_s << QStringList{u"d>sub:0"_s} << u"sub/TEVRAN.TXT"_s << true;
+        << u"d/TEVRAN.TXT"_s << QStringList{u"d>sub:me"_s} << u"sub/TEVRAN.TXT"_s << true;
 }
 
 // Every link on the way to the file is judged, a folder's as much as the file's own, however
-// deep the chain: root writes nothing that another user's link leads to.
+// deep the chain: nothing another user's link leads to is written, and the user's own links
+// lead a write on.
 void DictionaryFileTest::linksOnTheWay()
 {
     QFETCH(QString, path);
     QFETCH(QStringList, links);
     QFETCH(QString, real);
     QFETCH(bool, written);
-    if (!faults::canGiveAway(m_dir->path()))
+    if (!links.filter(u":other"_s).isEmpty() && !faults::canGiveAway(m_dir->path()))
         SKIP_UNPREPARED(QStringLiteral("no link can be given to another user here (not root, or "
                                        "a user namespace that maps no other user)"));
     QVERIFY(QDir(m_dir->path()).mkdir(u"sub"_s));
@@ -1008,7 +1009,8 @@ void DictionaryFileTest::linksOnTheWay()
                 QFile::encodeName(QString(to[0]).replace(u"{dir}"_s, m_dir->path())).constData(),
                 name.constData()),
             0);
-        QCOMPARE(::lchown(name.constData(), uid_t(to[1].toInt()), gid_t(to[1].toInt())), 0);
+        if (to[1] == u"other")
+            QCOMPARE(::lchown(name.constData(), 65534, 65534), 0);
     }
 
     Dictionary d;
