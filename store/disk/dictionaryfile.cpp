@@ -162,8 +162,8 @@ StoreStatus DictionaryFile::ensureExists()
     if (there.exists())
         return there.status;
     // A link whose target is missing gets its target created.
-    FolderLock lock;
     os::Place place;
+    FolderLock lock;
     if (const StoreStatus s = beginWrite(lock, place); !s.ok())
         return s;
     // A whole version left beside the missing file takes its place before an empty one would.
@@ -374,8 +374,8 @@ StoreStatus DictionaryFile::append(QByteArrayView line)
 
 StoreStatus DictionaryFile::appendLine(QByteArrayView line)
 {
-    FolderLock lock;
     os::Place place;
+    FolderLock lock;
     if (const StoreStatus s = beginWrite(lock, place); !s.ok())
         return s;
     const QString target = place.path();
@@ -557,8 +557,8 @@ StoreStatus DictionaryFile::rewrite(const Dictionary &dictionary)
 {
     // The lock is held to the end, so that another TEVRAN on this folder cannot write between
     // the checks below and the exchange.
-    FolderLock lock;
     os::Place place;
+    FolderLock lock;
     if (const StoreStatus s = beginWrite(lock, place); !s.ok())
         return s;
     const QString target = place.path();

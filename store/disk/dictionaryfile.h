@@ -125,7 +125,8 @@ private:
     };
     StoreStatus checkContent(const os::File &oldVersion, ContentCheck &room) const;
     /// How every write begins: the file the path names is found and its folder held (place),
-    /// a link planted by another user on the way is refused, and the folder's lock is taken.
+    /// a link planted by another user on the way is refused, and the folder's lock is taken
+    /// in the folder the place holds (so the place is made before the lock, and outlives it).
     StoreStatus beginWrite(FolderLock &lock, os::Place &place) const;
     /// Carries what another program appended to the version a rewrite replaced, since
     /// checkedSize, to the end of the file; returns the old version's size now.
