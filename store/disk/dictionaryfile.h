@@ -4,6 +4,7 @@
 #pragma once
 
 #include "contenthash.h"
+#include "place.h"
 #include "storestatus.h"
 #include "systemfile.h"
 

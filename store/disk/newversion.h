@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include "place.h"
 #include "systemfile.h"
 
 #include <QByteArray>

@@ -9,7 +9,6 @@
 #include <QString>
 #include <QtGlobal>
 #include <cstdint>
-#include <vector>
 
 // The operating system's file calls that the dictionary file needs, behind one face: the
 // POSIX twin (disk/posix/) and the Win32 twin (disk/win32/) each implement it, and CMake picks
@@ -48,48 +47,6 @@ struct PathStatus
 };
 PathStatus probe(const QString &path);
 
-class File;
-
-/// Where the file a path names lies: the folder that holds it, held open, and its name there.
-/// The path is walked one name at a time from the folder the program runs in (or from the
-/// root), and every symbolic link met on the way, a folder's or the file's own, to the depth
-/// the system itself follows, is read where it stands and followed from there. What is then
-/// opened, made or replaced is reached from the held folder, so that a link swapped on the way
-/// after the look cannot lead a write anywhere else. Released when the object goes.
-class Place
-{
-public:
-    Place() = default;
-    Place(const Place &) = delete;
-    Place &operator=(const Place &) = delete;
-    ~Place();
-
-    /// Walks path. A missing file is found all the same (its folder is there); a missing
-    /// folder on the way, or one that is not a folder, is NotFound.
-    StoreStatus find(const QString &path);
-    /// A path that names the file through the held folder, for what takes a path.
-    QString path() const { return m_path; }
-    /// The held folder, and the file's name in it.
-    std::intptr_t folder() const { return m_folder; }
-    const QByteArray &name() const { return m_name; }
-
-    /// Whether a write may go through the links met on the way: each must belong to the user
-    /// running the program or to the owner of the file it leads to. Otherwise another user who
-    /// may write a folder on the way could plant a link that makes this program write over any
-    /// file it may write (root's, for one). ForeignLink when one does not. The file is judged
-    /// as it is now in the held folder; a write judges again by the very handle it writes
-    /// through (File::open).
-    StoreStatus mayWriteThrough() const;
-    /// The same for the file as opened, which is the one a write then goes to.
-    StoreStatus mayWriteThrough(const File &opened) const;
-
-private:
-    std::intptr_t m_folder = -1;
-    QByteArray m_name;
-    QString m_path;
-    std::vector<std::uint32_t> m_linkOwners;
-};
-
 /// Whether the folder of a file was removed while this process still holds on to it (its
 /// working directory); such a folder takes no new file.
 bool folderRemoved(const QString &filePath);
@@ -100,6 +57,8 @@ std::int64_t timeNow();
 /// The most bytes that one write at the end of a file puts there whole or not at all when the
 /// process is killed during it; 0 where nothing is known to be written so.
 qint64 wholeWriteSize();
+
+class Place;
 
 /// An open regular file. Anything but a regular file is refused, unopened where a look at it
 /// first tells (opening a device can itself do something), and never waited on (a FIFO with

@@ -16,6 +16,8 @@ namespace tevran::os {
 StoreStatus fromErrno(int e);
 /// open(2) with O_CLOEXEC, again after EINTR.
 int openRetry(const char *path, int flags, mode_t mode = 0);
+/// openat(2) with O_CLOEXEC, again after EINTR.
+int openAtRetry(int folder, const char *name, int flags, mode_t mode = 0);
 /// Writes all bytes; 0 or the errno of the failing write.
 int writeAll(int fd, QByteArrayView bytes);
 FileIdentity identityOf(const struct stat &st);

@@ -3,11 +3,10 @@
 
 #include "systemfile.h"
 
+#include "place.h"
 #include "posixcalls.h"
 
 #include <QFile>
-#include <QList>
-#include <QScopeGuard>
 #include <cerrno>
 #include <ctime>
 #include <fcntl.h>
@@ -15,7 +14,6 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 #include <utility>
-#include <vector>
 
 namespace tevran::os {
 
@@ -46,6 +44,15 @@ int openRetry(const char *path, int flags, mode_t mode)
     int fd;
     do
         fd = ::open(path, flags | O_CLOEXEC, mode);
+    while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+int openAtRetry(int folder, const char *name, int flags, mode_t mode)
+{
+    int fd;
+    do
+        fd = ::openat(folder, name, flags | O_CLOEXEC, mode);
     while (fd < 0 && errno == EINTR);
     return fd;
 }
@@ -113,173 +120,6 @@ PathStatus probe(const QString &path)
     p.readOnly = ::faccessat(AT_FDCWD, name.constData(), W_OK, AT_EACCESS) != 0 &&
                  (errno == EACCES || errno == EPERM);
     return p;
-}
-
-namespace {
-
-/// As many links as the system itself follows on one path before it gives up with ELOOP.
-constexpr int MostLinks = 40;
-
-int openAtRetry(int folder, const char *name, int flags, mode_t mode = 0)
-{
-    int fd;
-    do
-        fd = ::openat(folder, name, flags | O_CLOEXEC, mode);
-    while (fd < 0 && errno == EINTR);
-    return fd;
-}
-
-/// Puts the names of a path on the stack of names still to walk, its first name on top.
-void pushNames(std::vector<QByteArray> &ahead, const QByteArray &path)
-{
-    const QList<QByteArray> names = path.split('/');
-    for (auto it = names.crbegin(); it != names.crend(); ++it) {
-        if (!it->isEmpty() && *it != ".")
-            ahead.push_back(*it);
-    }
-}
-
-} // namespace
-
-Place::~Place()
-{
-    if (m_folder >= 0)
-        ::close(descriptor(m_folder));
-}
-
-StoreStatus Place::find(const QString &path)
-{
-    if (m_folder >= 0)
-        ::close(descriptor(m_folder));
-    m_folder = -1;
-    m_name.clear();
-    m_path.clear();
-    m_linkOwners.clear();
-
-    const QByteArray whole = QFile::encodeName(path);
-    std::vector<QByteArray> ahead;
-    pushNames(ahead, whole);
-    if (ahead.empty())
-        return {StoreError::NotRegularFile, EISDIR};
-    // Each folder on the way is held by a handle that only finds names in it (O_PATH): it needs
-    // no right to list the folder, and opening it does nothing else.
-    const bool fromRoot = whole.startsWith('/');
-    int folder = openAtRetry(AT_FDCWD, fromRoot ? "/" : ".", O_PATH | O_DIRECTORY);
-    if (folder < 0)
-        return fromErrno(errno);
-    auto closeFolder = qScopeGuard([&folder] { ::close(folder); });
-    // The same way as a path, for a system without /proc and for what is told to the user.
-    QByteArray walked = fromRoot ? QByteArray("/") : QByteArray();
-    int links = 0;
-    for (;;) {
-        const QByteArray name = ahead.back();
-        ahead.pop_back();
-        const bool last = ahead.empty();
-        const int fd = openAtRetry(folder, name.constData(), O_PATH | O_NOFOLLOW);
-        if (fd < 0) {
-            const int e = errno;
-            // A file not made yet has its place all the same.
-            if (e == ENOENT && last) {
-                m_name = name;
-                break;
-            }
-            return e == ENOENT || e == ENOTDIR ? StoreStatus{StoreError::NotFound, e}
-                                               : fromErrno(e);
-        }
-        struct stat st;
-        if (::fstat(fd, &st) != 0) {
-            const int e = errno;
-            ::close(fd);
-            return fromErrno(e);
-        }
-        if (S_ISLNK(st.st_mode)) {
-            // The link is read through the handle its owner was taken from, so that the owner
-            // judged is the one of the very link followed.
-            if (++links > MostLinks) {
-                ::close(fd);
-                return {StoreError::IoError, ELOOP};
-            }
-            QByteArray to(qsizetype(st.st_size > 0 ? st.st_size + 1 : 4096), Qt::Uninitialized);
-            const ssize_t n = ::readlinkat(fd, "", to.data(), size_t(to.size()));
-            const int e = errno;
-            ::close(fd);
-            if (n <= 0)
-                return fromErrno(n < 0 ? e : ENOENT);
-            to.truncate(n);
-            m_linkOwners.push_back(st.st_uid);
-            // An absolute link leads on from the root, a relative one from its own folder.
-            if (to.startsWith('/')) {
-                ::close(folder);
-                folder = openAtRetry(AT_FDCWD, "/", O_PATH | O_DIRECTORY);
-                if (folder < 0)
-                    return fromErrno(errno);
-                walked = "/";
-            }
-            pushNames(ahead, to);
-            // A link to a folder where the file's name was due names no file.
-            if (ahead.empty())
-                return {StoreError::NotRegularFile, EISDIR};
-            continue;
-        }
-        if (last) {
-            ::close(fd);
-            m_name = name;
-            break;
-        }
-        if (!S_ISDIR(st.st_mode)) {
-            ::close(fd);
-            return {StoreError::NotFound, ENOTDIR};
-        }
-        ::close(folder);
-        folder = fd;
-        walked += name + '/';
-    }
-    closeFolder.dismiss();
-    m_folder = folder;
-    // What takes a path reaches the held folder by the name the system gives the handle, so
-    // that it too ends where the walk did; without /proc, by the walked path.
-    const QByteArray self = "/proc/self/fd/" + QByteArray::number(folder);
-    struct stat bySelf, held;
-    if (::stat(self.constData(), &bySelf) == 0 && ::fstat(folder, &held) == 0 &&
-        bySelf.st_dev == held.st_dev && bySelf.st_ino == held.st_ino)
-        m_path = QFile::decodeName(self + '/' + m_name);
-    else
-        m_path = QFile::decodeName(walked + m_name);
-    return {};
-}
-
-namespace {
-
-StoreStatus judgeLinks(const std::vector<std::uint32_t> &linkOwners, const struct stat *file)
-{
-    const uid_t me = ::geteuid();
-    for (const std::uint32_t owner : linkOwners) {
-        if (owner != me && !(file != nullptr && owner == file->st_uid))
-            return {StoreError::ForeignLink, EPERM};
-    }
-    return {};
-}
-
-} // namespace
-
-StoreStatus Place::mayWriteThrough() const
-{
-    if (m_linkOwners.empty())
-        return {};
-    struct stat st;
-    const bool there =
-        ::fstatat(descriptor(m_folder), m_name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-    return judgeLinks(m_linkOwners, there ? &st : nullptr);
-}
-
-StoreStatus Place::mayWriteThrough(const File &opened) const
-{
-    if (m_linkOwners.empty())
-        return {};
-    struct stat st;
-    if (::fstat(descriptor(opened.m_handle), &st) != 0)
-        return fromErrno(errno);
-    return judgeLinks(m_linkOwners, &st);
 }
 
 File::File(File &&other) noexcept : m_handle(std::exchange(other.m_handle, -1)) {}

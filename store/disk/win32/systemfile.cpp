@@ -3,11 +3,10 @@
 
 #include "systemfile.h"
 
+#include "place.h"
 #include "win32calls.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <cerrno>
 #include <utility>
 
@@ -143,34 +142,6 @@ PathStatus probe(const QString &path)
     const DWORD attributes = ::GetFileAttributesW(widePath(path).c_str());
     p.readOnly = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
     return p;
-}
-
-Place::~Place() = default;
-
-StoreStatus Place::find(const QString &path)
-{
-    // The file a path names once every symbolic link on it is followed, even when that file
-    // does not exist yet, so that a rewrite replaces the target and leaves the link a link.
-    // Nothing is held here: no other user's link stands in a user's folder (see
-    // mayWriteThrough below), so the path serves as it is.
-    QFileInfo info(path);
-    for (int depth = 0; depth < 40 && info.isSymLink(); ++depth)
-        info.setFile(info.symLinkTarget());
-    m_path = info.filePath();
-    m_name = QFile::encodeName(info.fileName());
-    return {};
-}
-
-StoreStatus Place::mayWriteThrough() const
-{
-    // Windows lets only administrators (or developer mode) make symbolic links, and a link's
-    // target keeps its own permissions.
-    return {};
-}
-
-StoreStatus Place::mayWriteThrough(const File &) const
-{
-    return {};
 }
 
 StoreStatus File::open(const Place &place, Mode mode)
