@@ -52,6 +52,8 @@ StoreStatus lockFolder(FolderLock &lock, const QString &filePath, int waitMillis
         return {};
     case FolderLock::Result::Missing:
         return {fileKnown ? StoreError::FolderGone : StoreError::NotFound, lock.error()};
+    case FolderLock::Result::Refused:
+        return {StoreError::ForeignLock, EPERM};
     case FolderLock::Result::TimedOut:
         break;
     }

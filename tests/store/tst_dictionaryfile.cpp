@@ -162,7 +162,7 @@ void DictionaryFileTest::dirtyFileRoundTrip()
     QCOMPARE(d.TOPLAM(), 9);
     QVERIFY(f.TEVRAN_KAYDET(d).ok());
     QCOMPARE(readFile(file()), rewritten);
-    QCOMPARE(entries(m_dir->path()), QStringList{u"TEVRAN.TXT"_s});
+    QCOMPARE(entries(m_dir->path()), QStringList({u"TEVRAN.TXT"_s, u"TEVRAN.TXT.kilit"_s}));
 
     // Reading the rewritten file and writing it again changes no byte.
     Dictionary again;
@@ -189,6 +189,7 @@ void DictionaryFileTest::readOnlyFileIsNotWrittenOver()
         CHILD_CHECK(f.TEVRAN_KAYDET(d).error == StoreError::ReadOnlyFile);
         CHILD_CHECK(f.append("BAL").error == StoreError::ReadOnlyFile);
         CHILD_CHECK(readFile(file()) == "ARI\r\n");
+        // A user who may not write the file makes no lock file for it either.
         CHILD_CHECK(entries(m_dir->path()) == QStringList{u"TEVRAN.TXT"_s});
         return 0;
     });
@@ -219,7 +220,7 @@ void DictionaryFileTest::permissionsKept()
         // A file its owner made read-only is not written over, except by root.
         QCOMPARE(f.TEVRAN_KAYDET(d).error, StoreError::ReadOnlyFile);
         QCOMPARE(readFile(file()), QByteArray("ARI\r\n"));
-        QCOMPARE(entries(m_dir->path()), QStringList{u"TEVRAN.TXT"_s});
+        QCOMPARE(entries(m_dir->path()), QStringList({u"TEVRAN.TXT"_s, u"TEVRAN.TXT.kilit"_s}));
         return;
     }
     QVERIFY(f.TEVRAN_KAYDET(d).ok());
@@ -247,7 +248,9 @@ void DictionaryFileTest::symbolicLinkKept()
     QVERIFY(QFileInfo(file()).isSymLink());
     QVERIFY(QFileInfo(m_dir->filePath(u"link2"_s)).isSymLink());
     QCOMPARE(readFile(real), QByteArray("ARI\r\nBAL\r\n"));
-    QCOMPARE(entries(m_dir->filePath(u"data"_s)), QStringList{u"real.txt"_s});
+    // The lock file is made beside the file written, not beside the link.
+    QCOMPARE(entries(m_dir->filePath(u"data"_s)),
+             (QStringList{u"real.txt"_s, u"real.txt.kilit"_s}));
     QCOMPARE(entries(m_dir->path()), QStringList({u"TEVRAN.TXT"_s, u"data"_s, u"link2"_s}));
 
     // The link's target identity is what is remembered: an append goes through as well.
@@ -463,8 +466,9 @@ void DictionaryFileTest::changedOnDisk()
     QCOMPARE(f.TEVRAN_KAYDET(d).error, StoreError::ChangedOnDisk);
     QCOMPARE(f.append("CAM").error, StoreError::ChangedOnDisk);
     QCOMPARE(QFile::exists(file()) ? readFile(file()) : QByteArray("<none>"), theirs);
-    QCOMPARE(entries(m_dir->path()),
-             how == u"delete" ? QStringList() : QStringList{u"TEVRAN.TXT"_s});
+    QCOMPARE(entries(m_dir->path()), how == u"delete"
+                                         ? QStringList{u"TEVRAN.TXT.kilit"_s}
+                                         : QStringList({u"TEVRAN.TXT"_s, u"TEVRAN.TXT.kilit"_s}));
 
     // Once the file is read again, writing works.
     Dictionary fresh;
@@ -667,7 +671,7 @@ void DictionaryFileTest::lateWriterCarriedOver()
     QCOMPARE(readFile(file()), QByteArray("ARI\r\nBAL\r\nCAM\r\nZEBRA\r\n"));
     QVERIFY(f.stale());
     QCOMPARE(f.TEVRAN_KAYDET(d).error, StoreError::ChangedOnDisk);
-    QCOMPARE(entries(m_dir->path()), QStringList{u"TEVRAN.TXT"_s});
+    QCOMPARE(entries(m_dir->path()), QStringList({u"TEVRAN.TXT"_s, u"TEVRAN.TXT.kilit"_s}));
 }
 
 // Where the file system has no unnamed files, the new version has a name from the start: it
@@ -770,6 +774,10 @@ void DictionaryFileTest::notRegularFile()
     QCOMPARE(after.st_mode, before.st_mode);
     QCOMPARE(after.st_size, before.st_size);
     QVERIFY(!entries(m_dir->path()).join(u' ').contains(u"TEVRAN.TXT."_s));
+    // Nor is a lock file made beside what a link leads to (a device's folder, say).
+    const QString target = QFileInfo(file()).symLinkTarget();
+    if (!target.isEmpty())
+        QVERIFY2(!QFileInfo::exists(target + u".kilit"_s), qPrintable(target));
     if (sock >= 0)
         ::close(sock);
 }

@@ -479,7 +479,8 @@ void TestAdding::failedAppend()
 
     QCOMPARE(f.toolkit.messages(), QStringList{message});
     QCOMPARE(folder.bytes(), onDisk);
-    QCOMPARE(QDir(folder.folder()).entryList(QDir::Files), QStringList{u"TEVRAN.TXT"_s});
+    QCOMPARE(QDir(folder.folder()).entryList(QDir::Files),
+             QStringList({u"TEVRAN.TXT"_s, u"TEVRAN.TXT.kilit"_s}));
     QCOMPARE(memoryLines(*f.window), QStringList{u"KAPI\t\t"_s});
     QCOMPARE(f.listed(), QStringList{u"KAPI"_s});
     QCOMPARE(f.caption("Label3"), u"1"_s);
