@@ -224,6 +224,12 @@ QString putBackMessage(const QString &name)
            QStringLiteral(") TEVRAN.TXT olarak yerine kondu ve okundu.");
 }
 
+QString groupDroppedNote()
+{
+    return QStringLiteral("TEVRAN.TXT eski grubunda tutulamadığı için grubun dosyaya erişimi "
+                          "kaldırıldı.");
+}
+
 QString cutAdditionNote()
 {
     return QStringLiteral("TEVRAN.TXT dosyasına yapılan son ekleme yarıda kalmıştı (program "

@@ -667,6 +667,7 @@ StoreStatus DictionaryFile::rewrite(const Dictionary &dictionary)
         return file.error();
     }
     step(Step::Exchanged);
+    m_groupDropped = file.groupDropped();
     const int folderErr = lock.syncFolder();
     step(Step::FolderSynced);
 

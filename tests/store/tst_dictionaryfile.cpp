@@ -821,18 +821,22 @@ void DictionaryFileTest::groupKeptForAnotherWriter_data()
     QTest::addColumn<int>("owner");
     QTest::addColumn<int>("group");
     QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("dropped"); // the store tells that the group's bits were dropped
     QTest::addRow("setgid folder, owner's own group")
         << 4243 << 4242 << 0640 << 65534 << QList<int>{4242, 4243} << StoreError::None << 65534
-        << 4242 << 0640;
+        << 4242 << 0640 << false;
     QTest::addRow("setgid folder, a group the owner is no longer in")
         << 4243 << 4242 << 0640 << 65534 << QList<int>{65534} << StoreError::None << 65534 << 4243
-        << 0600;
+        << 0600 << true;
+    QTest::addRow("a group the owner is no longer in, no group bits to drop")
+        << 4243 << 4242 << 0600 << 65534 << QList<int>{65534} << StoreError::None << 65534 << 4243
+        << 0600 << false;
     QTest::addRow("group member, the owner in the group")
         << -1 << 65534 << 0660 << 65533 << QList<int>{65533, 65534} << StoreError::None << 65533
-        << 65534 << 0660;
+        << 65534 << 0660 << false;
     QTest::addRow("group member, the owner outside the group")
         << -1 << 4242 << 0660 << 65533 << QList<int>{65533, 4242} << StoreError::OwnerLockedOut
-        << 65534 << 4242 << 0660;
+        << 65534 << 4242 << 0660 << false;
 }
 
 // Nobody's file rewritten by a process that is not root: the new version never lets a group read
@@ -848,6 +852,7 @@ void DictionaryFileTest::groupKeptForAnotherWriter()
     QFETCH(int, owner);
     QFETCH(int, group);
     QFETCH(int, mode);
+    QFETCH(bool, dropped);
     if (!faults::canGiveAway(m_dir->path()))
         SKIP_UNPREPARED(QStringLiteral("no file can be given to another user here (not root, or "
                                        "a user namespace that maps no other user)"));
@@ -860,6 +865,8 @@ void DictionaryFileTest::groupKeptForAnotherWriter()
     QCOMPARE(::chmod(p.constData(), mode_t(fileMode)), 0);
     QCOMPARE(::chmod(folder.constData(), folderGroup >= 0 ? 02777 : 0777), 0);
 
+    // Beside the store's error in the child's exit code.
+    constexpr int GroupDroppedTold = 64;
     const int rc = faults::inChild([&]() -> int {
         std::vector<gid_t> groups(writerGroups.begin(), writerGroups.end());
         if (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(groups.front()) != 0 ||
@@ -870,9 +877,13 @@ void DictionaryFileTest::groupKeptForAnotherWriter()
         if (!f.readAll(d).status.ok())
             return 101;
         d.append(2, "BAL");
-        return int(f.TEVRAN_KAYDET(d).error);
+        const int error = int(f.TEVRAN_KAYDET(d).error);
+        // Told once: asking again tells nothing more.
+        const bool told = f.takeGroupDropped() && !f.takeGroupDropped();
+        return error + (told ? GroupDroppedTold : 0);
     });
-    QCOMPARE(StoreError(rc), expected);
+    QCOMPARE(rc & GroupDroppedTold, dropped ? GroupDroppedTold : 0);
+    QCOMPARE(StoreError(rc & ~GroupDroppedTold), expected);
     struct stat st;
     QCOMPARE(::stat(p.constData(), &st), 0);
     QCOMPARE(int(st.st_uid), owner);

@@ -161,6 +161,7 @@ StoreStatus NewVersion::open(bool keepTargetsAttributes)
             return fromErrno(errno);
         if (const StoreStatus kept = keepOwnerAndGroup(fd, old, made, mode); !kept.ok())
             return kept;
+        m_groupDropped = (old.st_mode & S_IRWXG) != 0 && (mode & S_IRWXG) == 0;
     }
     if (::fchmod(fd, mode) != 0)
         return fromErrno(errno);
