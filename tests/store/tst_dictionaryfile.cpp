@@ -220,7 +220,8 @@ void DictionaryFileTest::permissionsKept()
         // A file its owner made read-only is not written over, except by root.
         QCOMPARE(f.TEVRAN_KAYDET(d).error, StoreError::ReadOnlyFile);
         QCOMPARE(readFile(file()), QByteArray("ARI\r\n"));
-        QCOMPARE(entries(m_dir->path()), QStringList({u"TEVRAN.TXT"_s, u"TEVRAN.TXT.kilit"_s}));
+        // Nor is a lock file made by a user who may not write the file.
+        QCOMPARE(entries(m_dir->path()), QStringList{u"TEVRAN.TXT"_s});
         return;
     }
     QVERIFY(f.TEVRAN_KAYDET(d).ok());
