@@ -58,6 +58,7 @@ private slots:
     void readerCannotHoldWrites();
     void lockFileLikeTheFile_data();
     void lockFileLikeTheFile();
+    void lockFileBeforeTheFile();
     void plantedLockFileRefused_data();
     void plantedLockFileRefused();
 
@@ -193,6 +194,20 @@ void LockFileTest::lockFileLikeTheFile()
     DictionaryFile again(file());
     QVERIFY(again.readAll(d).status.ok());
     QVERIFY(again.append("CAM").ok());
+    QCOMPARE(::lstat(QFile::encodeName(lockFile()).constData(), &lock), 0);
+    QCOMPARE(int(lock.st_mode & 07777), 0600);
+}
+
+// Made before the file it locks, the lock file is the user's alone whatever the umask lets a
+// new file have: another user who opened it then could hold a read lock on it for ever.
+void LockFileTest::lockFileBeforeTheFile()
+{
+    const mode_t umask = ::umask(0);
+    const auto restore = qScopeGuard([umask] { ::umask(umask); });
+    DictionaryFile f(file());
+    QVERIFY(f.ensureExists().ok());
+    QVERIFY(QFileInfo::exists(file()));
+    struct stat lock;
     QCOMPARE(::lstat(QFile::encodeName(lockFile()).constData(), &lock), 0);
     QCOMPARE(int(lock.st_mode & 07777), 0600);
 }

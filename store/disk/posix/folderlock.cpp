@@ -114,8 +114,10 @@ Opened openLockFile(int dirFd, const QByteArray &name, const struct stat *file, 
             break;
         if (!mayMake)
             return Opened::Unlockable;
+        // Made for this user alone: one who opened it while it had wider rights would keep it
+        // open with them, and could hold a read lock for ever.
         do
-            fd = ::openat(dirFd, name.constData(), Flags | O_CREAT | O_EXCL, file ? 0600 : 0666);
+            fd = ::openat(dirFd, name.constData(), Flags | O_CREAT | O_EXCL, 0600);
         while (fd < 0 && errno == EINTR);
         made = fd >= 0;
         if (fd >= 0 || errno != EEXIST)
