@@ -332,7 +332,9 @@ StoreError EntryStore::rewriteRefusal() const
 WriteOutcome EntryStore::rewrite()
 {
     // Once the new file is in place the change is made, durable or not.
-    return outcomeOf(m_file.TEVRAN_KAYDET(m_dictionary));
+    WriteOutcome outcome = outcomeOf(m_file.TEVRAN_KAYDET(m_dictionary));
+    outcome.groupDropped = m_file.takeGroupDropped();
+    return outcome;
 }
 
 void EntryStore::catchUp(WriteOutcome &outcome)

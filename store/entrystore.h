@@ -40,6 +40,9 @@ struct WriteOutcome
     /// Another program had changed the file: it was read again and the step made (or refused)
     /// on what it holds now. Memory is the file as it now is.
     bool reread = false;
+    /// The file could not keep its old group: the change is saved, and the group's permission
+    /// bits were taken away, so that the file's new group reads nothing the old one could not.
+    bool groupDropped = false;
 
     /// True when memory and file now hold the change.
     bool changed() const { return result != Result::Refused; }

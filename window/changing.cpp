@@ -83,6 +83,7 @@ void TEVRAN::Command4_Click()
         const std::optional<QStringList> held =
             entry.id == m_editorEntry ? std::optional<QStringList>() : editorFields();
         const WriteOutcome outcome = m_store.replace(entry.id, w, d1, d2);
+        noteGroupDropped(outcome);
         changedOne = changedOne || outcome.changed();
         if (outcome.reread) {
             // The entries still to be offered are found again by their text, each once.

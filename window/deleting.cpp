@@ -67,6 +67,7 @@ void TEVRAN::List1_KeyDown(int keyCode)
     m_toolkit.setBusy(true);
     const std::optional<QStringList> held = editorFields();
     const WriteOutcome outcome = m_store.remove(confirmed);
+    noteGroupDropped(outcome);
     if (outcome.reread) {
         showFileReadAgain(held);
         m_toolkit.setBusy(false);

@@ -5,6 +5,7 @@
 
 #include "detailsbox.h"
 #include "editorinput.h"
+#include "passivenote.h"
 #include "saving.h"
 #include "tevran.h"
 #include "wordlistmodel.h"
@@ -94,6 +95,7 @@ void TEVRAN::takeStep(bool back)
     m_toolkit.setBusy(true);
     const std::optional<QStringList> held = editorFields();
     const WriteOutcome outcome = back ? m_store.undo() : m_store.redo();
+    noteGroupDropped(outcome);
     if (outcome.status.error == StoreError::ChangedElsewhere) {
         // Named whether this walk read the file or the watcher had read it before.
         if (outcome.reread)
@@ -188,6 +190,12 @@ bool TEVRAN::reportReadAgain(const WriteOutcome &outcome, const QString &entry)
     else
         tellReadFindings(refusedAfterReadingMessage(outcome.status));
     return true;
+}
+
+void TEVRAN::noteGroupDropped(const WriteOutcome &outcome)
+{
+    if (outcome.changed() && outcome.groupDropped)
+        m_note->say(groupDroppedNote());
 }
 
 void TEVRAN::reportRefusal(const StoreStatus &status, const QString &message)

@@ -48,8 +48,9 @@ QString reason(const StoreStatus &status)
     case StoreError::OutOfMemory:
         return QStringLiteral("Bellek yetmedi.");
     case StoreError::Busy:
-        return QStringLiteral("Aynı dosyaya şu anda başka bir TEVRAN yazıyor; biraz sonra "
-                              "yeniden deneyin.");
+        return QStringLiteral("Sözlüğün kilidini başka bir program tutuyor (büyük olasılıkla "
+                              "aynı dosyaya yazan başka bir TEVRAN); biraz sonra yeniden "
+                              "deneyin.");
     case StoreError::InUse:
         return QStringLiteral("Dosya başka bir program tarafından açık tutuluyor; o program "
                               "dosyayı kapatınca yeniden deneyin.");
@@ -63,6 +64,10 @@ QString reason(const StoreStatus &status)
         return QStringLiteral("TEVRAN.TXT başka bir kullanıcıya ait ve bu kullanıcı dosyanın "
                               "grubunda değil; dosya yeniden yazılırsa sahibi kendi sözlüğüne "
                               "yazamaz. Bu yüzden değişiklik yapılmadı.");
+    case StoreError::ForeignLock:
+        return QStringLiteral("Sözlüğün yanındaki kilit dosyası (.kilit) bir bağlantı, normal "
+                              "bir dosya değil ya da sözlüğe yazamayan bir kullanıcıya ait; "
+                              "güvenlik nedeniyle dosyaya yazılmadı.");
     case StoreError::ForeignLink:
         return QStringLiteral("TEVRAN.TXT, başka bir kullanıcının oluşturduğu ve başkasına ait "
                               "bir dosyayı gösteren sembolik bir bağlantı; güvenlik nedeniyle bu "
@@ -182,6 +187,7 @@ QString loadFailedMessage(const StoreStatus &status, bool missing)
     case StoreError::NotRegularFile:
     case StoreError::Busy:
     case StoreError::InUse:
+    case StoreError::ForeignLock:
         why = reason(status);
         break;
     default:
@@ -216,6 +222,12 @@ QString putBackMessage(const QString &name)
 {
     return QStringLiteral("TEVRAN.TXT yerinde değildi. Yanında kalan en yeni bütün hâli (") + name +
            QStringLiteral(") TEVRAN.TXT olarak yerine kondu ve okundu.");
+}
+
+QString groupDroppedNote()
+{
+    return QStringLiteral("TEVRAN.TXT eski grubunda tutulamadığı için grubun dosyaya erişimi "
+                          "kaldırıldı.");
 }
 
 QString cutAdditionNote()

@@ -37,6 +37,10 @@ QString changedElsewhereMessage(const QString &entry);
 /// the version's name beside the file).
 QString putBackMessage(const QString &name);
 
+/// The note after a saved change that could not keep the file's group, whose permission bits
+/// were taken away instead.
+QString groupDroppedNote();
+
 /// The note at start-up after the line of an addition that never finished (the program was
 /// ended or the power cut while it wrote) was cut from the file.
 QString cutAdditionNote();

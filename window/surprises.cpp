@@ -112,6 +112,7 @@ void TEVRAN::askToConvert(const QString &before)
     QString copy;
     const std::optional<QStringList> held = editorFields();
     const WriteOutcome outcome = m_store.convertToWindows1254(copy);
+    noteGroupDropped(outcome);
     if (outcome.reread)
         showFileReadAgain(held);
     m_toolkit.setBusy(false);

@@ -192,6 +192,9 @@ private:
     /// Shows why a write was refused: the message given, or, when another program changed the
     /// file, a question whether to read it again (and reads it on Yes).
     void reportRefusal(const StoreStatus &status, const QString &message);
+    /// Tells the user, without a box, that a saved change could not keep the file's group and
+    /// took the group's access away.
+    void noteGroupDropped(const WriteOutcome &outcome);
     /// Before EKLE adds a word other than the chosen one while a detail box still holds the chosen
     /// entry's text as it was: asks whether that text goes with the new word. False on Hayır,
     /// with that box focused and its text selected.

@@ -41,6 +41,8 @@ StoreStatus lockFolder(FolderLock &lock, const QString &filePath, int waitMillis
         return {};
     case FolderLock::Result::Missing:
         return {fileKnown ? StoreError::FolderGone : StoreError::NotFound, lock.error()};
+    case FolderLock::Result::Refused:
+        return {StoreError::ForeignLock, EPERM};
     case FolderLock::Result::TimedOut:
         break;
     }
@@ -675,6 +677,7 @@ StoreStatus DictionaryFile::rewrite(const Dictionary &dictionary)
         return file.error();
     }
     step(Step::Exchanged);
+    m_groupDropped = file.groupDropped();
     const int folderErr = lock.syncFolder();
     step(Step::FolderSynced);
 

@@ -94,6 +94,10 @@ public:
     /// its name beside the file; empty when none was.
     QString takePutBack() { return std::exchange(m_putBack, QString()); }
 
+    /// Whether a rewrite since this was last asked could not give the file its old group, and
+    /// took the group's permission bits away instead: the change is saved all the same.
+    bool takeGroupDropped() { return std::exchange(m_groupDropped, false); }
+
     /// How long a write waits for the folder's lock before it gives up as Busy.
     void setLockWait(int milliseconds);
 
@@ -168,6 +172,7 @@ private:
     std::unique_ptr<os::File> m_previous;
     qint64 m_previousSize = 0;
     QString m_putBack;
+    bool m_groupDropped = false;
     /// The last look beside the file, under the lock, left nothing there: an addition need not
     /// look again (listing a large folder costs more than the addition).
     bool m_settled = false;

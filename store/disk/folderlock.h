@@ -9,10 +9,11 @@
 
 namespace tevran {
 
-/// An exclusive lock on the folder that holds a file, taken for the length of one write so
-/// that programs that take it too write the file in turns. On POSIX systems it is an advisory
-/// lock on the folder, whose descriptor also serves to sync the folder. Released when the
-/// object goes.
+/// An exclusive lock on a file, taken for the length of one write so that programs that take
+/// it too write the file in turns. On POSIX systems it is a write lock on a lock file beside
+/// the file (its name and ".kilit"), which only those who may write the file can open for
+/// writing, so that a user who may merely read the folder cannot hold it; the folder's
+/// descriptor, opened beside it, serves to sync the folder. Released when the object goes.
 class FolderLock
 {
 public:
@@ -22,6 +23,8 @@ public:
         Unlockable, ///< the folder cannot be locked here (opened or locked); nothing is held
         Missing,    ///< the folder does not exist (error() tells why)
         TimedOut,   ///< another holder kept it for longer than the wait
+        Refused,    ///< the lock file is a link, not a regular file, or the file of a user who
+                    ///< may not write the file; nothing is held
     };
 
     FolderLock() = default;
@@ -29,7 +32,13 @@ public:
     FolderLock &operator=(const FolderLock &) = delete;
     ~FolderLock();
 
-    /// Takes the lock on the folder of filePath, waiting up to waitMilliseconds for another
+    /// The lock file of filePath, beside it.
+    static QString lockFilePath(const QString &filePath)
+    {
+        return filePath + QStringLiteral(".kilit");
+    }
+
+    /// Takes the lock of filePath, waiting up to waitMilliseconds for another
     /// holder to let it go; whileWaiting, if given, is called every few milliseconds of the
     /// wait.
     Result take(const QString &filePath, int waitMilliseconds,
@@ -46,6 +55,7 @@ public:
 private:
     QString m_folder;
     std::intptr_t m_handle = -1;
+    std::intptr_t m_lockHandle = -1; ///< the lock file, where the lock is one
     int m_error = 0;
     bool m_held = false;
 };

@@ -62,6 +62,9 @@ public:
     Placed replace(const os::FileIdentity *expected, const std::function<void()> &whileWaiting = {},
                    const std::function<bool()> &bytesAsExpected = {});
     StoreStatus error() const { return m_error; }
+    /// Whether open() could not give the new file the old one's group and took the group's
+    /// permission bits away instead.
+    bool groupDropped() const { return m_groupDropped; }
 
     /// A fresh name for a new version of target, beside it.
     static QString candidateName(const QString &target);
@@ -101,6 +104,7 @@ private:
     StoreStatus m_error;
     std::int64_t m_written = 0;    ///< bytes written so far
     std::int64_t m_handedOver = 0; ///< bytes handed to the disk ahead of the sync
+    bool m_groupDropped = false;
 };
 
 } // namespace tevran

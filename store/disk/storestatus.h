@@ -47,6 +47,8 @@ enum class StoreError
                       ///< power cut
     OwnerLockedOut,   ///< the file is another user's, who could no longer write it once it
                       ///< became this user's; nothing was changed
+    ForeignLock,      ///< the lock file beside the file is a link, not a regular file, or
+                      ///< belongs to a user who may not write the file; nothing was written
 };
 
 /// The outcome of a file operation: an error kind and the operating system's errno, if any.

@@ -101,7 +101,7 @@ void CrashTest::killedRewriteLeavesOldOrNew()
                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         };
         for (const QString &name : names()) {
-            if (name == u"TEVRAN.TXT")
+            if (name == u"TEVRAN.TXT" || name == u"TEVRAN.TXT.kilit")
                 continue;
             QVERIFY2(name.startsWith(u"TEVRAN.TXT.yeni-"), qPrintable(name));
             const QByteArray bytes = readFile(dir.filePath(name));
@@ -115,7 +115,7 @@ void CrashTest::killedRewriteLeavesOldOrNew()
             Dictionary read;
             DictionaryFile f(path);
             QVERIFY(f.readAll(read).status.ok());
-            QCOMPARE(names(), QStringList{u"TEVRAN.TXT"_s});
+            QCOMPARE(names(), (QStringList{u"TEVRAN.TXT"_s, u"TEVRAN.TXT.kilit"_s}));
             QVERIFY(f.TEVRAN_KAYDET(read).ok());
             QCOMPARE(readFile(path), now);
         }

@@ -167,7 +167,7 @@ void DictionaryFileTest::dirtyFileRoundTrip()
     QCOMPARE(d.TOPLAM(), 9);
     QVERIFY(f.TEVRAN_KAYDET(d).ok());
     QCOMPARE(readFile(file()), rewritten);
-    QCOMPARE(entries(m_dir->path()), QStringList{u"TEVRAN.TXT"_s});
+    QCOMPARE(entries(m_dir->path()), QStringList({u"TEVRAN.TXT"_s, u"TEVRAN.TXT.kilit"_s}));
 
     // Reading the rewritten file and writing it again changes no byte.
     Dictionary again;
@@ -194,6 +194,7 @@ void DictionaryFileTest::readOnlyFileIsNotWrittenOver()
         CHILD_CHECK(f.TEVRAN_KAYDET(d).error == StoreError::ReadOnlyFile);
         CHILD_CHECK(f.append("BAL").error == StoreError::ReadOnlyFile);
         CHILD_CHECK(readFile(file()) == "ARI\r\n");
+        // A user who may not write the file makes no lock file for it either.
         CHILD_CHECK(entries(m_dir->path()) == QStringList{u"TEVRAN.TXT"_s});
         return 0;
     });
@@ -224,6 +225,7 @@ void DictionaryFileTest::permissionsKept()
         // A file its owner made read-only is not written over, except by root.
         QCOMPARE(f.TEVRAN_KAYDET(d).error, StoreError::ReadOnlyFile);
         QCOMPARE(readFile(file()), QByteArray("ARI\r\n"));
+        // Nor is a lock file made by a user who may not write the file.
         QCOMPARE(entries(m_dir->path()), QStringList{u"TEVRAN.TXT"_s});
         return;
     }
@@ -252,7 +254,9 @@ void DictionaryFileTest::symbolicLinkKept()
     QVERIFY(QFileInfo(file()).isSymLink());
     QVERIFY(QFileInfo(m_dir->filePath(u"link2"_s)).isSymLink());
     QCOMPARE(readFile(real), QByteArray("ARI\r\nBAL\r\n"));
-    QCOMPARE(entries(m_dir->filePath(u"data"_s)), QStringList{u"real.txt"_s});
+    // The lock file is made beside the file written, not beside the link.
+    QCOMPARE(entries(m_dir->filePath(u"data"_s)),
+             (QStringList{u"real.txt"_s, u"real.txt.kilit"_s}));
     QCOMPARE(entries(m_dir->path()), QStringList({u"TEVRAN.TXT"_s, u"data"_s, u"link2"_s}));
 
     // The link's target identity is what is remembered: an append goes through as well.
@@ -468,8 +472,9 @@ void DictionaryFileTest::changedOnDisk()
     QCOMPARE(f.TEVRAN_KAYDET(d).error, StoreError::ChangedOnDisk);
     QCOMPARE(f.append("CAM").error, StoreError::ChangedOnDisk);
     QCOMPARE(QFile::exists(file()) ? readFile(file()) : QByteArray("<none>"), theirs);
-    QCOMPARE(entries(m_dir->path()),
-             how == u"delete" ? QStringList() : QStringList{u"TEVRAN.TXT"_s});
+    QCOMPARE(entries(m_dir->path()), how == u"delete"
+                                         ? QStringList{u"TEVRAN.TXT.kilit"_s}
+                                         : QStringList({u"TEVRAN.TXT"_s, u"TEVRAN.TXT.kilit"_s}));
 
     // Once the file is read again, writing works.
     Dictionary fresh;
@@ -672,7 +677,7 @@ void DictionaryFileTest::lateWriterCarriedOver()
     QCOMPARE(readFile(file()), QByteArray("ARI\r\nBAL\r\nCAM\r\nZEBRA\r\n"));
     QVERIFY(f.stale());
     QCOMPARE(f.TEVRAN_KAYDET(d).error, StoreError::ChangedOnDisk);
-    QCOMPARE(entries(m_dir->path()), QStringList{u"TEVRAN.TXT"_s});
+    QCOMPARE(entries(m_dir->path()), QStringList({u"TEVRAN.TXT"_s, u"TEVRAN.TXT.kilit"_s}));
 }
 
 // Where the file system has no unnamed files, the new version has a name from the start: it
@@ -775,6 +780,10 @@ void DictionaryFileTest::notRegularFile()
     QCOMPARE(after.st_mode, before.st_mode);
     QCOMPARE(after.st_size, before.st_size);
     QVERIFY(!entries(m_dir->path()).join(u' ').contains(u"TEVRAN.TXT."_s));
+    // Nor is a lock file made beside what a link leads to (a device's folder, say).
+    const QString target = QFileInfo(file()).symLinkTarget();
+    if (!target.isEmpty())
+        QVERIFY2(!QFileInfo::exists(target + u".kilit"_s), qPrintable(target));
     if (sock >= 0)
         ::close(sock);
 }
@@ -818,18 +827,22 @@ void DictionaryFileTest::groupKeptForAnotherWriter_data()
     QTest::addColumn<int>("owner");
     QTest::addColumn<int>("group");
     QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("dropped"); // the store tells that the group's bits were dropped
     QTest::addRow("setgid folder, owner's own group")
         << 4243 << 4242 << 0640 << 65534 << QList<int>{4242, 4243} << StoreError::None << 65534
-        << 4242 << 0640;
+        << 4242 << 0640 << false;
     QTest::addRow("setgid folder, a group the owner is no longer in")
         << 4243 << 4242 << 0640 << 65534 << QList<int>{65534} << StoreError::None << 65534 << 4243
-        << 0600;
+        << 0600 << true;
+    QTest::addRow("a group the owner is no longer in, no group bits to drop")
+        << 4243 << 4242 << 0600 << 65534 << QList<int>{65534} << StoreError::None << 65534 << 4243
+        << 0600 << false;
     QTest::addRow("group member, the owner in the group")
         << -1 << 65534 << 0660 << 65533 << QList<int>{65533, 65534} << StoreError::None << 65533
-        << 65534 << 0660;
+        << 65534 << 0660 << false;
     QTest::addRow("group member, the owner outside the group")
         << -1 << 4242 << 0660 << 65533 << QList<int>{65533, 4242} << StoreError::OwnerLockedOut
-        << 65534 << 4242 << 0660;
+        << 65534 << 4242 << 0660 << false;
 }
 
 // Nobody's file rewritten by a process that is not root: the new version never lets a group read
@@ -845,6 +858,7 @@ void DictionaryFileTest::groupKeptForAnotherWriter()
     QFETCH(int, owner);
     QFETCH(int, group);
     QFETCH(int, mode);
+    QFETCH(bool, dropped);
     if (!faults::canGiveAway(m_dir->path()))
         SKIP_UNPREPARED(QStringLiteral("no file can be given to another user here (not root, or "
                                        "a user namespace that maps no other user)"));
@@ -857,6 +871,8 @@ void DictionaryFileTest::groupKeptForAnotherWriter()
     QCOMPARE(::chmod(p.constData(), mode_t(fileMode)), 0);
     QCOMPARE(::chmod(folder.constData(), folderGroup >= 0 ? 02777 : 0777), 0);
 
+    // Beside the store's error in the child's exit code.
+    constexpr int GroupDroppedTold = 64;
     const int rc = faults::inChild([&]() -> int {
         std::vector<gid_t> groups(writerGroups.begin(), writerGroups.end());
         if (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(groups.front()) != 0 ||
@@ -867,9 +883,13 @@ void DictionaryFileTest::groupKeptForAnotherWriter()
         if (!f.readAll(d).status.ok())
             return 101;
         d.append(2, "BAL");
-        return int(f.TEVRAN_KAYDET(d).error);
+        const int error = int(f.TEVRAN_KAYDET(d).error);
+        // Told once: asking again tells nothing more.
+        const bool told = f.takeGroupDropped() && !f.takeGroupDropped();
+        return error + (told ? GroupDroppedTold : 0);
     });
-    QCOMPARE(StoreError(rc), expected);
+    QCOMPARE(rc & GroupDroppedTold, dropped ? GroupDroppedTold : 0);
+    QCOMPARE(StoreError(rc & ~GroupDroppedTold), expected);
     struct stat st;
     QCOMPARE(::stat(p.constData(), &st), 0);
     QCOMPARE(int(st.st_uid), owner);

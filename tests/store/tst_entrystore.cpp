@@ -291,7 +291,8 @@ void EntryStoreTest::failedSaveChangesNothing()
         CHILD_CHECK(outcome.status.error == StoreError::FileTooLarge);
         CHILD_CHECK(seen(store) == before);
         CHILD_CHECK(readFile(file()) == oldFile);
-        CHILD_CHECK(faults::entries(m_dir->path()) == QStringList{u"TEVRAN.TXT"_s});
+        CHILD_CHECK(faults::entries(m_dir->path()) ==
+                    QStringList({u"TEVRAN.TXT"_s, u"TEVRAN.TXT.kilit"_s}));
 
         // The very same change goes through once there is room again.
         CHILD_CHECK(faults::limitFileSize(qint64(RLIM_INFINITY)));
@@ -508,7 +509,8 @@ void EntryStoreTest::failedUndoKeepsStep()
         CHILD_CHECK(seen(store) == removed);
         CHILD_CHECK(readFile(file()) == removedFile);
         CHILD_CHECK(store.undoStep() && !store.redoStep());
-        CHILD_CHECK(faults::entries(m_dir->path()) == QStringList{u"TEVRAN.TXT"_s});
+        CHILD_CHECK(faults::entries(m_dir->path()) ==
+                    QStringList({u"TEVRAN.TXT"_s, u"TEVRAN.TXT.kilit"_s}));
 
         CHILD_CHECK(faults::limitFileSize(qint64(RLIM_INFINITY)));
         CHILD_CHECK(store.undo().result == WriteOutcome::Result::Saved);

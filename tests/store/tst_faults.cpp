@@ -173,7 +173,8 @@ void FaultsTest::rewriteFault()
         const StoreStatus s = f.TEVRAN_KAYDET(d);
         CHILD_CHECK(int(s.error) == error);
         CHILD_CHECK(readFile(file()) == oldContent());
-        CHILD_CHECK(entries(m_dir->path()) == QStringList{u"TEVRAN.TXT"_s});
+        CHILD_CHECK(entries(m_dir->path()) ==
+                    QStringList({u"TEVRAN.TXT"_s, u"TEVRAN.TXT.kilit"_s}));
 
         // With room again the same rewrite goes through.
         if (fault == u"size limit")
@@ -275,7 +276,8 @@ void FaultsTest::syncFault()
             CHILD_CHECK(s.error == StoreError::IoError);
             CHILD_CHECK(readFile(file()) == oldContent());
         }
-        CHILD_CHECK(entries(m_dir->path()) == QStringList{u"TEVRAN.TXT"_s});
+        CHILD_CHECK(entries(m_dir->path()) ==
+                    QStringList({u"TEVRAN.TXT"_s, u"TEVRAN.TXT.kilit"_s}));
 
         // Once syncing works again, the same operation goes through.
         if (operation == u"rewrite") {
@@ -344,7 +346,8 @@ void FaultsTest::partLeftWhenCutBackFails()
         CHILD_CHECK(QFile::remove(filler));
         CHILD_CHECK(f.append(line).error == StoreError::ChangedOnDisk);
         CHILD_CHECK(readFile(file()) == oldContent());
-        CHILD_CHECK(entries(m_dir->path()) == QStringList{u"TEVRAN.TXT"_s});
+        CHILD_CHECK(entries(m_dir->path()) ==
+                    QStringList({u"TEVRAN.TXT"_s, u"TEVRAN.TXT.kilit"_s}));
         return 0;
     });
     if (rc == faults::ChildUnprepared)
@@ -446,6 +449,7 @@ void FaultsTest::unwritableFolder()
         SKIP_UNPREPARED(u"no mode can keep this user out of a folder"_s);
     QCOMPARE(rc, 0);
     QCOMPARE(readFile(file()), oldContent());
+    // Nor is a lock file made where nothing may be made.
     QCOMPARE(entries(m_dir->path()), QStringList{u"TEVRAN.TXT"_s});
 }
 
@@ -499,7 +503,7 @@ void FaultsTest::rewriteOutOfMemory()
     QVERIFY(writeFile(file(), content));
     QCOMPARE(underLowMemory(u"rewrite"_s, file(), 0),
              QStringList({QString::number(int(StoreError::OutOfMemory)), u"0"_s}));
-    QCOMPARE(entries(m_dir->path()), QStringList{u"TEVRAN.TXT"_s});
+    QCOMPARE(entries(m_dir->path()), QStringList({u"TEVRAN.TXT"_s, u"TEVRAN.TXT.kilit"_s}));
     QCOMPARE(readFile(file()), "ARI\r\n" + content);
 }
 

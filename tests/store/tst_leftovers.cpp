@@ -67,6 +67,8 @@ QStringList besides(const QString &folder)
     QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
                                                QDir::NoDotAndDotDot);
     names.removeAll(u"TEVRAN.TXT"_s);
+    // The lock file stays beside the file by design; it is no leftover.
+    names.removeAll(u"TEVRAN.TXT.kilit"_s);
     names.sort();
     return names;
 }
@@ -217,7 +219,7 @@ void LeftoversTest::settledBesideTheLinksTarget()
 
     EntryStore store(path);
     QVERIFY(store.load().status.ok());
-    QCOMPARE(besides(dir.filePath(u"sub"_s)), QStringList{u"real.txt"_s});
+    QCOMPARE(besides(dir.filePath(u"sub"_s)), (QStringList{u"real.txt"_s, u"real.txt.kilit"_s}));
     QCOMPARE(besides(dir.path()), (QStringList{NewOne, u"sub"_s}));
 }
 #endif

@@ -167,6 +167,7 @@ void LoadGuardsTest::notAFileWhereStatSaysOne()
     struct stat after;
     QCOMPARE(::lstat(p.constData(), &after), 0);
     QVERIFY(fifo ? S_ISFIFO(after.st_mode) : S_ISSOCK(after.st_mode));
+    // Nor is a lock file made beside what is not a file.
     QCOMPARE(entries(m_dir->path()), QStringList{u"TEVRAN.TXT"_s});
 }
 
@@ -212,7 +213,7 @@ void LoadGuardsTest::outOfMemoryAtLoad()
     QVERIFY(!store.undo().changed());
     QVERIFY(!store.remove({}).changed());
     QCOMPARE(readFile(file()), content + "ZEBRA\t\t\r\n");
-    QCOMPARE(entries(m_dir->path()), QStringList{u"TEVRAN.TXT"_s});
+    QCOMPARE(entries(m_dir->path()), QStringList({u"TEVRAN.TXT"_s, u"TEVRAN.TXT.kilit"_s}));
 
     // With memory again, a load reads it whole.
     QVERIFY(store.load().status.ok());

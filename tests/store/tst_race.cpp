@@ -5,6 +5,7 @@
 #include "dictionaryfile.h"
 #include "entrystore.h"
 #include "faultsupport.h"
+#include "folderlock.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -15,7 +16,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
-#include <sys/file.h>
+#include <memory>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -393,22 +394,16 @@ void RaceTest::otherWriterDuringWrite()
 
 namespace {
 
-// Holds the folder's lock the way another TEVRAN's write does.
+// Holds the file's lock the way another TEVRAN's write does: its own lock on the lock file,
+// which a write of this process must wait for as it waits for another program's.
 struct HeldLock
 {
-    explicit HeldLock(const QString &folder)
-        : fd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    explicit HeldLock(const QString &file) : lock(std::make_unique<FolderLock>())
     {
-        locked = fd >= 0 && ::flock(fd, LOCK_EX) == 0;
+        locked = lock->take(file, 0) == FolderLock::Result::Locked;
     }
-    ~HeldLock() { release(); }
-    void release()
-    {
-        if (fd >= 0)
-            ::close(fd);
-        fd = -1;
-    }
-    int fd;
+    void release() { lock.reset(); }
+    std::unique_ptr<FolderLock> lock;
     bool locked = false;
 };
 
@@ -427,7 +422,7 @@ void RaceTest::secondWriterWaitsItsTurn()
     QVERIFY(second.readAll(d).status.ok());
     d.append(2, "BAL");
 
-    HeldLock first(dir.path());
+    HeldLock first(path);
     QVERIFY(first.locked);
     std::atomic<int> outcome{-1};
     std::thread rewrite([&] { outcome = int(second.TEVRAN_KAYDET(d).error); });
@@ -457,7 +452,7 @@ void RaceTest::lockHeldTooLongIsBusy()
     QVERIFY(f.readAll(d).status.ok());
     f.setLockWait(100);
     {
-        HeldLock stopped(dir.path());
+        HeldLock stopped(path);
         QVERIFY(stopped.locked);
         QCOMPARE(f.append("BAL").error, StoreError::Busy);
         QCOMPARE(f.TEVRAN_KAYDET(d).error, StoreError::Busy);

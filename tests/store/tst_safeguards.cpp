@@ -8,6 +8,7 @@
 #include "dictionary.h"
 #include "dictionaryfile.h"
 #include "faultsupport.h"
+#include "folderlock.h"
 
 #include <QFile>
 #include <QScopeGuard>
@@ -17,7 +18,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -200,7 +200,7 @@ void SafeguardsTest::otherProgramAtEachStep()
     QVERIFY(acted);
     QCOMPARE(s.error, outcome);
     QCOMPARE(readFile(file()), theirs);
-    QCOMPARE(entries(m_dir->path()), QStringList{u"TEVRAN.TXT"_s});
+    QCOMPARE(entries(m_dir->path()), QStringList({u"TEVRAN.TXT"_s, u"TEVRAN.TXT.kilit"_s}));
     if (rewrite && outcome != StoreError::None) {
         // A refused rewrite never had its version in the file's place, not even for an instant;
         // one refused by its last check never even named it, and one that started from memory
@@ -227,7 +227,7 @@ void SafeguardsTest::otherProgramAtEachStep()
         if (!line.isEmpty())
             QVERIFY2(now.contains(line + '\n'), line.constData());
     QVERIFY(now.contains("DAL\r\n"));
-    QCOMPARE(entries(m_dir->path()), QStringList{u"TEVRAN.TXT"_s});
+    QCOMPARE(entries(m_dir->path()), QStringList({u"TEVRAN.TXT"_s, u"TEVRAN.TXT.kilit"_s}));
 }
 
 // A file renamed in just before the exchange is put back at once; when putting it back fails,
@@ -254,7 +254,8 @@ void SafeguardsTest::putBackFails()
     QCOMPARE(faults::injectedFailures(), before + 1);
     ::unsetenv("TEVRAN_FAIL_CALL");
 
-    const QStringList names = entries(m_dir->path());
+    QStringList names = entries(m_dir->path());
+    QVERIFY(names.removeOne(u"TEVRAN.TXT.kilit"_s));
     QCOMPARE(names.size(), 2);
     QVERIFY(names.contains(u"TEVRAN.TXT"_s));
     const QString aside = names.at(names.indexOf(u"TEVRAN.TXT"_s) == 0 ? 1 : 0);
@@ -295,7 +296,7 @@ void SafeguardsTest::fileMadeMeanwhile()
     ::unsetenv("TEVRAN_FAIL_CALL");
     QCOMPARE(s.error, StoreError::ChangedOnDisk);
     QCOMPARE(readFile(file()), QByteArray("ZEBRA\r\n"));
-    QCOMPARE(entries(m_dir->path()), QStringList{u"TEVRAN.TXT"_s});
+    QCOMPARE(entries(m_dir->path()), QStringList({u"TEVRAN.TXT"_s, u"TEVRAN.TXT.kilit"_s}));
 }
 
 // Two TEVRANs on one folder take turns: while one writes, it holds the folder's lock
@@ -347,16 +348,19 @@ void SafeguardsTest::folderLockTakesTurns()
     char c = 0;
     QCOMPARE(::read(held[0], &c, 1), ssize_t(1));
 
-    // Held exclusively: not even a shared lock is granted beside it.
-    const int folder =
-        ::open(QFile::encodeName(m_dir->path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    QVERIFY(folder >= 0);
-    const int shared = ::flock(folder, LOCK_SH | LOCK_NB);
+    // Held exclusively: not even a read lock is granted beside it.
+    const int lockFile =
+        ::open(QFile::encodeName(FolderLock::lockFilePath(file())).constData(), O_RDWR | O_CLOEXEC);
+    QVERIFY(lockFile >= 0);
+    struct flock whole = {};
+    whole.l_type = F_RDLCK;
+    const int shared = ::fcntl(lockFile, F_OFD_SETLK, &whole);
     const int sharedError = errno;
-    const int exclusive = ::flock(folder, LOCK_EX | LOCK_NB);
-    ::close(folder);
+    whole.l_type = F_WRLCK;
+    const int exclusive = ::fcntl(lockFile, F_OFD_SETLK, &whole);
+    ::close(lockFile);
     QCOMPARE(shared, -1);
-    QCOMPARE(sharedError, EWOULDBLOCK);
+    QCOMPARE(sharedError, EAGAIN);
     QCOMPARE(exclusive, -1);
     // A writer that does not wait gives up as busy and writes nothing.
     second.setLockWait(0);
@@ -383,7 +387,7 @@ void SafeguardsTest::folderLockTakesTurns()
     QCOMPARE(waitFor(waiter), int(StoreError::ChangedOnDisk));
     waiter = -1;
     QCOMPARE(readFile(file()), QByteArray("ARI\r\nBAL\r\nCAM\r\n"));
-    QCOMPARE(entries(m_dir->path()), QStringList{u"TEVRAN.TXT"_s});
+    QCOMPARE(entries(m_dir->path()), QStringList({u"TEVRAN.TXT"_s, u"TEVRAN.TXT.kilit"_s}));
     finish.dismiss();
     ::close(held[0]);
 }
@@ -425,7 +429,7 @@ void SafeguardsTest::exchangeUnsupported()
     QCOMPARE(s.error, StoreError::None);
     QCOMPARE(injected, 1);
     QCOMPARE(readFile(file()), QByteArray("ARI\r\nBAL\r\nCAM\r\n"));
-    QCOMPARE(entries(m_dir->path()), QStringList{u"TEVRAN.TXT"_s});
+    QCOMPARE(entries(m_dir->path()), QStringList({u"TEVRAN.TXT"_s, u"TEVRAN.TXT.kilit"_s}));
     // What the rewrite remembers is the file it put in place.
     QVERIFY(f.append("DAL").ok());
     QCOMPARE(readFile(file()), QByteArray("ARI\r\nBAL\r\nCAM\r\nDAL\r\n"));
@@ -487,11 +491,13 @@ void SafeguardsTest::failingStepLeavesNothing()
         CHILD_CHECK(faults::limitFileSize(qint64(RLIM_INFINITY)));
         CHILD_CHECK(s.error == error);
         CHILD_CHECK(readFile(file()) == Old);
-        CHILD_CHECK(entries(m_dir->path()) == QStringList{u"TEVRAN.TXT"_s});
+        CHILD_CHECK(entries(m_dir->path()) ==
+                    QStringList({u"TEVRAN.TXT"_s, u"TEVRAN.TXT.kilit"_s}));
 
         CHILD_CHECK(f.TEVRAN_KAYDET(d).ok());
         CHILD_CHECK(readFile(file()).endsWith("CAM1999\r\n"));
-        CHILD_CHECK(entries(m_dir->path()) == QStringList{u"TEVRAN.TXT"_s});
+        CHILD_CHECK(entries(m_dir->path()) ==
+                    QStringList({u"TEVRAN.TXT"_s, u"TEVRAN.TXT.kilit"_s}));
         return 0;
     });
     QCOMPARE(rc, 0);

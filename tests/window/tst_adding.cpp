@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <cerrno>
+#include <unistd.h>
 
 using namespace tevran;
 using namespace Qt::StringLiterals;
@@ -43,6 +44,7 @@ private slots:
     void appendFailureTexts_data();
     void appendFailureTexts();
     void appendWithoutFolder();
+    void plantedLockRefused();
 };
 
 namespace {
@@ -479,7 +481,8 @@ void TestAdding::failedAppend()
 
     QCOMPARE(f.toolkit.messages(), QStringList{message});
     QCOMPARE(folder.bytes(), onDisk);
-    QCOMPARE(QDir(folder.folder()).entryList(QDir::Files), QStringList{u"TEVRAN.TXT"_s});
+    QCOMPARE(QDir(folder.folder()).entryList(QDir::Files),
+             QStringList({u"TEVRAN.TXT"_s, u"TEVRAN.TXT.kilit"_s}));
     QCOMPARE(memoryLines(*f.window), QStringList{u"KAPI\t\t"_s});
     QCOMPARE(f.listed(), QStringList{u"KAPI"_s});
     QCOMPARE(f.caption("Label3"), u"1"_s);
@@ -534,6 +537,33 @@ void TestAdding::appendWithoutFolder()
     QCOMPARE(editorTexts(f), (QStringList{u"KALEM"_s, u"yazı aracı"_s, QString()}));
     QVERIFY(!QFileInfo::exists(folder.folder() + u"/yok"_s));
     QVERIFY(!f.toolkit.busy());
+}
+
+// A link planted at the lock file's name is not followed: the addition is refused with why, and
+// neither the dictionary nor the file the link leads to changes.
+void TestAdding::plantedLockRefused()
+{
+    DictionaryFolder folder;
+    QVERIFY(folder.writeLines({u"KAPI\t\t"_s}));
+    const QByteArray before = folder.bytes();
+    const QString elsewhere = QDir(folder.folder()).filePath(u"başka.txt"_s);
+    QVERIFY(QFile(elsewhere).open(QIODevice::WriteOnly));
+    QCOMPARE(::symlink(QFile::encodeName(elsewhere).constData(),
+                       QFile::encodeName(folder.path() + u".kilit"_s).constData()),
+             0);
+    WindowFixture f(folder.path());
+    QVERIFY(f.show());
+    fillEditor(f, u"KALEM"_s, QString(), QString());
+
+    f.control<QPushButton>("Command3")->click();
+
+    QCOMPARE(f.toolkit.messages(),
+             QStringList{u"TEVRAN.TXT dosyası kaydedilemedi!\r\nSözlüğün yanındaki kilit dosyası "
+                         u"(.kilit) bir bağlantı, normal bir dosya değil ya da sözlüğe yazamayan "
+                         u"bir kullanıcıya ait; güvenlik nedeniyle dosyaya yazılmadı."_s});
+    QCOMPARE(folder.bytes(), before);
+    QCOMPARE(QFileInfo(elsewhere).size(), 0);
+    QCOMPARE(f.listed(), QStringList{u"KAPI"_s});
 }
 
 QTEST_MAIN(TestAdding)

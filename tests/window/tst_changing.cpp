@@ -344,7 +344,8 @@ void TestChanging::failedSave()
              QStringList{u"TEVRAN.TXT dosyası kaydedilemedi!\r\n"_s + reason});
     QCOMPARE(f->toolkit.callsOf(FakeToolkit::Kind::Message).first().title, programTitle());
     QCOMPARE(folder.bytes(), onDisk);
-    QCOMPARE(QDir(folder.folder()).entryList(QDir::Files), QStringList{u"TEVRAN.TXT"_s});
+    QCOMPARE(QDir(folder.folder()).entryList(QDir::Files),
+             QStringList({u"TEVRAN.TXT"_s, u"TEVRAN.TXT.kilit"_s}));
     QCOMPARE(memoryLines(*f->window), inMemory);
     QCOMPARE(f->listed(), listed);
     QCOMPARE(f->caption("Label3"), total);

@@ -7,9 +7,14 @@
 
 #include <QAbstractItemView>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 using namespace tevran;
 using namespace Qt::StringLiterals;
@@ -29,6 +34,7 @@ private slots:
     void failedSave_data();
     void failedSave();
     void folderNotSynced();
+    void groupDroppedNoted();
 };
 
 namespace {
@@ -297,7 +303,8 @@ void TestDeleting::failedSave()
              QStringList{u"TEVRAN.TXT dosyası kaydedilemedi!\r\n"_s + reason});
     QCOMPARE(f->toolkit.callsOf(FakeToolkit::Kind::Message).first().title, programTitle());
     QCOMPARE(folder.bytes(), onDisk);
-    QCOMPARE(QDir(folder.folder()).entryList(QDir::Files), QStringList{u"TEVRAN.TXT"_s});
+    QCOMPARE(QDir(folder.folder()).entryList(QDir::Files),
+             QStringList({u"TEVRAN.TXT"_s, u"TEVRAN.TXT.kilit"_s}));
     QCOMPARE(memoryLines(*f->window), inMemory);
     QCOMPARE(f->listed(), listed);
     QCOMPARE(f->caption("Label3"), total);
@@ -334,6 +341,66 @@ void TestDeleting::folderNotSynced()
     pressKey(list(f), Qt::Key_Delete);
     QCOMPARE(folder.bytes(), QByteArray("ARI\t\t\r\n"));
     QCOMPARE(f.caption("Label3"), u"1"_s);
+}
+
+namespace {
+
+/// This process acts as another user (of one group) until it goes: root's own ids stay saved,
+/// so that it can take them back.
+struct ActingAs
+{
+    ActingAs(uid_t uid, gid_t gid)
+    {
+        const int n = ::getgroups(0, nullptr);
+        groups.resize(size_t(n > 0 ? n : 0));
+        ok = n >= 0 && ::getgroups(n, groups.data()) == n && ::setgroups(1, &gid) == 0 &&
+             ::setegid(gid) == 0 && ::seteuid(uid) == 0;
+    }
+    ~ActingAs()
+    {
+        if (::seteuid(0) != 0 || ::setegid(0) != 0 || ::setgroups(groups.size(), groups.data()))
+            qFatal("root's own ids could not be taken back");
+    }
+    std::vector<gid_t> groups;
+    bool ok = false;
+};
+
+} // namespace
+
+// Nobody's file of a group nobody is not in, rewritten by nobody: the new version cannot have
+// that group, so the group's rights go, and a note says so; the deletion is made.
+void TestDeleting::groupDroppedNoted()
+{
+    DictionaryFolder folder;
+    QVERIFY(folder.writeLines({u"KALEM\t\t"_s, u"KAPI\t\t"_s}));
+    const QByteArray path = QFile::encodeName(folder.path());
+    if (::geteuid() != 0 || ::chown(path.constData(), 65534, 4242) != 0) {
+        const char *why = "the file cannot be given to another user and another group here";
+        if (qEnvironmentVariableIntValue("TEVRAN_REQUIRE_FAULTS") == 1)
+            QFAIL(why);
+        QSKIP(why);
+    }
+    QCOMPARE(::chmod(path.constData(), 0640), 0);
+    QCOMPARE(::chmod(QFile::encodeName(folder.folder()).constData(), 0777), 0);
+    WindowFixture f(folder.path());
+    QVERIFY(f.show());
+    box(f, "Text3")->setText(u"KALEM"_s);
+    f.toolkit.answer({true});
+    list(f)->setFocus();
+    {
+        ActingAs nobody(65534, 65534);
+        QVERIFY(nobody.ok);
+        pressKey(list(f), Qt::Key_Delete);
+    }
+    QCOMPARE(folder.bytes(), fileBytesOf({u"KAPI\t\t"_s}));
+    struct stat st;
+    QCOMPARE(::stat(path.constData(), &st), 0);
+    QCOMPARE(int(st.st_mode & 07777), 0600);
+    QVERIFY(f.toolkit.messages().isEmpty());
+    const auto *note = f.window->findChild<QLabel *>(u"PassiveNote"_s);
+    QVERIFY(note && note->isVisible());
+    QCOMPARE(note->text(),
+             u"TEVRAN.TXT eski grubunda tutulamadığı için grubun dosyaya erişimi kaldırıldı."_s);
 }
 
 QTEST_MAIN(TestDeleting)

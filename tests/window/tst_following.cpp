@@ -4,6 +4,8 @@
 // The window following another program's changes: what drops entries or turns the file into
 // UTF-8 is told in one message with where the held copy went; a steady writer is still
 // followed; a late writer's lines are carried over at the end.
+#include "editsupport.h"
+#include "folderlock.h"
 #include "keptcopy.h"
 #include "saving.h"
 #include "surprises.h"
@@ -17,7 +19,7 @@
 #include <QTest>
 #include <QTimer>
 #include <fcntl.h>
-#include <sys/file.h>
+#include <memory>
 #include <unistd.h>
 
 using namespace tevran;
@@ -77,7 +79,8 @@ private slots:
     void steadyWriterFollowed();
     void lateWriterCarriedOverAtEnd_data();
     void lateWriterCarriedOverAtEnd();
-    void deletionBusyWhileWaiting();
+    void lockWaitKeepsTheWindowAlive_data();
+    void lockWaitKeepsTheWindowAlive();
 };
 
 void TestFollowing::followedAndTold_data()
@@ -281,30 +284,69 @@ void TestFollowing::lateWriterCarriedOverAtEnd()
     QVERIFY(folder.bytes().endsWith(line));
 }
 
-// The busy pointer shows while a deletion waits for another TEVRAN's lock, as an addition's
-// does.
-void TestFollowing::deletionBusyWhileWaiting()
+void TestFollowing::lockWaitKeepsTheWindowAlive_data()
 {
+    // The step that waits, and whether the other holder lets go while it waits (else the step
+    // gives up after its wait and says why).
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<bool>("letGo");
+    QTest::addRow("deletion, the lock let go") << u"delete"_s << true;
+    QTest::addRow("addition, the lock let go") << u"add"_s << true;
+    QTest::addRow("addition, the lock kept") << u"add"_s << false;
+}
+
+// While a write waits for another program's lock on the dictionary, the window goes on drawing
+// itself under the busy pointer; a lock kept for longer than the wait is told as such, and
+// nothing is written.
+void TestFollowing::lockWaitKeepsTheWindowAlive()
+{
+    QFETCH(QString, step);
+    QFETCH(bool, letGo);
     DictionaryFolder folder;
     QVERIFY(folder.writeLines(sevenEntries));
+    const QByteArray before = folder.bytes();
     WindowFixture f(folder.path());
     QVERIFY(f.show());
-    int lock = ::open(QFile::encodeName(folder.folder()).constData(), O_RDONLY | O_DIRECTORY);
-    QVERIFY(lock >= 0);
-    QCOMPARE(::flock(lock, LOCK_EX), 0);
+    auto other = std::make_unique<FolderLock>();
+    QCOMPARE(other->take(folder.path(), 0), FolderLock::Result::Locked);
+    PaintCounter watch;
+    f.window->installEventFilter(&watch);
     bool busyWhileWaiting = false;
-    QTimer::singleShot(300, [&] {
+    int paintsWhileWaiting = 0;
+    // A part of the window asks to be drawn again while the step waits; it must be drawn
+    // before the step ends.
+    QTimer::singleShot(100, f.window.get(), [&] {
         busyWhileWaiting = f.toolkit.busy();
-        ::close(lock);
-        lock = -1;
+        watch.paints = 0;
+        f.window->update();
     });
-    f.control<QLineEdit>("Text3")->setText(u"KUM"_s);
-    f.toolkit.answer({true});
-    f.window->List1_KeyDown(TEVRAN::KeyDelete);
-    QCOMPARE(lock, -1);
+    QTimer::singleShot(400, f.window.get(), [&] {
+        paintsWhileWaiting = watch.paints;
+        if (letGo)
+            other.reset();
+    });
+    if (step == u"delete") {
+        f.control<QLineEdit>("Text3")->setText(u"KUM"_s);
+        f.toolkit.answer({true});
+        f.window->List1_KeyDown(TEVRAN::KeyDelete);
+    } else {
+        fillEditor(f, u"ZİL"_s, u"ses"_s, QString());
+        f.window->Command3_Click();
+    }
     QVERIFY(busyWhileWaiting);
+    QVERIFY(paintsWhileWaiting > 0);
     QVERIFY(!f.toolkit.busy());
-    QVERIFY(!folder.bytes().contains("KUM"));
+    if (letGo) {
+        QVERIFY(f.toolkit.messages().isEmpty());
+        QCOMPARE(folder.bytes().contains("KUM"), step != u"delete");
+        QCOMPARE(folder.bytes().contains(cp1254Bytes(u"ZİL"_s)), step == u"add");
+    } else {
+        QCOMPARE(f.toolkit.messages().size(), 1);
+        QVERIFY2(
+            f.toolkit.messages().first().contains(u"Sözlüğün kilidini başka bir program tutuyor"_s),
+            qPrintable(f.toolkit.messages().first()));
+        QCOMPARE(folder.bytes(), before);
+    }
 }
 
 QTEST_MAIN(TestFollowing)

@@ -394,7 +394,8 @@ void TestHistory::failedUndo()
     QCOMPARE(f.toolkit.messages(),
              QStringList{u"TEVRAN.TXT dosyası kaydedilemedi!\r\nDosya boyutu sınırı aşıldı."_s});
     QCOMPARE(shown(f, folder), deleted);
-    QCOMPARE(QDir(folder.folder()).entryList(QDir::Files), QStringList{u"TEVRAN.TXT"_s});
+    QCOMPARE(QDir(folder.folder()).entryList(QDir::Files),
+             QStringList({u"TEVRAN.TXT"_s, u"TEVRAN.TXT.kilit"_s}));
     QVERIFY(!f.toolkit.busy());
     QVERIFY(!f.toolkit.boxShownWhileBusy());
 
@@ -573,7 +574,8 @@ void TestHistory::changedByAnotherProgram()
     QVERIFY(!f.toolkit.confirmations().contains(otherProgram));
     QCOMPARE(f.toolkit.unansweredConfirms(), 0);
     QCOMPARE(folder.bytes(), fileBytesOf(after));
-    const QStringList files = QDir(folder.folder()).entryList(QDir::Files);
+    QStringList files = QDir(folder.folder()).entryList(QDir::Files);
+    QVERIFY(files.removeOne(u"TEVRAN.TXT.kilit"_s));
     // A line this run took out (by a deletion, or by the undo of an addition) back in their
     // file: an older copy written over the step, told with the copy of what was held, in the
     // same message.

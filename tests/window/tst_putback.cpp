@@ -78,7 +78,8 @@ void TestPutBack::toldWhenPutBack()
                          [&](const QString &m) { return m.startsWith(told); }),
              qPrintable(messages.join(u'|')));
     QVERIFY(told.contains(NewOne));
-    QCOMPARE(dir.entryList(QDir::Files | QDir::Hidden), QStringList{u"TEVRAN.TXT"_s});
+    QCOMPARE(dir.entryList(QDir::Files | QDir::Hidden),
+             QStringList({u"TEVRAN.TXT"_s, u"TEVRAN.TXT.kilit"_s}));
     QCOMPARE(folder.bytes(), when == u"add" ? QByteArray("ARI\t\t\r\nKALEM\t\t\r\nZ\xddL\t\t\r\n")
                                             : QByteArray("ARI\t\t\r\nKALEM\t\t\r\n"));
 }

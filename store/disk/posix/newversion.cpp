@@ -90,25 +90,6 @@ NewVersion::~NewVersion()
 
 namespace {
 
-// Whether the user uid is in group gid, as the system's user list says.
-bool userInGroup(uid_t uid, gid_t gid)
-{
-    const struct passwd *user = ::getpwuid(uid);
-    if (user == nullptr)
-        return false;
-    if (user->pw_gid == gid)
-        return true;
-    int count = 64;
-    std::vector<gid_t> groups(count);
-    if (::getgrouplist(user->pw_name, user->pw_gid, groups.data(), &count) < 0) {
-        groups.resize(count);
-        if (::getgrouplist(user->pw_name, user->pw_gid, groups.data(), &count) < 0)
-            return false;
-    }
-    groups.resize(count);
-    return std::find(groups.begin(), groups.end(), gid) != groups.end();
-}
-
 // Gives the new file fd the old file's owner and group, as far as this process may. A member of
 // the old file's group who is not its owner keeps the group, so that the owner, who then reaches
 // the file through it, has at least what they had; where the group does not give them that, the
@@ -134,7 +115,7 @@ StoreStatus keepOwnerAndGroup(int fd, const struct stat &old, const struct stat 
     if (made.st_uid != old.st_uid) {
         const mode_t owners = (mode >> 6) & 07;
         const mode_t through =
-            groupKept && userInGroup(old.st_uid, old.st_gid) ? (mode >> 3) & 07 : mode & 07;
+            groupKept && os::userInGroup(old.st_uid, old.st_gid) ? (mode >> 3) & 07 : mode & 07;
         if ((owners & ~through) != 0)
             return {StoreError::OwnerLockedOut, EPERM};
     }
@@ -185,6 +166,7 @@ StoreStatus NewVersion::open(bool keepTargetsAttributes)
             return fromErrno(errno);
         if (const StoreStatus kept = keepOwnerAndGroup(fd, old, made, mode); !kept.ok())
             return kept;
+        m_groupDropped = (old.st_mode & S_IRWXG) != 0 && (mode & S_IRWXG) == 0;
     }
     if (::fchmod(fd, mode) != 0)
         return fromErrno(errno);

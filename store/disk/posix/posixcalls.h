@@ -21,5 +21,7 @@ int openAtRetry(int folder, const char *name, int flags, mode_t mode = 0);
 /// Writes all bytes; 0 or the errno of the failing write.
 int writeAll(int fd, QByteArrayView bytes);
 FileIdentity identityOf(const struct stat &st);
+/// Whether the user uid is in group gid, as the system's user list says.
+bool userInGroup(uid_t uid, gid_t gid);
 
 } // namespace tevran::os
