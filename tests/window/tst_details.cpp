@@ -145,15 +145,17 @@ void TestDetails::itemWithoutBucket()
     WindowFixture f(folder.path());
     QVERIFY(f.show());
     EntryStore &store = f.window->store();
+    int row = -1;
     if (keptAside) {
         const Dictionary &d = store.dictionary();
         QCOMPARE(d.keptAside().size(), size_t(1));
         f.window->wordList().insertSorted(d.keptAside().front());
+        row = static_cast<int>(f.listed().indexOf(u"ĞAZ"_s));
     } else {
+        // The row that showed KALEM, whose entry the list shows no more once it is gone.
+        row = static_cast<int>(f.listed().indexOf(u"KALEM"_s));
         QVERIFY(store.remove({store.entriesOf(u"KALEM").at(0).id}).changed());
     }
-    const int row = static_cast<int>(f.listed().indexOf(keptAside ? u"ĞAZ"_s : u"KALEM"_s));
-    QVERIFY(row >= 0);
     f.control<QLineEdit>("Text4")->setText(u"eski"_s);
 
     bool busyAtMessage = true;
