@@ -10,6 +10,7 @@
 
 #include <QFileInfo>
 #include <QHash>
+#include <algorithm>
 #include <cerrno>
 #include <limits>
 #include <map>
@@ -83,6 +84,71 @@ void EntryStore::allWords(std::vector<EntryId> &ids)
     m_index.all(ids);
 }
 
+SortedListing EntryStore::listAll()
+{
+    SortedListing listing;
+    listing.viewed = true;
+    // Sorting the buckets not sorted yet side by side first, as a listing of every word does.
+    m_index.sortAll();
+    listing.runs.reserve(Dictionary::BucketCount);
+    for (int letter = 1; letter <= Dictionary::BucketCount; ++letter)
+        listing.runs.push_back({letter, 0, qsizetype(m_index.sorted(letter).size())});
+    return listing;
+}
+
+SortedListing EntryStore::listByPrefix(QStringView prefix)
+{
+    SortedListing listing;
+    const int letter = letterPosition(prefix);
+    if (letter != 0 && prefix.size() == 1 && !m_index.sorted(letter).empty()) {
+        // Every word of the bucket begins with its letter.
+        listing.viewed = true;
+        listing.runs.push_back({letter, 0, qsizetype(m_index.sorted(letter).size())});
+        return listing;
+    }
+    Found found = findByPrefix(prefix);
+    listing.plainLetters = found.plainLetters;
+    if (letter != 0 && !found.plainLetters && !found.ids.empty()) {
+        // Letters that sort alike can put a word that does not begin with the prefix among the
+        // ones that do: the words found are a run only when the view holds them side by side.
+        const std::vector<EntryId> &view = m_index.sorted(letter);
+        const auto [at, first] = sortedPlace(found.ids.front());
+        if (at == letter && size_t(first) + found.ids.size() <= view.size() &&
+            std::equal(found.ids.begin(), found.ids.end(), view.begin() + first)) {
+            listing.viewed = true;
+            listing.runs.push_back({letter, first, qsizetype(found.ids.size())});
+            return listing;
+        }
+    }
+    listing.ids = std::move(found.ids);
+    return listing;
+}
+
+const std::vector<EntryId> &EntryStore::sortedView(int letter)
+{
+    return m_index.sorted(letter);
+}
+
+std::pair<int, qsizetype> EntryStore::sortedPlace(EntryId id)
+{
+    const int letter = letterOf(id);
+    if (letter == 0)
+        return {0, 0};
+    const std::vector<EntryId> &view = m_index.sorted(letter);
+    const QByteArrayView word = m_dictionary.wordBytes(id);
+    auto it = std::lower_bound(view.begin(), view.end(), word, [this](EntryId e, QByteArrayView w) {
+        return turkishCompare(m_dictionary.wordBytes(e), w) < 0;
+    });
+    // Equal words stand together; among them the entry is looked for by its id.
+    while (it != view.end() && *it != id && m_dictionary.wordBytes(*it) == word)
+        ++it;
+    if (it == view.end() || *it != id)
+        it = std::find(view.begin(), view.end(), id);
+    if (it == view.end())
+        return {0, 0};
+    return {letter, qsizetype(it - view.begin())};
+}
+
 std::vector<EntryId> EntryStore::prefixSearch(QStringView prefix)
 {
     std::vector<EntryId> ids;
@@ -123,17 +189,24 @@ Found EntryStore::findByContent(QStringView needle)
 std::vector<std::pair<int, int>> EntryStore::nextLetterRuns(const std::vector<EntryId> &sorted,
                                                             qsizetype at) const
 {
+    return nextLetterRuns([&](size_t row) { return sorted[row]; }, sorted.size(), at);
+}
+
+std::vector<std::pair<int, int>>
+EntryStore::nextLetterRuns(const std::function<EntryId(size_t)> &idAt, size_t count,
+                           qsizetype at) const
+{
     const TurkishWeights &weights = turkishWeights();
     // 0 for a word that ends before the letter, else one more than the letter's weight.
     const auto rank = [&](size_t row) {
-        const QByteArrayView word = m_dictionary.wordBytes(sorted[row]);
+        const QByteArrayView word = m_dictionary.wordBytes(idAt(row));
         return word.size() > at ? int(weights.primary[static_cast<unsigned char>(word[at])]) + 1
                                 : 0;
     };
     // Each run is found by halving, so a list of a million rows costs a few hundred looks.
     constexpr size_t MostRuns = 64;
     std::vector<std::pair<int, int>> runs;
-    const size_t rows = std::min(sorted.size(), size_t(std::numeric_limits<int>::max()));
+    const size_t rows = std::min(count, size_t(std::numeric_limits<int>::max()));
     for (size_t first = 0; first < rows && runs.size() < MostRuns;) {
         const int r = rank(first);
         size_t low = first + 1, high = rows;

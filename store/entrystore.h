@@ -55,6 +55,24 @@ struct Found
     bool plainLetters = false; ///< nothing was found exactly; these were, Turkish letters ignored
 };
 
+/// A stretch of one bucket's sorted view: count entries from position first on.
+struct SortedRun
+{
+    int letter = 0;
+    qsizetype first = 0;
+    qsizetype count = 0;
+};
+
+/// What a listing shows, without copying the sorted views: their runs one after another in the
+/// list's order, or, for a list that is no run of them, its entries themselves (ids).
+struct SortedListing
+{
+    std::vector<SortedRun> runs; ///< used when viewed
+    std::vector<EntryId> ids;    ///< used when not viewed
+    bool viewed = false;
+    bool plainLetters = false; ///< nothing was found exactly; these were, Turkish letters ignored
+};
+
 /// One step of the undo history as the window shows it before undoing or redoing it.
 struct HistoryStep
 {
@@ -162,6 +180,17 @@ public:
     std::vector<EntryId> allWords();
     /// The same into ids, using its room again.
     void allWords(std::vector<EntryId> &ids);
+    /// Every entry, in the list's order, as the runs of the thirty sorted views.
+    SortedListing listAll();
+    /// findByPrefix, as one run of the bucket's sorted view wherever the words found stand
+    /// together in it; the words found with Turkish letters ignored are listed by their ids.
+    SortedListing listByPrefix(QStringView prefix);
+    /// A bucket's entries in the list's order (letter 1 to the bucket count). The ids in it
+    /// hold until the next change of that bucket.
+    const std::vector<EntryId> &sortedView(int letter);
+    /// Where an entry stands in its bucket's sorted view: its letter and position; letter 0 for
+    /// an entry in no bucket.
+    std::pair<int, qsizetype> sortedPlace(EntryId id);
     /// Entries whose word begins with prefix, in the list's order; one bucket is searched.
     std::vector<EntryId> prefixSearch(QStringView prefix);
     /// Entries whose UUCASE'd line holds UUCASE(needle), in the list's order.
@@ -178,6 +207,9 @@ public:
     /// runs. A list out of order only gives more, shorter runs.
     std::vector<std::pair<int, int>> nextLetterRuns(const std::vector<EntryId> &sorted,
                                                     qsizetype at) const;
+    /// The same over rows rows whose entries idAt gives.
+    std::vector<std::pair<int, int>> nextLetterRuns(const std::function<EntryId(size_t)> &idAt,
+                                                    size_t rows, qsizetype at) const;
     /// Does now, while the user has not asked for anything yet, the work the first content
     /// search would otherwise do before it can start; the answers stay the same.
     void prepareSearches();

@@ -65,7 +65,7 @@ void TEVRAN::showDetailsAgain(const std::optional<QStringList> &held)
     const bool editorAsHeld = !m_editorEntry && held && m_text3->text() == held->value(0) &&
                               m_text4->text() == held->value(1) &&
                               m_text5->text() == held->value(2);
-    const Shown shown = entriesShown(m_store, m_detailsWord, m_detailsWord);
+    Shown shown = entriesShown(m_store, m_detailsWord, m_detailsWord);
     if (!shown.last) {
         m_text2->setText(QString());
         m_detailsWord.clear();
@@ -76,7 +76,7 @@ void TEVRAN::showDetailsAgain(const std::optional<QStringList> &held)
         }
         return;
     }
-    m_text2->setText(shown.details, shown.lastBlock);
+    m_text2->setText(std::move(shown.details), shown.lastBlock);
     if (!editorAsHeld)
         return;
     // As choosing the word would: each box from the last entry that has its field, when they fit.
@@ -129,7 +129,7 @@ void TEVRAN::KELIME_GOSTER()
     });
     if (found) {
         run.step(Failure::Unexpected, [&] {
-            const Shown shown = entriesShown(m_store, selectedText(), m_text1->text());
+            Shown shown = entriesShown(m_store, selectedText(), m_text1->text());
             const std::optional<EntryId> &last = shown.last;
             const auto field = [&](const std::optional<EntryId> &id, qsizetype n) {
                 return id ? std::optional<QString>(m_store.entry(*id).fields[n]) : std::nullopt;
@@ -138,7 +138,8 @@ void TEVRAN::KELIME_GOSTER()
             const std::optional<QString> first = field(shown.lastFirst, 1);
             const std::optional<QString> second = field(shown.lastSecond, 2);
             // The editor boxes hold the last entry: its block is brought into view.
-            m_text2->setText(shown.details, shown.lastBlock);
+            // Handed over: the box lets go of it before it fills.
+            m_text2->setText(std::move(shown.details), shown.lastBlock);
             if (last)
                 m_detailsWord = m_text1->text();
             const qsizetype editorLength = (word ? word->size() : 0) + (first ? first->size() : 0) +

@@ -16,7 +16,16 @@
 
 namespace tevran {
 
-DetailsBox::DetailsBox(QWidget *parent) : QPlainTextEdit(parent)
+namespace {
+
+size_t textHash(const QString &text)
+{
+    return qHash(text, size_t(0x64657461696c73ULL));
+}
+
+} // namespace
+
+DetailsBox::DetailsBox(QWidget *parent) : QPlainTextEdit(parent), m_textHash(textHash(QString()))
 {
     // Three lines high: a word's second entry would be out of sight without a way to scroll.
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -108,13 +117,16 @@ Shown shownText(const QString &text, qsizetype mark)
 
 } // namespace
 
-void DetailsBox::setText(const QString &text, qsizetype inView)
+void DetailsBox::setText(QString text, qsizetype inView)
 {
     qsizetype mark = -1;
-    if (text != m_text || document()->isModified()) {
+    const size_t hash = textHash(text);
+    if (hash != m_textHash || text.size() != m_textSize || document()->isModified()) {
         Shown shown = shownText(text, inView);
+        m_textHash = hash;
+        m_textSize = text.size();
+        text = QString();
         setPlainText(shown.text);
-        m_text = text;
         m_lastLineEnd = shown.lastLineEnd;
         mark = shown.mark;
     } else if (inView >= 0) {

@@ -67,9 +67,12 @@ void TEVRAN::redoListing(const ListPlace &place)
     case Listing::Kind::Content: {
         const bool prefix = m_listing.kind == Listing::Kind::Prefix;
         m_toolkit.setBusy(true);
-        Found found =
-            prefix ? m_store.findByPrefix(m_listing.text) : m_store.findByContent(m_listing.text);
-        showListing(std::move(found.ids), found.plainLetters);
+        if (prefix) {
+            showListing(m_store.listByPrefix(m_listing.text));
+        } else {
+            Found found = m_store.findByContent(m_listing.text);
+            showListing(std::move(found.ids), found.plainLetters);
+        }
         m_toolkit.setBusy(false);
         // The next key in the search box goes on from this list, as after typing.
         if (prefix && m_text1->text() == m_listing.text)

@@ -39,8 +39,7 @@ void TEVRAN::listBySearchBox()
     m_listing = {Listing::Kind::Prefix, s};
     // Only the bucket of the first letter is searched; no letter, nothing listed. When it
     // lists nothing, the words typed without their Turkish letters ("GUNES") are looked for.
-    Found found = m_store.findByPrefix(s);
-    showListing(std::move(found.ids), found.plainLetters);
+    showListing(m_store.listByPrefix(s));
     m_toolkit.setBusy(false);
     prepareNextKeys(s.size());
 }
@@ -49,7 +48,8 @@ void TEVRAN::prepareNextKeys(qsizetype typed)
 {
     // The continuations with the most words in this dictionary first: they are the likeliest
     // next letters, and each one's list starts where its run does.
-    std::vector<std::pair<int, int>> runs = m_store.nextLetterRuns(m_words->entries(), typed);
+    std::vector<std::pair<int, int>> runs = m_store.nextLetterRuns(
+        [this](size_t row) { return m_words->entryId(int(row)); }, size_t(m_words->count()), typed);
     std::stable_sort(runs.begin(), runs.end(),
                      [](const auto &a, const auto &b) { return a.second > b.second; });
     if (typed == 0) {

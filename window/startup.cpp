@@ -70,9 +70,7 @@ void TEVRAN::showAll()
 {
     m_toolkit.setBusy(true);
     m_listing = {Listing::Kind::All, {}};
-    std::vector<EntryId> ids = m_words->takeSpare();
-    m_store.allWords(ids);
-    showListing(std::move(ids));
+    showListing(m_store.listAll());
     m_toolkit.setBusy(false);
     prepareNextKeys(0);
 }

@@ -106,7 +106,7 @@ void TEVRAN::createControls()
     m_label5->setTextFormat(Qt::PlainText);
     m_label5->hide();
     m_list1 = named(new WordListView(m_frame1), u"List1");
-    m_words = new WordListModel(m_store.dictionary(), this);
+    m_words = new WordListModel(m_store, this);
     m_note = new PassiveNote(m_list1);
     m_list1->setModel(m_words);
     m_frame2 = named(new QGroupBox(m_client), u"Frame2");
@@ -376,6 +376,13 @@ void TEVRAN::load()
 void TEVRAN::showListing(std::vector<EntryId> ids, bool plainLetters)
 {
     m_words->setEntries(std::move(ids));
+    showPlainLettersNote(plainLetters);
+}
+
+void TEVRAN::showListing(SortedListing listing)
+{
+    const bool plainLetters = listing.plainLetters;
+    m_words->setListing(std::move(listing));
     showPlainLettersNote(plainLetters);
 }
 

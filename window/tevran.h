@@ -157,6 +157,8 @@ private:
     /// Replaces the list by entries already in list order (Label4 follows); plainLetters: they
     /// were found with Turkish letters ignored, and Label5 says so.
     void showListing(std::vector<EntryId> ids, bool plainLetters = false);
+    /// The same for a listing of the store's sorted views.
+    void showListing(SortedListing listing);
     /// Label5, beside the search box: says that the list was found with Turkish letters ignored
     /// (shown), or goes (not shown). Screen readers are told as it appears.
     void showPlainLettersNote(bool shown);

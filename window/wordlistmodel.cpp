@@ -15,34 +15,74 @@ WordListModel::WordListModel(const Dictionary &dictionary, QObject *parent)
     : QAbstractListModel(parent), m_dictionary(dictionary)
 {}
 
+WordListModel::WordListModel(EntryStore &store, QObject *parent)
+    : QAbstractListModel(parent), m_dictionary(store.dictionary()), m_store(&store)
+{}
+
 void WordListModel::setEntries(std::vector<EntryId> ids)
 {
     beginResetModel();
+    m_viewed = false;
+    m_runs.clear();
+    m_ends.clear();
     std::swap(m_ids, ids);
     endResetModel();
-    if (ids.capacity() > m_spare.capacity())
-        m_spare = std::move(ids);
 }
 
-std::vector<EntryId> WordListModel::takeSpare()
+void WordListModel::setListing(SortedListing listing)
 {
-    std::vector<EntryId> spare = std::move(m_spare);
-    m_spare = {};
-    spare.clear();
-    return spare;
+    if (!listing.viewed || !m_store) {
+        setEntries(std::move(listing.ids));
+        return;
+    }
+    beginResetModel();
+    m_viewed = true;
+    m_ids = {};
+    m_runs = std::move(listing.runs);
+    recount();
+    endResetModel();
 }
 
 void WordListModel::clear()
 {
-    if (m_ids.empty())
+    if (count() == 0)
         return;
     beginResetModel();
+    m_viewed = false;
+    m_runs.clear();
+    m_ends.clear();
     m_ids.clear();
     endResetModel();
 }
 
+void WordListModel::recount()
+{
+    m_ends.resize(m_runs.size());
+    qsizetype end = 0;
+    for (size_t r = 0; r < m_runs.size(); ++r)
+        m_ends[r] = end += m_runs[r].count;
+}
+
 int WordListModel::insertSorted(EntryId id)
 {
+    if (m_viewed) {
+        const auto [letter, at] = m_store->sortedPlace(id);
+        for (size_t r = 0; r < m_runs.size(); ++r) {
+            SortedRun &run = m_runs[r];
+            if (run.letter != letter || at < run.first || at > run.first + run.count)
+                continue;
+            // The view has it inside the run, or at either end of it: the run grows by it.
+            const int row = int(m_ends[r] - run.count + (at - run.first));
+            beginInsertRows(QModelIndex(), row, row);
+            ++run.count;
+            recount();
+            endInsertRows();
+            return row;
+        }
+        // Outside every run (a prefix's words and a word that does not begin with it): the rows
+        // become a list of their own, and the word goes into it as into any other.
+        holdIds(letter, at);
+    }
     const QByteArrayView word = m_dictionary.wordBytes(id);
     // upper_bound, so that a new word goes after the words equal to it.
     const auto place =
@@ -60,28 +100,97 @@ int WordListModel::insertSorted(EntryId id)
     return row;
 }
 
-QString WordListModel::text(int row) const
+void WordListModel::holdIds(int letter, qsizetype at)
+{
+    std::vector<EntryId> ids;
+    ids.reserve(size_t(count()) + 1);
+    for (const SortedRun &run : m_runs) {
+        const std::vector<EntryId> &view = m_store->sortedView(run.letter);
+        // The entry just put into the view before the run moved the run on by one.
+        const qsizetype first = run.first + (run.letter == letter && at < run.first);
+        const qsizetype last = std::min(first + run.count, qsizetype(view.size()));
+        if (first < last)
+            ids.insert(ids.end(), view.begin() + first, view.begin() + last);
+    }
+    // The same rows, only held otherwise: no signal.
+    m_ids = std::move(ids);
+    m_viewed = false;
+    m_runs.clear();
+    m_ends.clear();
+}
+
+std::pair<size_t, qsizetype> WordListModel::runOf(int row) const
+{
+    const size_t r =
+        size_t(std::upper_bound(m_ends.begin(), m_ends.end(), qsizetype(row)) - m_ends.begin());
+    return {r, row - (m_ends[r] - m_runs[r].count)};
+}
+
+bool WordListModel::idAt(int row, EntryId &id) const
 {
     if (row < 0 || row >= count())
-        return QString();
-    return m_dictionary.word(m_ids[std::size_t(row)]);
+        return false;
+    if (!m_viewed) {
+        id = m_ids[std::size_t(row)];
+        return true;
+    }
+    const auto [r, offset] = runOf(row);
+    const std::vector<EntryId> &view = m_store->sortedView(m_runs[r].letter);
+    const size_t k = size_t(m_runs[r].first + offset);
+    if (k >= view.size())
+        return false;
+    id = view[k];
+    return true;
+}
+
+QString WordListModel::text(int row) const
+{
+    EntryId id = 0;
+    return idAt(row, id) ? m_dictionary.word(id) : QString();
 }
 
 int WordListModel::count() const
 {
-    return int(m_ids.size());
+    return int(m_viewed ? (m_ends.empty() ? 0 : m_ends.back()) : qsizetype(m_ids.size()));
 }
 
 EntryId WordListModel::entryId(int row) const
 {
     Q_ASSERT(row >= 0 && row < count());
-    return m_ids[std::size_t(row)];
+    EntryId id = 0;
+    idAt(row, id);
+    return id;
+}
+
+template <typename Match>
+int WordListModel::firstMatch(int from, int to, const Match &matches) const
+{
+    if (!m_viewed) {
+        for (int row = from; row < to; ++row)
+            if (matches(m_ids[std::size_t(row)]))
+                return row;
+        return -1;
+    }
+    for (size_t r = 0; r < m_runs.size(); ++r) {
+        const qsizetype start = m_ends[r] - m_runs[r].count;
+        const qsizetype low = std::max<qsizetype>(from, start);
+        const qsizetype high = std::min<qsizetype>(to, m_ends[r]);
+        if (low >= high)
+            continue;
+        const std::vector<EntryId> &view = m_store->sortedView(m_runs[r].letter);
+        const qsizetype last = std::min(high, start - m_runs[r].first + qsizetype(view.size()));
+        for (qsizetype row = low; row < last; ++row)
+            if (matches(view[size_t(m_runs[r].first + row - start)]))
+                return int(row);
+    }
+    return -1;
 }
 
 int WordListModel::findPrefix(QStringView prefix, int from) const
 {
     QByteArray wanted;
-    if (m_ids.empty() || prefix.isEmpty() || !foldText(prefix, wanted))
+    const int n = count();
+    if (n == 0 || prefix.isEmpty() || !foldText(prefix, wanted))
         return -1;
     const std::array<unsigned char, 256> &upper = foldedBytes();
 
@@ -95,14 +204,9 @@ int WordListModel::findPrefix(QStringView prefix, int from) const
         }
         return true;
     };
-    const int n = count();
     from = std::clamp(from, 0, n - 1);
-    for (int k = 0; k < n; ++k) {
-        const int row = (from + k) % n;
-        if (matches(m_ids[std::size_t(row)]))
-            return row;
-    }
-    return -1;
+    const int row = firstMatch(from, n, matches);
+    return row >= 0 ? row : firstMatch(0, from, matches);
 }
 
 int WordListModel::rowCount(const QModelIndex &parent) const

@@ -4,36 +4,39 @@
 #pragma once
 
 #include "dictionary.h"
+#include "entrystore.h"
 
 #include <QAbstractListModel>
 #include <vector>
 
 namespace tevran {
 
-// The list box's items, always in Turkish alphabetical order of their words. Only entry ids are
-// kept (four bytes a row); a word is decoded when a row is drawn or read, so a million rows cost
-// a few megabytes and a refill is one model reset.
+// The list box's items, always in Turkish alphabetical order of their words. The list of every
+// word and a prefix's words are runs of the store's sorted views, read where they are: the
+// model keeps only where each run starts and ends, so a million rows cost nothing of their own
+// and a refill is one model reset. Any other list keeps its entry ids (four bytes a row). A word
+// is decoded when a row is drawn or read.
 class WordListModel : public QAbstractListModel
 {
     Q_OBJECT
 
 public:
+    // A model of lists of ids only.
     explicit WordListModel(const Dictionary &dictionary, QObject *parent = nullptr);
+    // A model that also shows the store's sorted views.
+    explicit WordListModel(EntryStore &store, QObject *parent = nullptr);
 
-    // Replaces every row by ids that are already in Turkish order; one model reset. The
-    // larger of the old rows and the last spare is kept as the spare.
+    // Replaces every row by ids that are already in Turkish order; one model reset.
     void setEntries(std::vector<EntryId> ids);
-    // An empty vector with the room of the largest list shown lately, for the next list of
-    // every word: filling room already held is far cheaper than new memory of that size.
-    std::vector<EntryId> takeSpare();
+    // Replaces every row by what a listing shows; one model reset.
+    void setListing(SortedListing listing);
     void clear();
-    // Puts the entry's word into its sorted place, after any equal words; returns its row.
+    // Puts the entry's word into its sorted place, after any equal words; returns its row. On
+    // a listing of the sorted views, the entry must already be in its view.
     int insertSorted(EntryId id);
     // The word shown at a row; empty for a row outside the list.
     QString text(int row) const;
     int count() const;
-    // Every row's entry, in the list's order.
-    const std::vector<EntryId> &entries() const { return m_ids; }
     // The entry shown at a row (the row must be inside the list).
     EntryId entryId(int row) const;
     // The first row at or after `from`, going round past the end, whose word begins with
@@ -46,9 +49,24 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
 private:
+    // The run holding a row, and the row's place in it.
+    std::pair<size_t, qsizetype> runOf(int row) const;
+    // The entry at a row; false when the view no longer holds it (it shrank, and the listing
+    // has not been done again yet).
+    bool idAt(int row, EntryId &id) const;
+    // The first row in [from, to) whose entry matches; -1 when none does.
+    template <typename Match> int firstMatch(int from, int to, const Match &matches) const;
+    // Makes the rows a list of their ids, for an insertion the runs cannot take.
+    // The entry just put at position at of letter's view is not one of them.
+    void holdIds(int letter, qsizetype at);
+    void recount();
+
     const Dictionary &m_dictionary;
+    EntryStore *m_store = nullptr;
+    bool m_viewed = false;
+    std::vector<SortedRun> m_runs;
+    std::vector<qsizetype> m_ends; // each run's last row + 1
     std::vector<EntryId> m_ids;
-    std::vector<EntryId> m_spare;
 };
 
 } // namespace tevran

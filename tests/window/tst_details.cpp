@@ -35,6 +35,7 @@ private slots:
     void editedBlockInView();
     void threeLinesDoNotScroll();
     void copyEndsAsTheBlock();
+    void sameTextKeepsThePlace();
 
 private:
     static void clickRow(WindowFixture &f, int row);
@@ -145,15 +146,17 @@ void TestDetails::itemWithoutBucket()
     WindowFixture f(folder.path());
     QVERIFY(f.show());
     EntryStore &store = f.window->store();
+    int row = -1;
     if (keptAside) {
         const Dictionary &d = store.dictionary();
         QCOMPARE(d.keptAside().size(), size_t(1));
         f.window->wordList().insertSorted(d.keptAside().front());
+        row = static_cast<int>(f.listed().indexOf(u"ĞAZ"_s));
     } else {
+        // The row that showed KALEM, whose entry the list shows no more once it is gone.
+        row = static_cast<int>(f.listed().indexOf(u"KALEM"_s));
         QVERIFY(store.remove({store.entriesOf(u"KALEM").at(0).id}).changed());
     }
-    const int row = static_cast<int>(f.listed().indexOf(keptAside ? u"ĞAZ"_s : u"KALEM"_s));
-    QVERIFY(row >= 0);
     f.control<QLineEdit>("Text4")->setText(u"eski"_s);
 
     bool busyAtMessage = true;
@@ -375,6 +378,39 @@ void TestDetails::copyEndsAsTheBlock()
     details->setTextCursor(cursor);
     details->copy();
     QCOMPARE(QApplication::clipboard()->text(), u"yıldız"_s);
+}
+
+// The same text set again (as after a change that left the word's entries as they were) leaves
+// the box as the user left it; another text of the same length, or text typed into the box,
+// is replaced.
+void TestDetails::sameTextKeepsThePlace()
+{
+    QString many;
+    for (int i = 0; i < 400; ++i)
+        many += u"KALABALIK:\r\n"_s + QString::number(1000 + i) + u"\r\n"_s;
+    DetailsBox box;
+    box.resize(200, 100);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    box.setText(many);
+    box.verticalScrollBar()->setValue(box.verticalScrollBar()->maximum() / 2);
+    const int place = box.verticalScrollBar()->value();
+    QVERIFY(place > 0);
+    QString again = many;
+    again.detach();
+    box.setText(std::move(again));
+    QCOMPARE(box.verticalScrollBar()->value(), place);
+    QCOMPARE(box.text(), many);
+
+    QString other = many;
+    other[other.size() - 3] = u'X';
+    box.setText(other);
+    QCOMPARE(box.text(), other);
+
+    QTextCursor cursor(box.document());
+    cursor.insertText(u"yazılan"_s);
+    box.setText(other);
+    QCOMPARE(box.text(), other);
 }
 
 QTEST_MAIN(TestDetails)

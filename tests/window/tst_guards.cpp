@@ -218,8 +218,9 @@ void TestGuards::outOfMemoryAtStartUp()
 
 // An addition written to the file but with no memory left to show it in the list is not told
 // as not made: the user learns it is in the file, and the list, the store and the file agree
-// once memory is back. (The list of words beginning with KELİME1 holds 1111; growing it asks
-// for a multiple of 1111 bytes, which nothing else the addition does asks for.)
+// once memory is back. (The list of words beginning with KELİME2 holds 1111; the new word sorts
+// among the words before them, so the list takes rows of its own, 1112 ids of four bytes, which
+// nothing else the addition asks for.)
 void TestGuards::outOfMemoryShowingAnAddition()
 {
     QStringList lines;
@@ -229,21 +230,22 @@ void TestGuards::outOfMemoryShowingAnAddition()
     QVERIFY(folder.writeLines(lines));
     WindowFixture f(folder.path());
     QVERIFY(f.show());
-    typeText(f.control<QLineEdit>("Text1"), u"kelime1"_s);
+    typeText(f.control<QLineEdit>("Text1"), u"kelime2"_s);
     QCOMPARE(f.listed().size(), 1111);
-    f.control<QLineEdit>("Text3")->setText(u"KELİME1YENİ"_s);
-    failingnew::failAllocations(1111, 0);
+    f.control<QLineEdit>("Text3")->setText(u"KELİME10YENİ"_s);
+    failingnew::failAllocations(1112 * sizeof(EntryId), 0);
     f.control<QPushButton>("Command3")->click();
     QCoreApplication::processEvents();
     failingnew::stopFailing();
     QVERIFY(failingnew::refused() > 0);
-    QVERIFY(folder.bytes().contains("KEL\xddME1YEN\xdd\t\t\r\n"));
+    QVERIFY(folder.bytes().contains("KEL\xddME10YEN\xdd\t\t\r\n"));
     const QStringList messages = f.toolkit.messages();
     QCOMPARE(messages.size(), 1);
     QVERIFY2(messages.first().contains(u"dosyasına yazıldı"_s), qPrintable(messages.first()));
     QCOMPARE(f.window->store().TOPLAM(), 3002);
-    typeText(f.control<QLineEdit>("Text1"), u"y"_s);
-    QCOMPARE(f.listed(), QStringList{u"KELİME1YENİ"_s});
+    f.control<QLineEdit>("Text1")->clear();
+    typeText(f.control<QLineEdit>("Text1"), u"kelime10y"_s);
+    QCOMPARE(f.listed(), QStringList{u"KELİME10YENİ"_s});
 }
 
 QTEST_MAIN(TestGuards)

@@ -6,6 +6,8 @@
 #include "dictionary.h"
 #include "dictionaryindex.h"
 #include "editsupport.h"
+#include "entrystore.h"
+#include "windowfixture.h"
 #include "wordlistmodel.h"
 #include "wordlistview.h"
 
@@ -104,6 +106,8 @@ private slots:
     void turkishOrder_data();
     void turkishOrder();
     void refillAndClear();
+    void viewedListings_data();
+    void viewedListings();
     void columnsShareTheWidth_data();
     void columnsShareTheWidth();
     void itemsRunDownThenAcross();
@@ -226,6 +230,70 @@ void TestWordList::refillAndClear()
     QCOMPARE(model.text(0), QString());
     QCOMPARE(model.insertSorted(ids[0]), 0);
     QCOMPARE(model.data(model.index(0)).toString(), u"ELMA"_s);
+}
+
+void TestWordList::viewedListings_data()
+{
+    QTest::addColumn<QString>("prefix"); // empty: every word
+    QTest::addColumn<QString>("added");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::addRow("every word, into a bucket")
+        << QString() << u"KALEBENT"_s << QStringList{u"KALE"_s, u"KALEBENT"_s, u"KALEM"_s, u"KAR"_s,
+                                                     u"KÂR"_s,  u"KARA"_s,     u"ZAR"_s};
+    QTest::addRow("every word, into an empty bucket")
+        << QString() << u"ÇAM"_s
+        << QStringList{u"ÇAM"_s, u"KALE"_s, u"KALEM"_s, u"KAR"_s, u"KÂR"_s, u"KARA"_s, u"ZAR"_s};
+    QTest::addRow("a letter's words, at their end")
+        << u"K"_s << u"KAT"_s
+        << QStringList{u"KALE"_s, u"KALEM"_s, u"KAR"_s, u"KÂR"_s, u"KARA"_s, u"KAT"_s};
+    QTest::addRow("a prefix's words, among them")
+        << u"KAL"_s << u"KALEBENT"_s << QStringList{u"KALE"_s, u"KALEBENT"_s, u"KALEM"_s};
+    QTest::addRow("a prefix's words, at their end")
+        << u"KAL"_s << u"KALK"_s << QStringList{u"KALE"_s, u"KALEM"_s, u"KALK"_s};
+    QTest::addRow("a prefix's words, before them in their bucket")
+        << u"KARA"_s << u"KALKAN"_s << QStringList{u"KALKAN"_s, u"KARA"_s};
+    QTest::addRow("a prefix's words, after them in their bucket")
+        << u"KAL"_s << u"KAT"_s << QStringList{u"KALE"_s, u"KALEM"_s, u"KAT"_s};
+    QTest::addRow("a prefix's words, from another bucket")
+        << u"KAL"_s << u"ZAM"_s << QStringList{u"KALE"_s, u"KALEM"_s, u"ZAM"_s};
+    // KÂR sorts between KAR and KARA: the words found are not side by side in the sorted view.
+    QTest::addRow("a prefix's words apart")
+        << u"KAR"_s << u"KARAR"_s << QStringList{u"KAR"_s, u"KARA"_s, u"KARAR"_s};
+}
+
+// A listing read from the store's sorted views shows what the search finds, and an addition
+// takes its sorted place among the rows shown, with one inserted row where it went, whether
+// the view's run can take it or the rows must be held as ids.
+void TestWordList::viewedListings()
+{
+    QFETCH(QString, prefix);
+    QFETCH(QString, added);
+    QFETCH(QStringList, expected);
+
+    DictionaryFolder folder;
+    QVERIFY(folder.writeLines({u"KAR"_s, u"ZAR"_s, u"KARA"_s, u"KALEM"_s, u"KÂR"_s, u"KALE"_s}));
+    EntryStore store(folder.path());
+    QVERIFY(store.load().status.ok());
+    WordListModel model(store);
+    model.setListing(prefix.isEmpty() ? store.listAll() : store.listByPrefix(prefix));
+    QStringList before = expected;
+    before.removeOne(added);
+    QCOMPARE(texts(model), before);
+    QCOMPARE(model.findPrefix(before.last(), 0), int(before.size() - 1));
+
+    QSignalSpy inserts(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    const WriteOutcome outcome = store.add(added, u""_s, u""_s);
+    QVERIFY(outcome.changed());
+    const int row = model.insertSorted(outcome.entry);
+    QCOMPARE(texts(model), expected);
+    QCOMPARE(row, int(expected.indexOf(added)));
+    QCOMPARE(model.entryId(row), outcome.entry);
+    QCOMPARE(inserts.count(), 1);
+    QCOMPARE(inserts.first().at(1).toInt(), row);
+    QCOMPARE(resets.count(), 0);
+    QCOMPARE(model.findPrefix(added, 0), row);
 }
 
 void TestWordList::columnsShareTheWidth_data()
