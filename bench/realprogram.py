@@ -313,10 +313,11 @@ def empty_startup_row(empty_startups, sizes, head):
     return "| " + " | ".join(cells) + " |", ok
 
 
-def build_table(sizes, layouts, results, refs, memory, file_sizes, empty_startups):
+def build_table(sizes, layouts, results, refs, memory, file_sizes, empty_startups,
+                judged_load=None):
     """results[(n, layout)] = figures; refs[(n, layout)] = reference figures; memory[n] = the
     empty run's figures that size's runs are measured above; empty_startups = the start-up of
-    every empty run."""
+    every empty run; judged_load = the lowest and highest load of the runs judged."""
     judged = judged_sizes(sizes)
     grow = (1000000, 5000000) if 1000000 in sizes and 5000000 in sizes else None
     head = ["operation", "layout"] + ["{:,}".format(n).replace(",", " ") for n in sizes]
@@ -360,6 +361,9 @@ def build_table(sizes, layouts, results, refs, memory, file_sizes, empty_startup
                 cells.append("≤ %g× %s" % (limit, ref))
             else:
                 cells.append("≤ %g ms" % limit)
+            if (limit is not None and (name, ref) in QUIET_ONLY and judged_load
+                    and layout == layouts[0]):
+                cells[-1] += ", on a quiet machine; judged under load %.1f to %.1f" % judged_load
             if grow:
                 a = results[(grow[0], layout)].get(name)
                 b = results[(grow[1], layout)].get(name)
@@ -487,8 +491,9 @@ def run_all(gendict, program, xbench, data, sizes, runs, reference_tools, words=
                                                          empty_startup)
                 refs[(n, layout)] = reference_tools(paths[layout], 5)
                 os.remove(paths[layout])
+        quiet_load = [l for n in judged for l in loads[n]]
         text, misses = build_table(sizes, layouts, results, refs, memory, file_sizes,
-                                   empty_startups)
+                                   empty_startups, (min(quiet_load), max(quiet_load)))
         notes = ["Files: %s; every timed list held the number of words the file gives, and the "
                  "file held the additions, the change and the deletion after each run." % (
                      "; ".join("%s at %d entries %.1f MiB (%.1f bytes a line)" % (
@@ -517,7 +522,6 @@ def run_all(gendict, program, xbench, data, sizes, runs, reference_tools, words=
                                             max(loads[n])) for n in sizes))
         quiet = sorted({label for label, name, ref, _ in TARGETS if (name, ref) in QUIET_ONLY
                         and label})
-        quiet_load = [l for n in judged for l in loads[n]]
         notes.append("The rows %s hold only on a quiet machine; here they were judged under load "
                      "%.1f to %.1f on %d cores%s." % (
                          ", ".join("\"%s\"" % q for q in quiet), min(quiet_load),
