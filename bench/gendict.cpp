@@ -162,7 +162,7 @@ qsizetype namedEntries(qsizetype n, int full)
     return std::min<qsizetype>(full, n / (100LL * TenThousandEntries / full));
 }
 
-Generator::Generator(std::uint64_t seed) : m_state(seed) {}
+Generator::Generator(std::uint64_t seed, Details details) : m_state(seed), m_details(details) {}
 
 // splitmix64: tiny, fast and the same on every machine.
 std::uint64_t Generator::next()
@@ -261,6 +261,42 @@ void Generator::appendDetail(QByteArray &out)
     }
 }
 
+// A word or a few, as a person notes a meaning for themselves ("göz", "küçük ev"): the words
+// shorter than a definition's, and a second detail mostly left empty, else a word or two.
+void Generator::appendShortDetail(QByteArray &out, bool second)
+{
+    static constexpr int countWeights[4] = {8, 20, 32, 40};
+    static constexpr int secondWeights[2] = {55, 45};
+    // 4 to 10 letters
+    static constexpr int lengthWeights[7] = {10, 15, 19, 19, 16, 12, 9};
+    int words;
+    if (second) {
+        if (next() % 100 < 40)
+            return;
+        words = 1 + pick(secondWeights, 2, sum(secondWeights));
+    } else {
+        words = 1 + pick(countWeights, 4, sum(countWeights));
+    }
+    const bool heavy = next() % 100 < 12;
+    for (int i = 0; i < words; ++i) {
+        if (i > 0)
+            out.append(' ');
+        if (words > 1 && i == words - 1 && next() % 100 < 15) {
+            out.append(CommonNeedle);
+            continue;
+        }
+        if (!heavy && next() % 100 < 25)
+            out.append(Vocabulary[next() % std::size(Vocabulary)]);
+        else
+            appendSyllables(out, 4 + pick(lengthWeights, 7, sum(lengthWeights)), false, heavy,
+                            next() % 100 >= 20);
+    }
+    if (next() % 20000 == 0) {
+        out.append(' ');
+        out.append(RareNeedle);
+    }
+}
+
 LineKind Generator::appendLine(QByteArray &out, QByteArrayView word, bool keepWord)
 {
     LineKind kind = LineKind::Entry;
@@ -290,6 +326,16 @@ LineKind Generator::appendLine(QByteArray &out, QByteArrayView word, bool keepWo
         return kind;
 
     out.append('\t');
+    if (m_details == Details::Short) {
+        appendShortDetail(out, false);
+        out.append('\t');
+        appendShortDetail(out, true);
+        if (kind == LineKind::FourFields) {
+            out.append('\t');
+            appendShortDetail(out, false);
+        }
+        return kind;
+    }
     appendDetail(out);
     out.append('\t');
     if (kind == LineKind::FourFields || next() % 100 < 70)
@@ -313,9 +359,10 @@ QByteArray generate(qsizetype n, std::uint64_t seed, Layout layout)
     return generate(n, seed, layout, {});
 }
 
-QByteArray generate(qsizetype n, std::uint64_t seed, Layout layout, const QList<QByteArray> &words)
+QByteArray generate(qsizetype n, std::uint64_t seed, Layout layout, const QList<QByteArray> &words,
+                    Details details)
 {
-    Generator generator(seed);
+    Generator generator(seed, details);
     QByteArray text;
     text.reserve(n * 80);
     std::vector<std::uint32_t> starts; // where each line begins in text, and text's end
@@ -384,12 +431,12 @@ QByteArray generate(qsizetype n, std::uint64_t seed, Layout layout, const QList<
 }
 
 QString writeFile(qsizetype n, const QString &path, std::uint64_t seed, Layout layout,
-                  const QList<QByteArray> &words)
+                  const QList<QByteArray> &words, Details details)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return file.errorString();
-    const QByteArray bytes = generate(n, seed, layout, words);
+    const QByteArray bytes = generate(n, seed, layout, words, details);
     if (file.write(bytes) != bytes.size()) {
         const QString reason = file.errorString();
         file.cancelWriting();

@@ -52,12 +52,22 @@ enum class Layout
     Shuffled,
 };
 
+/// How long the details of a generated line are.
+enum class Details
+{
+    /// A few words to a sentence in each, the second detail given in most lines.
+    Long,
+    /// As a person's own word list has them: one to four short words, the second detail
+    /// mostly empty.
+    Short,
+};
+
 /// A deterministic source of dictionary words and lines: the same seed always gives the same
 /// ones.
 class Generator
 {
 public:
-    explicit Generator(std::uint64_t seed = 1254);
+    explicit Generator(std::uint64_t seed = 1254, Details details = Details::Long);
 
     /// Appends a head word (Windows-1254 upper case, 2 to 35 letters, most of them 6 to 14).
     void appendWord(QByteArray &out);
@@ -75,9 +85,11 @@ private:
     int pick(const int *weights, int count, int total);
     void appendSyllables(QByteArray &out, int letters, bool upper, bool heavy, bool onset);
     void appendDetail(QByteArray &out);
+    void appendShortDetail(QByteArray &out, bool second);
     unsigned char firstLetter();
 
     std::uint64_t m_state;
+    Details m_details;
 };
 
 /// One line in this many is an entry added since the file was last rewritten.
@@ -92,13 +104,15 @@ QByteArray generate(qsizetype n, std::uint64_t seed = 1254, Layout layout = Layo
 /// the list's order, from its start again once every word is used, so that a file larger than
 /// the list repeats its words; each word gets entriesOfWord() entries as above, and the two
 /// named words their own. Empty words and the named words themselves in the list are skipped.
-/// An empty list gives generate()'s own words.
-QByteArray generate(qsizetype n, std::uint64_t seed, Layout layout, const QList<QByteArray> &words);
+/// An empty list gives generate()'s own words. The details are as long as `details` says.
+QByteArray generate(qsizetype n, std::uint64_t seed, Layout layout, const QList<QByteArray> &words,
+                    Details details = Details::Long);
 
 /// Writes N generated lines to a file, replacing it only once it is complete. Returns an empty
 /// text on success, else the reason.
 QString writeFile(qsizetype n, const QString &path, std::uint64_t seed = 1254,
-                  Layout layout = Layout::Buckets, const QList<QByteArray> &words = {});
+                  Layout layout = Layout::Buckets, const QList<QByteArray> &words = {},
+                  Details details = Details::Long);
 
 /// The words of a list file: one word a line (LF or CR LF), Windows-1254, blank lines left out.
 /// Empty with the reason in *error when the file cannot be read.

@@ -15,14 +15,18 @@ import sys
 # and the reference's name where one label has two), and how the cell reads
 HEADLINES = [
     ("start-up until every word is listed", "start-up until every word is listed", "iconv"),
+    ("start-up above the empty window's", "start-up above the empty window's", "iconv"),
     ("a key while typing: median / 95th percentile / worst",
      ("real typing, median key", "real typing, 95th percentile", "real typing, worst key"), None),
     ("content search, common text", "content search, common text", "grep/common"),
     ("details of a word with 10 000 entries", "details of a word with 10 000 entries", None),
     ("addition (EKLE), the first of the run", "addition, the first of the run", None),
     ("change (DEĞİŞTİR + Evet, the file rewritten)", "change (DEĞİŞTİR + Evet)", "cp+sync"),
-    ("peak memory above an empty run", "peak memory above an empty run", "file"),
+    ("peak memory above an empty run's, after start-up", "peak memory after start-up", "file"),
+    ("peak memory above an empty run's, after a rewrite", "peak memory after a rewrite", "file"),
 ]
+# the row of the empty window's own start-up, which is no file's column
+EMPTY = "empty file"
 
 
 def cells(line):
@@ -53,7 +57,7 @@ def read_table(path, entries):
 
 def headline(path, entries=1000000):
     rows, run_line = read_table(path, entries)
-    layouts = list(dict.fromkeys(layout for (_, layout, _) in rows))
+    layouts = list(dict.fromkeys(layout for (_, layout, _) in rows if layout != EMPTY))
     out = ["| at %s entries | %s |" % ("{:,}".format(entries).replace(",", " "),
                                         " | ".join(layouts)),
            "|---|" + "---|" * len(layouts)]

@@ -2,10 +2,10 @@
 # SPDX-FileCopyrightText: The TEVRAN developers
 
 """The real program timed from outside: starts an X server (Xvfb) of its own, runs the driver
-(tevran_xbench) on generated dictionaries in both layouts and on one of real words, with a typing
-run of real words at the sizes judged, checks that every timed list held the words it should and
-that the file holds the changes afterwards, and builds the table with the reference tools and
-the targets."""
+(tevran_xbench) on generated dictionaries in both layouts, on one of real words and on one of
+real words with short details, with a typing run of real words at the sizes judged, checks that
+every timed list held the words it should and that the file holds the changes afterwards, and
+builds the table with the reference tools and the targets."""
 
 import bisect
 import math
@@ -22,7 +22,10 @@ ADDED = ("ZEYBEKBENCHA", "ZEYBEKBENCHB", "ZEYBEKBENCHC")
 KEYS = ["key/K", "key/KA", "key/KAR", "key/back_KA", "key/back_K", "key/back_empty"]
 KEY_TEXT = {"key/K": "K", "key/KA": "KA", "key/KAR": "KAR", "key/back_KA": "KA",
             "key/back_K": "K", "key/back_empty": ""}
-LAYOUTS = ("buckets", "shuffled", "real words")
+LAYOUTS = ("buckets", "shuffled", "real words", "short lines")
+# gendict's options for each file
+LAYOUT_OPTIONS = {"shuffled": ["--shuffled"], "real words": ["--words"],
+                  "short lines": ["--short", "--words"]}
 # Keys of the typing run slower than this count as slow (half a frame at 60 Hz).
 SLOW_KEY_MS = 8.0
 
@@ -217,10 +220,30 @@ def medians(per_run):
     return {k: statistics.median(r[k] for r in per_run) for k in per_run[0]}
 
 
+# The program's peak memory at each checkpoint of a run, as the driver reads it from outside.
+CHECKPOINTS = [("peak memory after start-up", "mem/startup"),
+               ("peak memory after typing", "mem/typing"),
+               ("peak memory after the details of the most-used word", "mem/details"),
+               ("peak memory after a rewrite", "maxrss")]
+# Memory above the empty run's at the same checkpoint, as a share of the file: a file of short
+# lines pays its per-entry cost on fewer bytes, so it is allowed more.
+MEMORY_LIMITS = {"short lines": 1.5}
+MEMORY_LIMIT = 1.3
+
+
+def memory_limit(layout):
+    return MEMORY_LIMITS.get(layout, MEMORY_LIMIT)
+
+
+def load_now():
+    return os.getloadavg()[0]
+
+
 # label, figure, reference, limit (ratio to the reference, or milliseconds without one)
 TARGETS = [
     ("start-up until every word is listed", "startup", "iconv", 1.0),
     ("", "startup", "sort", 0.5),
+    ("start-up above the empty window's", "startup/above", "iconv", 0.5),
     ("key K (first after start-up)", "key/K", None, None),
     ("key KA", "key/KA", None, None),
     ("key KAR", "key/KAR", None, None),
@@ -248,7 +271,15 @@ TARGETS = [
 # file, may grow as much as copying it does (cp + sync, in the same run) and a tenth more.
 GROWTH_LIMIT = 5.5
 REWRITE_GROWTH = 1.1
-MEMORY_LIMIT = 2.0
+# The rows whose targets hold only on a quiet machine: the table says the load they were judged
+# under. (iconv slows more than the program on a busy machine; the details of the word with
+# 10 000 entries pass 16 ms there.)
+QUIET_ONLY = {("startup", "iconv"), ("startup/above", "iconv"), ("details", None)}
+# Below this 1-minute load average the machine counts as quiet.
+QUIET_LOAD = 1.0
+# The empty window's start-up moves with the load from run to run too much to be judged here:
+# it is printed, with the spread of its runs.
+EMPTY_STARTUP_LIMIT = None
 
 
 def judged_sizes(sizes):
@@ -264,8 +295,29 @@ def fmt(v, name=""):
     return "%.0f ms" % v if v >= 100 else ("%.1f ms" % v if v >= 10 else "%.2f ms" % v)
 
 
-def build_table(sizes, layouts, results, refs, memory, file_sizes):
-    """results[(n, layout)] = figures; refs[(n, layout)] = reference figures."""
+def empty_startup_row(empty_startups, sizes, head):
+    """The empty window's own start-up: the median of the empty runs, their spread beside it."""
+    cells = ["the empty window's start-up", "empty file", fmt(statistics.median(empty_startups))]
+    cells += ["–"] * (len(sizes) - 1)
+    cells.append("%d runs: %s to %s" % (len(empty_startups), fmt(min(empty_startups)),
+                                        fmt(max(empty_startups))))
+    cells.append("–")
+    if EMPTY_STARTUP_LIMIT is None:
+        cells.append("printed only")
+        ok = None
+    else:
+        cells.append("≤ %g ms" % EMPTY_STARTUP_LIMIT)
+        ok = statistics.median(empty_startups) <= EMPTY_STARTUP_LIMIT
+    cells += ["–"] * (len(head) - len(cells) - 1)
+    cells.append("–" if ok is None else ("yes" if ok else "**no**"))
+    return "| " + " | ".join(cells) + " |", ok
+
+
+def build_table(sizes, layouts, results, refs, memory, file_sizes, empty_startups,
+                judged_load=None):
+    """results[(n, layout)] = figures; refs[(n, layout)] = reference figures; memory[n] = the
+    empty run's figures that size's runs are measured above; empty_startups = the start-up of
+    every empty run; judged_load = the lowest and highest load of the runs judged."""
     judged = judged_sizes(sizes)
     grow = (1000000, 5000000) if 1000000 in sizes and 5000000 in sizes else None
     head = ["operation", "layout"] + ["{:,}".format(n).replace(",", " ") for n in sizes]
@@ -276,6 +328,11 @@ def build_table(sizes, layouts, results, refs, memory, file_sizes):
     lines = ["| " + " | ".join(head) + " |", "|" + "---|" * len(head)]
     misses = []
     for label, name, ref, limit in TARGETS:
+        if name == "startup/above":
+            row, ok = empty_startup_row(empty_startups, sizes, head)
+            lines.append(row)
+            if ok is False:
+                misses.append("the empty window's start-up")
         for layout in layouts:
             values = [results[(n, layout)].get(name) for n in sizes]
             if all(v is None for v in values):
@@ -304,6 +361,9 @@ def build_table(sizes, layouts, results, refs, memory, file_sizes):
                 cells.append("≤ %g× %s" % (limit, ref))
             else:
                 cells.append("≤ %g ms" % limit)
+            if (limit is not None and (name, ref) in QUIET_ONLY and judged_load
+                    and layout == layouts[0]):
+                cells[-1] += ", on a quiet machine; judged under load %.1f to %.1f" % judged_load
             if grow:
                 a = results[(grow[0], layout)].get(name)
                 b = results[(grow[1], layout)].get(name)
@@ -322,26 +382,30 @@ def build_table(sizes, layouts, results, refs, memory, file_sizes):
             if ok is False:
                 misses.append("%s (%s)" % (label or "start-up vs sort", layout))
             lines.append("| " + " | ".join(cells) + " |")
-    # peak memory above an empty run, as a share of the file
-    for layout in layouts:
-        cells = ["peak memory above an empty run" if layout == layouts[0] else "", layout]
-        cells += ["%.0f MiB" % ((memory[(n, layout)] - memory["empty"]) / 1024) for n in sizes]
-        ratios = [(memory[(n, layout)] - memory["empty"]) * 1024.0 / file_sizes[(n, layout)]
-                  for n in judged]
-        cells += ["empty: %.0f MiB; file %s" % (memory["empty"] / 1024, " / ".join(
-                      "%.1f MiB" % (file_sizes[(n, layout)] / 2**20) for n in judged)),
-                  " / ".join("%.2f× file" % r for r in ratios), "≤ %g× file" % MEMORY_LIMIT]
-        holds = [r <= MEMORY_LIMIT for r in ratios]
-        if grow:
-            g = (memory[(grow[1], layout)] - memory["empty"]) / (memory[(grow[0], layout)] -
-                                                                 memory["empty"])
-            cells.append("%.1f×" % g)
-            holds.append(g <= GROWTH_LIMIT)
-        ok = all(holds)
-        cells.append("yes" if ok else "**no**")
-        if not ok:
-            misses.append("peak memory (%s)" % layout)
-        lines.append("| " + " | ".join(cells) + " |")
+    # peak memory at each checkpoint above the empty run's at the same one, as a share of the file
+    for label, key in CHECKPOINTS:
+        for layout in layouts:
+            above = {n: (results[(n, layout)][key] - memory[n][key]) / 1024.0 for n in sizes}
+            limit = memory_limit(layout)
+            cells = [label if layout == layouts[0] else "", layout]
+            cells += ["%.1f MiB" % above[n] for n in sizes]
+            ratios = [above[n] * 2**20 / file_sizes[(n, layout)] for n in judged]
+            cells += ["empty: %s; file %s" % (
+                          " / ".join("%.1f MiB" % (memory[n][key] / 1024) for n in judged),
+                          " / ".join("%.1f MiB" % (file_sizes[(n, layout)] / 2**20)
+                                     for n in judged)),
+                      " / ".join("%.2f× file" % r for r in ratios), "≤ %g× file" % limit]
+            holds = [r <= limit for r in ratios]
+            if grow:
+                g = above[grow[1]] / above[grow[0]] if above[grow[0]] > 0 else None
+                cells.append("%.1f×" % g if g is not None else "–")
+                if g is not None:
+                    holds.append(g <= GROWTH_LIMIT)
+            ok = all(holds)
+            cells.append("yes" if ok else "**no**")
+            if not ok:
+                misses.append("%s (%s)" % (label, layout))
+            lines.append("| " + " | ".join(cells) + " |")
     # the references themselves
     for label, ref in (("ref: iconv -f CP1254 -t UTF-8", "iconv"),
                        ("ref: cut -f1 \\| LC_ALL=C sort", "sort"),
@@ -357,13 +421,16 @@ def build_table(sizes, layouts, results, refs, memory, file_sizes):
 
 
 def run_all(gendict, program, xbench, data, sizes, runs, reference_tools, words=None,
-            typing=None):
-    """The real program on every file; words: the list file of real words for the third file
-    (left out without it); typing: the typing run's words (left out without them)."""
+            typing=None, only=None):
+    """The real program on every file; words: the list file of real words for the files of real
+    words (left out without it); typing: the typing run's words (left out without them); only:
+    the files to run, by name (all of them without it)."""
     program, xbench = os.path.abspath(program), os.path.abspath(xbench)
     work = os.path.abspath(os.path.join(data, "real"))
     os.makedirs(work, exist_ok=True)
-    layouts = LAYOUTS if words else LAYOUTS[:2]
+    layouts = [l for l in (LAYOUTS if words else LAYOUTS[:2]) if not only or l in only]
+    if not layouts:
+        raise ValueError("no file to run: %s" % ", ".join(only))
     judged = judged_sizes(sizes)
     typing_file = None
     plain_from = None
@@ -377,45 +444,90 @@ def run_all(gendict, program, xbench, data, sizes, runs, reference_tools, words=
     server, display = start_xvfb()
     try:
         env = program_env(display, work)
-        results, refs, memory, file_sizes = {}, {}, {}, {}
+        results, refs, file_sizes = {}, {}, {}
+        loads = {n: [] for n in sizes}
+        # The empty runs do every step the others do, the typing run where those sizes have
+        # it, so that each checkpoint's memory is measured above the same steps on no entries.
         empty = os.path.join(work, "empty.TXT")
         open(empty, "wb").close()
-        empty_runs = [one_run(xbench, program, empty, os.path.join(work, "run"), env)[0]
-                      for _ in range(min(3, runs))]
-        memory["empty"] = statistics.median(r["maxrss"] for r in empty_runs)
+        baselines, empty_startups = {}, []
+        for typed in sorted({bool(typing) and n in judged for n in sizes}):
+            per_run = []
+            for i in range(min(3, runs)):
+                print("== real program, empty file%s, run %d of %d" % (
+                    " with the typing run" if typed else "", i + 1, min(3, runs)),
+                    file=sys.stderr, flush=True)
+                per_run.append(one_run(xbench, program, empty, os.path.join(work, "run"), env,
+                                       typing_file if typed else None)[0])
+            baselines[typed] = medians(per_run)
+            empty_startups += [r["startup"] for r in per_run]
+        memory = {n: baselines[bool(typing) and n in judged] for n in sizes}
+        empty_startup = statistics.median(empty_startups)
         for n in sizes:
             paths, expected, per_run = {}, {}, {}
             for layout in layouts:
                 path = paths[layout] = os.path.join(work, "%d-%s.TXT" % (n, layout.replace(" ", "-")))
-                cmd = [gendict] + {"shuffled": ["--shuffled"], "real words": ["--words", words]}.get(
-                    layout, []) + [str(n), path]
+                options = LAYOUT_OPTIONS.get(layout, [])
+                cmd = [gendict] + options + ([words] if "--words" in options else []) + [
+                    str(n), path]
                 subprocess.run(cmd, check=True)
                 file_sizes[(n, layout)] = os.path.getsize(path)
                 expected[layout] = expected_counts(path, typing if n in judged else ())
                 per_run[layout] = []
             # the files take turns, run by run, so that a change in the machine's load while the
-            # benchmark runs falls on all three alike
+            # benchmark runs falls on all of them alike
             for i in range(runs):
                 for layout in layouts:
                     print("== real program, %d entries, %s, run %d of %d" % (n, layout, i + 1, runs),
                           file=sys.stderr, flush=True)
+                    loads[n].append(load_now())
                     per_run[layout].append(measured_run(
                         xbench, program, paths[layout], expected[layout], env, work,
                         typing if n in judged else None, typing_file, plain_from))
+            loads[n].append(load_now())
             for layout in layouts:
                 results[(n, layout)] = medians(per_run[layout])
-                memory[(n, layout)] = results[(n, layout)]["maxrss"]
+                results[(n, layout)]["startup/above"] = (results[(n, layout)]["startup"] -
+                                                         empty_startup)
                 refs[(n, layout)] = reference_tools(paths[layout], 5)
                 os.remove(paths[layout])
-        text, misses = build_table(sizes, layouts, results, refs, memory, file_sizes)
+        quiet_load = [l for n in judged for l in loads[n]]
+        text, misses = build_table(sizes, layouts, results, refs, memory, file_sizes,
+                                   empty_startups, (min(quiet_load), max(quiet_load)))
         notes = ["Files: %s; every timed list held the number of words the file gives, and the "
                  "file held the additions, the change and the deletion after each run." % (
-                     "; ".join("%s at %d entries %.1f MiB" % (layout, n, file_sizes[(n, layout)] / 2**20)
+                     "; ".join("%s at %d entries %.1f MiB (%.1f bytes a line)" % (
+                         layout, n, file_sizes[(n, layout)] / 2**20, file_sizes[(n, layout)] / n)
                                for n in sizes for layout in layouts))]
         notes.append("A key or an action lasts from the moment it reaches the X server to the last "
                      "repaint of the window before %s ms without one; \"worst\" is the slowest of "
                      "the six keys (or three additions) in a run, the median of the runs." % (
                          os.environ.get("XBENCH_REST_MS", "300")))
+        notes.append("Start-up above the empty window's: each file's start-up less the median "
+                     "start-up of the %d runs on an empty file (%s)." % (
+                         len(empty_startups), fmt(empty_startup)))
+        notes.append("Peak memory: the kernel's high-water mark of the program's resident set, "
+                     "read from outside (VmHWM) once every word is listed and drawn, after the "
+                     "typing run (after the six keys alone where a size has none), once the "
+                     "details of the word with the most entries are drawn, and at the end, after "
+                     "the additions, the change, the deletion and the content search (wait4); "
+                     "each less the empty file's at the same checkpoint (%s), the median of its "
+                     "runs, as a share of the file." % "; ".join(
+                         "%s %.1f / %.1f / %.1f / %.1f MiB" % (
+                             "with the typing run" if typed else "without a typing run",
+                             *(b[k] / 1024 for _, k in CHECKPOINTS))
+                         for typed, b in sorted(baselines.items())))
+        notes.append("Load (1-minute average) before each run: %s." % "; ".join(
+            "at %s entries %.1f to %.1f" % ("{:,}".format(n).replace(",", " "), min(loads[n]),
+                                            max(loads[n])) for n in sizes))
+        quiet = sorted({label for label, name, ref, _ in TARGETS if (name, ref) in QUIET_ONLY
+                        and label})
+        notes.append("The rows %s hold only on a quiet machine; here they were judged under load "
+                     "%.1f to %.1f on %d cores%s." % (
+                         ", ".join("\"%s\"" % q for q in quiet), min(quiet_load),
+                         max(quiet_load), len(os.sched_getaffinity(0)),
+                         "" if max(quiet_load) < QUIET_LOAD else
+                         ": a busy machine, where a miss there may be the load's, not the program's"))
         if typing:
             keys = len(typing_steps(typing))
             notes.append("Typing without Turkish letters: the last %d words of the typing run, "

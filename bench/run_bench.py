@@ -39,9 +39,12 @@ def parse_args():
                    help="entries of the dictionaries the real program is timed on")
     p.add_argument("--runs", type=int, default=5, help="runs of the real program per file")
     p.add_argument("--words", choices=("hunspell", "gendict", "none"), default="hunspell",
-                   help="where the real program's third file and its typing run take their words: "
-                   "Debian's hunspell-tr (real Turkish words), gendict's own (a quick check that "
-                   "needs no package) or nowhere (two files, no typing run)")
+                   help="where the real program's files of real words (long and short details) "
+                   "and its typing run take their words: Debian's hunspell-tr (real Turkish "
+                   "words), gendict's own (a quick check that needs no package) or nowhere (two "
+                   "files, no typing run)")
+    p.add_argument("--layouts", help="the real program's files to run, by name, comma-separated "
+                   "(every one unless given): " + ", ".join(realprogram.LAYOUTS))
     p.add_argument("--out", help="also write the table to this file")
     return p.parse_args()
 
@@ -312,6 +315,8 @@ def load():
 
 def main():
     args = parse_args()
+    if args.layouts and not set(args.layouts.split(",")) <= set(realprogram.LAYOUTS):
+        sys.exit("--layouts: the files are %s" % ", ".join(realprogram.LAYOUTS))
     load_at_start = load()
     started = time.strftime("%Y-%m-%d %H:%M")
     sizes = [int(s) for s in args.sizes.split(",")]
@@ -346,7 +351,8 @@ def main():
         words, typing = word_sources(args.words, args.gendict, args.data)
         real_text, real_misses, real_notes = realprogram.run_all(
             args.gendict, args.program, args.xbench, args.data, real_sizes, args.runs,
-            reference_tools, words, typing)
+            reference_tools, words, typing,
+            args.layouts.split(",") if args.layouts else None)
 
     text, misses = table(sizes, figures, memory, file_sizes)
     big = sizes[-1]

@@ -12,6 +12,13 @@
 // "Kelime Sayısı" the program reported for that step (or -1), then "maxrss KiB" of the ended
 // program from wait4. Exits 1 with a reason on stderr when a step cannot be done.
 //
+// The program's peak memory so far (the kernel's high-water mark of its resident set, VmHWM in
+// /proc/PID/status, the same figure wait4 gives at the end) is read at three points on the way
+// and printed as "mem/startup KiB -1" once every word is listed and drawn, "mem/typing" after
+// the six keys and the typing run, "mem/details" once the details of the word with the most
+// entries are drawn; "maxrss" is the peak after the additions, the change and the deletion
+// (rewrites of the file) and the content search.
+//
 // With XBENCH_TYPING naming a file of words (UTF-8, lower case, one a line), each word is also
 // typed into the search box letter by letter and erased letter by letter after the six keys,
 // each key a step "type/N" (N counting from 1 over the whole run), the next key sent once the
@@ -224,6 +231,23 @@ void type(const char *text)
             key(KeySym(c)); // Latin-1 keysyms are the characters themselves
     }
     waitRest(nowMs(), "typing");
+}
+
+// The program's peak resident memory so far in KiB, as the kernel keeps it; the run stops when it
+// cannot be read, rather than print a table without it.
+void printPeak(const char *name)
+{
+    const std::string path = "/proc/" + std::to_string(g_child) + "/status";
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.compare(0, 6, "VmHWM:") == 0) {
+            std::printf("%s %ld -1\n", name, std::atol(line.c_str() + 6));
+            std::fflush(stdout);
+            return;
+        }
+    }
+    fail("the program's peak memory cannot be read from /proc");
 }
 
 // Sends a key and prints how long the program took to show its answer.
@@ -455,6 +479,7 @@ int main(int argc, char **argv)
     const double shown = waitRest(start, "start-up");
     std::printf("startup %.3f %lld\n", shown - start, g_lastCount);
     std::fflush(stdout);
+    printPeak("mem/startup");
     focus(g_main);
 
     // the prefix search, from the first key after start-up on
@@ -467,11 +492,13 @@ int main(int argc, char **argv)
     timedKey("key/back_K", XK_BackSpace);
     timedKey("key/back_empty", XK_BackSpace);
     typingRun(words);
+    printPeak("mem/typing");
 
     // the details of the word with the most entries: Down from the search box chooses it
     const char *many = std::getenv("XBENCH_MANY_WORD");
     chooseWord(many ? many : "KALABALIK");
     timedKey("details", XK_Down);
+    printPeak("mem/details");
 
     // additions, the first of the run and two more; then a change and a deletion of the last
     addEntry("add/1", "ZEYBEKBENCHA");

@@ -25,6 +25,7 @@ private slots:
     void letterSpreadAndOddShare();
     void writeFileWritesOrSaysWhy();
     void wordsFromAListRepeatInItsOrder();
+    void shortDetailsAsAPersonNotesThem();
 };
 
 void TestGendict::sameSeedSameBytes()
@@ -239,6 +240,50 @@ void TestGendict::wordsFromAListRepeatInItsOrder()
 
     // an empty list gives the generator's own words
     QCOMPARE(generate(500, 1254, Layout::Buckets, {}), generate(500));
+}
+
+void TestGendict::shortDetailsAsAPersonNotesThem()
+{
+    const int n = 100000;
+    const QByteArray bytes = generate(n, 1254, Layout::Buckets, {}, Details::Short);
+    QCOMPARE(generate(n, 1254, Layout::Buckets, {}, Details::Short), bytes);
+    // the long details stay what they were: a run's files compare with an earlier run's
+    QCOMPARE(generate(2000, 1254, Layout::Buckets, {}, Details::Long), generate(2000));
+    QList<QByteArray> lines = bytes.split('\n');
+    QCOMPARE(lines.takeLast(), QByteArray());
+    QCOMPARE(lines.size(), n);
+
+    std::map<QByteArray, int> entries;
+    std::map<qsizetype, int> firstWords;
+    int emptySecond = 0, noTab = 0, fourFields = 0, rare = 0, common = 0;
+    for (const QByteArray &raw : lines) {
+        const QList<QByteArray> fields = raw.chopped(1).split('\t');
+        ++entries[fields[0]];
+        noTab += fields.size() == 1;
+        fourFields += fields.size() == 4;
+        if (fields.size() >= 3) {
+            ++firstWords[fields[1].split(' ').size()];
+            emptySecond += fields[2].isEmpty();
+        }
+        rare += raw.contains(RareNeedle);
+        common += raw.contains(CommonNeedle);
+    }
+    // generated head words are shorter than the real list's forms (9.5 letters against 11.9),
+    // so the same details give a few bytes less a line here than on the real words
+    const double mean = double(bytes.size()) / n;
+    QVERIFY2(mean >= 35.0 && mean <= 42.0, QByteArray::number(mean).constData());
+    // one to four words in the first detail (the rare text may add one), the second often empty
+    QCOMPARE(firstWords.begin()->first, 1);
+    QVERIFY(firstWords.rbegin()->first <= 5);
+    QVERIFY(firstWords[5] < n / 5000);
+    QVERIFY2(emptySecond > n * 3 / 10 && emptySecond < n / 2,
+             QByteArray::number(emptySecond).constData());
+    // the rest of the run needs what the other files have: the named words, odd lines and both
+    // content-search texts
+    QCOMPARE(entries[TenThousandWord], namedEntries(n, TenThousandEntries));
+    QCOMPARE(entries[ThousandWord], namedEntries(n, ThousandEntries));
+    QVERIFY(noTab > 0 && fourFields > 0);
+    QVERIFY(rare > 0 && common > n / 10);
 }
 
 QTEST_GUILESS_MAIN(TestGendict)
