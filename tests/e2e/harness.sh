@@ -275,12 +275,15 @@ expect_file_unchanged() {
     wait_file_bytes "$file" "$expected" "$what"
 }
 
-# After a run, the dictionary folder holds TEVRAN.TXT alone: no temporary file of a rewrite is
-# left half-written beside it.
+# After a run, the dictionary folder holds TEVRAN.TXT and, once a write took it, its empty lock
+# file, which stays by design: no temporary file of a rewrite is left half-written beside them.
 expect_only_dictionary() {
     local name left=""
     for name in * .[!.]* ..?*; do
-        [ -e "$name" ] && [ "$name" != TEVRAN.TXT ] && left="$left $name"
+        [ -e "$name" ] || continue
+        [ "$name" = TEVRAN.TXT ] && continue
+        [ "$name" = TEVRAN.TXT.kilit ] && [ -f "$name" ] && [ ! -s "$name" ] && continue
+        left="$left $name"
     done
     [ -z "$left" ] || fail "files left beside TEVRAN.TXT:$left"
 }
