@@ -330,8 +330,13 @@ bool DictionaryFile::readOnce(ReadReport &report, QByteArray &bytes)
         return false;
     }
     const qint64 size = m_identity.size;
-
     const qint64 holdable = holdableLength(file, size);
+    if (holdable > Dictionary::mostFileBytes()) {
+        // Memory could not find its lines: the file is refused whole, before it is read into
+        // memory, as a file that memory cannot hold.
+        report.status = {StoreError::OutOfMemory, ENOMEM};
+        return false;
+    }
     const bool cut = holdable < size;
     // One byte more than is read, so that the read that finds the end needs no growth.
     bytes = QByteArray(qsizetype(holdable) + 1, Qt::Uninitialized);
