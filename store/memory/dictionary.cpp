@@ -190,7 +190,7 @@ qsizetype Dictionary::fileBytes(QByteArray bytes)
     const unsigned threads = sideBySideThreads(pieces.size(), SideBySideFrom);
     const auto countPiece = [&](size_t i) {
         Counted &c = counted[i];
-        lineformat::forEachLineWithWord(pieces[i], [&](QByteArrayView line, qsizetype) {
+        lineformat::forEachLine(pieces[i], [&](QByteArrayView line) {
             ++c.counts[letterOf[static_cast<unsigned char>(line.front())]];
             ++c.lines;
         });
@@ -230,10 +230,12 @@ qsizetype Dictionary::fileBytes(QByteArray bytes)
         Counted &c = counted[i];
         std::array<size_t, BucketCount + 1> next = from[i];
         EntryId id = EntryId(firstId[i]);
-        lineformat::forEachLineWithWord(pieces[i], [&](QByteArrayView line, qsizetype word) {
+        lineformat::forEachLine(pieces[i], [&](QByteArrayView line) {
             m_starts[id] = base + std::uint32_t(line.data() - held.constData());
-            if (line.size() >= LongFrom)
-                c.longLines.push_back({id, line.size(), word});
+            if (line.size() >= LongFrom) {
+                const qsizetype tab = line.indexOf('\t');
+                c.longLines.push_back({id, line.size(), tab >= 0 ? tab : line.size()});
+            }
             const int letter = letterOf[static_cast<unsigned char>(line.front())];
             if (letter == 0)
                 m_keptAside[next[0]++] = id;
@@ -271,6 +273,20 @@ void Dictionary::clear()
     m_current = nullptr;
     m_currentOffset = 0;
     m_blockUsed = 0;
+}
+
+Dictionary::Footprint Dictionary::footprint() const
+{
+    Footprint f;
+    for (const QByteArray &b : m_fileBuffers)
+        f.lines += b.capacity();
+    f.lines += qint64(m_blocks.size()) * BlockSize; // long lines' blocks are counted as one
+    f.records = qint64(m_starts.capacity() * sizeof(EntryId) + m_slots.capacity() * sizeof(char *) +
+                       m_long.capacity() * sizeof(LongLine));
+    f.buckets = qint64(m_keptAside.capacity() * sizeof(EntryId));
+    for (const auto &b : m_buckets)
+        f.buckets += qint64(b.capacity() * sizeof(EntryId));
+    return f;
 }
 
 QByteArrayView Dictionary::lineBytesWithCrLf(EntryId id) const

@@ -16,6 +16,15 @@
 #include <emmintrin.h>
 #endif
 
+// A sanitizer that checks every byte read would take the whole blocks the scan of a line reads
+// for reads past its end; elsewhere the mark is left out, as it keeps the scan from being
+// inlined.
+#if defined(__SANITIZE_ADDRESS__)
+#define TEVRAN_WHOLE_BLOCKS __attribute__((no_sanitize_address))
+#else
+#define TEVRAN_WHOLE_BLOCKS
+#endif
+
 namespace tevran {
 
 /// Identifies one entry line held in memory. An id keeps its text until the dictionary is
@@ -47,7 +56,7 @@ public:
     void clear();
 
     /// The whole line of an entry, as bytes.
-    QByteArrayView lineBytes(EntryId id) const
+    Q_ALWAYS_INLINE QByteArrayView lineBytes(EntryId id) const
     {
         const char *p = at(m_starts[id]);
         const qsizetype n = endWithin(p, false);
@@ -57,7 +66,7 @@ public:
     /// with CR LF, lines added later); otherwise empty. Lets a writer copy runs of lines at once.
     QByteArrayView lineBytesWithCrLf(EntryId id) const;
     /// Field 0 of an entry (the text before its first TAB), as bytes.
-    QByteArrayView wordBytes(EntryId id) const
+    Q_ALWAYS_INLINE QByteArrayView wordBytes(EntryId id) const
     {
         const char *p = at(m_starts[id]);
         const qsizetype n = endWithin(p, true);
@@ -128,6 +137,15 @@ public:
     /// one; 0 puts the real limit back.
     static void setMostFileBytesForTest(qint64 bytes);
 
+    /// The memory the dictionary takes, part by part, in bytes (room set aside included).
+    struct Footprint
+    {
+        qint64 lines = 0;   // the file's bytes and the blocks of lines added later
+        qint64 records = 0; // each line's offset, the slots and the table of long lines
+        qint64 buckets = 0; // the ids of the buckets and of the lines kept aside
+    };
+    Footprint footprint() const;
+
     /// Every entry in HARFLER order, each bucket in bucket order.
     template <typename F> void forEachEntry(F &&f) const
     {
@@ -162,7 +180,7 @@ private:
     // Sixteen bytes at a time, in blocks of sixteen aligned to sixteen: such a block never
     // reaches into another page, so the bytes before p and after the line end that it also
     // reads are always there to be read, though they are not the line's.
-    __attribute__((no_sanitize_address)) static qsizetype endWithin(const char *p, bool word)
+    TEVRAN_WHOLE_BLOCKS Q_ALWAYS_INLINE static qsizetype endWithin(const char *p, bool word)
     {
         const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
         const __m128i tab = _mm_set1_epi8(word ? '\t' : '\n');

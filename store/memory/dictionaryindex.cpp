@@ -130,6 +130,14 @@ bool DictionaryIndex::take(View &v, EntryId id)
     return true;
 }
 
+qint64 DictionaryIndex::footprint() const
+{
+    qint64 bytes = qint64(m_stretches.capacity() * sizeof(Stretch));
+    for (const View &v : m_views)
+        bytes += qint64(v.ids.capacity() * sizeof(EntryId));
+    return bytes;
+}
+
 void DictionaryIndex::clear()
 {
     m_views = {};
@@ -618,26 +626,25 @@ void DictionaryIndex::plainPrefixInBucket(int letter, QByteArrayView plain,
 void DictionaryIndex::extendStretches()
 {
     const EntryId count = m_dictionary.recordCount();
-    auto base = [this](EntryId id) {
-        return reinterpret_cast<const unsigned char *>(m_dictionary.lineBytes(id).data());
-    };
-    // True when the next record's line starts after nothing but line ends.
-    auto follows = [&](EntryId previous, EntryId next) {
-        const unsigned char *end = base(previous) + m_dictionary.lineBytes(previous).size();
-        const unsigned char *start = base(next);
-        if (start < end || start - end > 8)
-            return false;
-        for (const unsigned char *q = end; q < start; ++q)
-            if (*q != '\r' && *q != '\n')
-                return false;
-        return true;
-    };
+    if (m_stretched >= count)
+        return;
+    // Each line is measured once: where the last one ended is kept for the next.
+    const char *previousEnd = nullptr;
+    if (!m_stretches.empty() && m_stretches.back().last + 1 == m_stretched) {
+        const QByteArrayView last = m_dictionary.lineBytes(m_stretches.back().last);
+        previousEnd = last.data() + last.size();
+    }
     for (EntryId id = m_stretched; id < count; ++id) {
-        if (!m_stretches.empty() && m_stretches.back().last + 1 == id &&
-            follows(m_stretches.back().last, id))
+        const QByteArrayView line = m_dictionary.lineBytes(id);
+        // The line starts after nothing but line ends since the one before it.
+        bool follows = previousEnd && line.data() >= previousEnd && line.data() - previousEnd <= 8;
+        for (const char *q = previousEnd; follows && q < line.data(); ++q)
+            follows = *q == '\r' || *q == '\n';
+        if (follows)
             m_stretches.back().last = id;
         else
             m_stretches.push_back({id, id});
+        previousEnd = line.data() + line.size();
     }
     m_stretched = count;
 }

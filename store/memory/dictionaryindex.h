@@ -61,6 +61,9 @@ public:
     /// which it would otherwise do first; the search finds the ones added later itself.
     void prepareSearches() { extendStretches(); }
 
+    /// The memory the sorted views and the stretches take, in bytes (room set aside included).
+    qint64 footprint() const;
+
     /// Tells the index that an entry was put into a bucket (appended or inserted).
     void entryAdded(int letter, EntryId id);
     /// Tells the index that an entry was taken out of a bucket.
