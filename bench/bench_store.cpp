@@ -73,6 +73,17 @@ void footprint(benchmark::State &state)
     state.counters["views_B"] = double(index.footprint()) / entries;
 }
 
+// Sorting every bucket of the file once read, as start-up does before the list is shown.
+void sortAll(benchmark::State &state)
+{
+    const Dictionary &dictionary = loaded();
+    for (auto _ : state) {
+        DictionaryIndex index(dictionary);
+        index.sortAll();
+        benchmark::DoNotOptimize(index.sorted(1).data());
+    }
+}
+
 void prefix(benchmark::State &state, QString text)
 {
     DictionaryIndex &index = loadedIndex();
@@ -225,6 +236,7 @@ int main(int argc, char **argv)
         b->Unit(benchmark::kMillisecond)->UseRealTime();
     };
     ms(benchmark::RegisterBenchmark("store/read_and_file", readAndFile));
+    ms(benchmark::RegisterBenchmark("store/sort_all", sortAll));
     benchmark::RegisterBenchmark("store/footprint", footprint)->Iterations(1);
     for (const char *p : {"K", "KA", "KAR"})
         ms(benchmark::RegisterBenchmark((std::string("store/prefix/") + p).c_str(), prefix,

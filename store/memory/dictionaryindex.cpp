@@ -221,8 +221,11 @@ bool tiedBefore(const Keyed &x, const Keyed &y)
 void radixSort(std::vector<Keyed> &items, std::vector<Keyed> &scratch)
 {
     if (items.size() < 256) {
-        std::stable_sort(items.begin(), items.end(),
-                         [](const Keyed &x, const Keyed &y) { return x.key < y.key; });
+        // The position settles ties, so the sort is stable without the buffer a stable sort
+        // asks for at every run.
+        std::sort(items.begin(), items.end(), [](const Keyed &x, const Keyed &y) {
+            return x.key != y.key ? x.key < y.key : x.pos < y.pos;
+        });
         return;
     }
     auto digit = [](const Keyed &k, int pass) -> unsigned {
