@@ -17,12 +17,18 @@
 #endif
 
 // A sanitizer that checks every byte read would take the whole blocks the scan of a line reads
-// for reads past its end; elsewhere the mark is left out, as it keeps the scan from being
-// inlined.
+// for reads past its end, so the scan is left unchecked there; elsewhere it is always inlined,
+// as a sanitizer's mark would keep it from being. (GCC says it sanitizes with
+// __SANITIZE_ADDRESS__, Clang with __has_feature.)
 #if defined(__SANITIZE_ADDRESS__)
 #define TEVRAN_WHOLE_BLOCKS __attribute__((no_sanitize_address))
-#else
-#define TEVRAN_WHOLE_BLOCKS
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TEVRAN_WHOLE_BLOCKS __attribute__((no_sanitize_address))
+#endif
+#endif
+#ifndef TEVRAN_WHOLE_BLOCKS
+#define TEVRAN_WHOLE_BLOCKS Q_ALWAYS_INLINE
 #endif
 
 namespace tevran {
@@ -180,7 +186,7 @@ private:
     // Sixteen bytes at a time, in blocks of sixteen aligned to sixteen: such a block never
     // reaches into another page, so the bytes before p and after the line end that it also
     // reads are always there to be read, though they are not the line's.
-    TEVRAN_WHOLE_BLOCKS Q_ALWAYS_INLINE static qsizetype endWithin(const char *p, bool word)
+    TEVRAN_WHOLE_BLOCKS static qsizetype endWithin(const char *p, bool word)
     {
         const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
         const __m128i tab = _mm_set1_epi8(word ? '\t' : '\n');

@@ -474,12 +474,12 @@ void DictionaryIndex::entriesOfWord(int letter, QByteArrayView word, std::vector
     const View &v = view(letter);
     const auto [first, last] = runOfWord(m_dictionary, v.ids, word);
     EntryId highest = 0;
-    for (size_t i = first; i < last; ++i) {
-        if (m_dictionary.wordBytes(v.ids[i]) == word) {
-            out.push_back(v.ids[i]);
-            highest = std::max(highest, v.ids[i]);
+    m_dictionary.walkAhead(v.ids.data() + first, last - first, [&](size_t, EntryId id) {
+        if (m_dictionary.wordBytes(id) == word) {
+            out.push_back(id);
+            highest = std::max(highest, id);
         }
-    }
+    });
     if (out.size() < 2)
         return;
     // The view keeps equal words in bucket order only until an entry is put back in the
@@ -530,22 +530,13 @@ void DictionaryIndex::prefixSearch(QStringView prefix, std::vector<EntryId> &out
         out.assign(from, s.begin() + qsizetype(last));
         return;
     }
-    auto matches = [&](size_t k) {
-        const QByteArrayView word = m_dictionary.wordBytes(s[k]);
-        return word.size() >= n && std::memcmp(word.data(), p, size_t(n)) == 0;
-    };
+    // The words of the run lie all over memory: the walk asks for them a few ahead.
     out.reserve(last - first);
-    for (size_t k = first; k < last;) {
-        if (!matches(k)) {
-            ++k;
-            continue;
-        }
-        size_t end = k + 1;
-        while (end < last && matches(end))
-            ++end;
-        out.insert(out.end(), s.begin() + qsizetype(k), s.begin() + qsizetype(end));
-        k = end;
-    }
+    m_dictionary.walkAhead(s.data() + first, last - first, [&](size_t, EntryId id) {
+        const QByteArrayView word = m_dictionary.wordBytes(id);
+        if (word.size() >= n && std::memcmp(word.data(), p, size_t(n)) == 0)
+            out.push_back(id);
+    });
 }
 
 void DictionaryIndex::plainPrefixSearch(QStringView prefix, std::vector<EntryId> &out)
@@ -611,8 +602,7 @@ void DictionaryIndex::plainPrefixInBucket(int letter, QByteArrayView plain,
     descend(descend, 1, 0, v.ids.size());
     // The runs hold the words whose weights agree; those whose bytes, made plain, begin with
     // the prefix are the answer (A and Â weigh the same, yet Â stays Â).
-    auto matches = [&](size_t k) {
-        const QByteArrayView word = m_dictionary.wordBytes(v.ids[k]);
+    auto matches = [&](QByteArrayView word) {
         if (word.size() < n)
             return false;
         for (qsizetype i = 1; i < n; ++i)
@@ -621,9 +611,10 @@ void DictionaryIndex::plainPrefixInBucket(int letter, QByteArrayView plain,
         return true;
     };
     for (const auto &[first, last] : runs)
-        for (size_t k = first; k < last; ++k)
-            if (matches(k))
-                out.push_back(v.ids[k]);
+        m_dictionary.walkAhead(v.ids.data() + first, last - first, [&](size_t, EntryId id) {
+            if (matches(m_dictionary.wordBytes(id)))
+                out.push_back(id);
+        });
 }
 
 void DictionaryIndex::extendStretches()
