@@ -68,6 +68,8 @@ public:
         const qsizetype n = endWithin(p, false);
         return QByteArrayView(p, n >= 0 ? n : longLine(id).length);
     }
+    /// Where the line of an entry begins in memory, found without reading the line.
+    const char *lineStart(EntryId id) const { return at(m_starts[id]); }
     /// The whole line and a CR LF after it, when the two are held side by side (lines read
     /// with CR LF, lines added later); otherwise empty. Lets a writer copy runs of lines at once.
     QByteArrayView lineBytesWithCrLf(EntryId id) const;

@@ -532,6 +532,25 @@ void DictionaryIndex::prefixSearch(QStringView prefix, std::vector<EntryId> &out
     }
     // The words of the run lie all over memory: the walk asks for them a few ahead.
     out.reserve(last - first);
+    if (n <= RunWeights + 1) {
+        // Every word of the run weighs as the prefix in each of its characters, so it is at
+        // least as long, and its bytes can differ only where the prefix's byte shares its
+        // weight (A and Â): only those bytes, and the first, are looked at.
+        std::array<qsizetype, RunWeights + 1> tied{};
+        size_t count = 0;
+        tied[count++] = 0;
+        for (qsizetype i = 1; i < n; ++i)
+            if (shared[p[i]])
+                tied[count++] = i;
+        m_dictionary.walkAhead(s.data() + first, last - first, [&](size_t, EntryId id) {
+            const char *word = m_dictionary.lineStart(id);
+            for (size_t k = 0; k < count; ++k)
+                if (static_cast<unsigned char>(word[tied[k]]) != p[tied[k]])
+                    return;
+            out.push_back(id);
+        });
+        return;
+    }
     m_dictionary.walkAhead(s.data() + first, last - first, [&](size_t, EntryId id) {
         const QByteArrayView word = m_dictionary.wordBytes(id);
         if (word.size() >= n && std::memcmp(word.data(), p, size_t(n)) == 0)
@@ -688,15 +707,17 @@ void DictionaryIndex::contentSearch(QStringView needle, std::vector<EntryId> &ou
             const unsigned char *hit = search.find(from, end);
             if (!hit)
                 break;
-            // The first line of the piece that ends at or after the match's end.
-            const unsigned char *const hitEnd = hit + search.size();
+            // The last line of the piece that begins at or before the match: a match never
+            // begins in the line ends between lines, so it lies in that line. Where a line
+            // begins is at hand; where it ends is found by reading it.
+            const char *const at = reinterpret_cast<const char *>(hit);
             EntryId low = id, high = piece.last;
             while (low < high) {
-                const EntryId mid = low + (high - low) / 2;
-                if (lineEnd(mid) < hitEnd)
-                    low = mid + 1;
+                const EntryId mid = low + (high - low + 1) / 2;
+                if (m_dictionary.lineStart(mid) <= at)
+                    low = mid;
                 else
-                    high = mid;
+                    high = mid - 1;
             }
             id = low;
             matched.push_back(id);
