@@ -13,6 +13,7 @@
 #include "gendict.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <csignal>
 #include <cstdio>
@@ -50,6 +51,36 @@ void readAndFile(benchmark::State &state)
         benchmark::DoNotOptimize(dictionary.TOPLAM());
         if (!report.status.ok())
             state.SkipWithError("reading failed");
+    }
+}
+
+// What the store holds per entry once the file is read and sorted and the searches are ready,
+// structure by structure (bytes an entry, room set aside included), for the memory budgets.
+void footprint(benchmark::State &state)
+{
+    const Dictionary &dictionary = loaded();
+    DictionaryIndex &index = loadedIndex();
+    index.sortAll();
+    index.prepareSearches();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(index.footprint());
+    const Dictionary::Footprint f = dictionary.footprint();
+    const double entries = std::max<double>(1, double(dictionary.recordCount()));
+    state.counters["entries"] = entries;
+    state.counters["lines_B"] = double(f.lines) / entries;
+    state.counters["records_B"] = double(f.records) / entries;
+    state.counters["buckets_B"] = double(f.buckets) / entries;
+    state.counters["views_B"] = double(index.footprint()) / entries;
+}
+
+// Sorting every bucket of the file once read, as start-up does before the list is shown.
+void sortAll(benchmark::State &state)
+{
+    const Dictionary &dictionary = loaded();
+    for (auto _ : state) {
+        DictionaryIndex index(dictionary);
+        index.sortAll();
+        benchmark::DoNotOptimize(index.sorted(1).data());
     }
 }
 
@@ -205,6 +236,8 @@ int main(int argc, char **argv)
         b->Unit(benchmark::kMillisecond)->UseRealTime();
     };
     ms(benchmark::RegisterBenchmark("store/read_and_file", readAndFile));
+    ms(benchmark::RegisterBenchmark("store/sort_all", sortAll));
+    benchmark::RegisterBenchmark("store/footprint", footprint)->Iterations(1);
     for (const char *p : {"K", "KA", "KAR"})
         ms(benchmark::RegisterBenchmark((std::string("store/prefix/") + p).c_str(), prefix,
                                         QString::fromLatin1(p)));

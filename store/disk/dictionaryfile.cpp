@@ -330,10 +330,24 @@ bool DictionaryFile::readOnce(ReadReport &report, QByteArray &bytes)
         return false;
     }
     const qint64 size = m_identity.size;
-
     const qint64 holdable = holdableLength(file, size);
+    if (holdable > Dictionary::mostFileBytes()) {
+        // Memory could not find its lines: the file is refused whole, before it is read into
+        // memory, as a file that memory cannot hold.
+        report.status = {StoreError::OutOfMemory, ENOMEM};
+        return false;
+    }
     const bool cut = holdable < size;
-    // One byte more than is read, so that the read that finds the end needs no growth.
+    // The file is read into one buffer that memory then keeps as the lines' storage, rather
+    // than mapped: another program may cut the file short or write it anew in place while
+    // TEVRAN holds it, and a mapped page the file no longer has ends the program (SIGBUS),
+    // while one it rewrote would show that program's half-written bytes as the entries TEVRAN
+    // read; on Windows a mapping would also keep other programs from cutting or replacing
+    // the file. Bytes read stay as they were read. A read made again lets go of the bytes of
+    // the one before first, so that they are never held twice.
+    bytes = QByteArray();
+    // One byte more than is read, so that the read that finds the end needs no growth, and a
+    // LF can follow a last line that has no line end.
     bytes = QByteArray(qsizetype(holdable) + 1, Qt::Uninitialized);
     LineLengthGuard guard; // the file may grow while it is read
     qsizetype got = 0;

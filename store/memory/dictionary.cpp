@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
+#include <new>
 
 namespace tevran {
 
@@ -61,53 +63,88 @@ std::vector<QByteArrayView> linePieces(QByteArrayView bytes)
     return pieces;
 }
 
-// About how many lines a piece holds, from the lines of its first stretch and a little more;
-// a guess only, for the room of its records.
-size_t estimatedLines(QByteArrayView piece)
-{
-    constexpr qsizetype Sample = 256 * 1024;
-    const qsizetype sample = std::min(piece.size(), Sample);
-    const qsizetype ends = std::count(piece.data(), piece.data() + sample, '\n');
-    if (sample == 0 || ends == 0)
-        return 0;
-    return size_t(double(piece.size()) / double(sample) * double(ends) * 1.05) + 64;
-}
+// The limit a test set on the bytes of a file held; 0 for none.
+qint64 testMostFileBytes = 0;
 
 } // namespace
 
 Dictionary::Dictionary() = default;
 
-const char *Dictionary::storeBytes(QByteArrayView bytes)
+qint64 Dictionary::mostFileBytes()
 {
-    // Each line is held with a CR LF after it, so that a rewrite copies runs of lines at once.
+    // A quarter of the offsets is left to the lines added in a session.
+    constexpr qint64 Most = qint64(MostSlots - MostSlots / 4) << SlotShift;
+    return testMostFileBytes > 0 ? std::min(testMostFileBytes, Most) : Most;
+}
+
+void Dictionary::setMostFileBytesForTest(qint64 bytes)
+{
+    testMostFileBytes = bytes;
+}
+
+std::uint32_t Dictionary::mapBytes(const char *data, qsizetype size)
+{
+    const size_t spanned = size_t((size + SlotSize - 1) >> SlotShift);
+    if (spanned > MostSlots - m_slots.size())
+        throw std::bad_alloc(); // no offset left to find the lines by
+    const auto first = std::uint32_t(m_slots.size() << SlotShift);
+    for (size_t i = 0; i < spanned; ++i)
+        m_slots.push_back(data + (qsizetype(i) << SlotShift));
+    return first;
+}
+
+const Dictionary::LongLine &Dictionary::longLine(EntryId id) const
+{
+    return *std::lower_bound(m_long.begin(), m_long.end(), id,
+                             [](const LongLine &l, EntryId e) { return l.id < e; });
+}
+
+std::uint32_t Dictionary::storeBytes(QByteArrayView bytes)
+{
+    // Each line is held with a CR LF after it, so that a rewrite copies runs of lines at once
+    // and the line's end is found from its bytes.
     const qsizetype size = bytes.size() + 2;
     char *dst;
+    std::uint32_t offset;
     if (size > BlockSize / 4) {
         // A long line gets a block of its own; the current block keeps filling.
         m_blocks.push_back(std::make_unique_for_overwrite<char[]>(size_t(size)));
         dst = m_blocks.back().get();
+        offset = mapBytes(dst, size);
     } else {
         if (!m_current || m_blockUsed + size > BlockSize) {
-            m_blocks.push_back(std::make_unique_for_overwrite<char[]>(size_t(BlockSize)));
+            auto block = std::make_unique_for_overwrite<char[]>(size_t(BlockSize));
+            m_currentOffset = mapBytes(block.get(), BlockSize);
+            m_blocks.push_back(std::move(block));
             m_current = m_blocks.back().get();
             m_blockUsed = 0;
         }
         dst = m_current + m_blockUsed;
+        offset = m_currentOffset + std::uint32_t(m_blockUsed);
         m_blockUsed += size;
     }
     if (!bytes.isEmpty())
         std::memcpy(dst, bytes.data(), size_t(bytes.size()));
     dst[bytes.size()] = '\r';
     dst[bytes.size() + 1] = '\n';
-    return dst;
+    return offset;
 }
 
-EntryId Dictionary::addRecord(const char *data, qsizetype length, bool followedByCrLf)
+EntryId Dictionary::addRecord(std::uint32_t offset, QByteArrayView line)
 {
-    const void *tab = length > 0 ? std::memchr(data, '\t', size_t(length)) : nullptr;
-    const qsizetype word = tab ? static_cast<const char *>(tab) - data : length;
-    m_records.push_back({data, std::uint32_t(length), std::uint32_t(word), followedByCrLf});
-    return EntryId(m_records.size() - 1);
+    const EntryId id = EntryId(m_starts.size());
+    if (line.size() >= LongFrom) {
+        const qsizetype tab = line.indexOf('\t');
+        m_long.push_back({id, line.size(), tab >= 0 ? tab : line.size()});
+    }
+    try {
+        m_starts.push_back(offset);
+    } catch (...) {
+        if (!m_long.empty() && m_long.back().id == id)
+            m_long.pop_back();
+        throw;
+    }
+    return id;
 }
 
 int Dictionary::fileLine(QByteArrayView line)
@@ -116,7 +153,7 @@ int Dictionary::fileLine(QByteArrayView line)
         return 0;
     const int letter = letterPositionOfByte(static_cast<unsigned char>(line.front()));
     if (letter == 0) {
-        m_keptAside.push_back(addRecord(storeBytes(line), line.size(), true));
+        m_keptAside.push_back(addRecord(storeBytes(line), line));
         return 0;
     }
     append(letter, line);
@@ -125,92 +162,97 @@ int Dictionary::fileLine(QByteArrayView line)
 
 qsizetype Dictionary::fileBytes(QByteArray bytes)
 {
+    if (bytes.isEmpty())
+        return 0;
+    if (bytes.size() > mostFileBytes())
+        throw std::bad_alloc();
+    // A LF after the last line when the file ends without a line end, so that every line's
+    // end is found from its bytes; the read leaves a byte of room for it.
+    // (The last byte is read through a const view: a shared array would be copied otherwise.)
+    if (const char last = std::as_const(bytes).back(); last != '\n' && last != '\r')
+        bytes.append('\n');
     m_fileBuffers.push_back(std::move(bytes));
     const QByteArray &held = m_fileBuffers.back();
+    // The byte after the last line is looked at too (a lone CR's neighbour): the slots reach it.
+    const std::uint32_t base = mapBytes(held.constData(), held.size() + 1);
     const auto *letterOf = letterPositionTable();
-    // The lines of a piece of the held bytes, in order, as records, each with the letter
-    // position of its first byte.
-    const auto scan = [&](QByteArrayView piece, std::vector<Record> &records, auto &&letter) {
-        lineformat::forEachLineWithWord(piece, [&](QByteArrayView line, qsizetype word) {
-            const char *after = line.data() + line.size();
-            const bool crLf = held.constEnd() - after >= 2 && after[0] == '\r' && after[1] == '\n';
-            // Made whole first and copied in as bytes: a record made in place sets its bit
-            // fields by reading the fresh room first, which costs every new page a second
-            // fault, and with several threads running a pause of every one of them.
-            const Record record{line.data(), std::uint32_t(line.size()), std::uint32_t(word), crLf};
-            std::memcpy(static_cast<void *>(&records.emplace_back()), &record, sizeof record);
-            letter(letterOf[static_cast<unsigned char>(line.front())]);
-        });
-    };
-    const size_t recordsBefore = m_records.size();
+    // The file is walked twice: first to count the lines of each piece and of each letter in
+    // it, then to write every line's offset and id straight into its place. The records and
+    // the buckets are made to size once, and nothing is gathered on the side to be copied in.
     const std::vector<QByteArrayView> pieces = linePieces(held);
-    if (pieces.size() < 2) {
-        scan(held, m_records, [this](int letter) {
-            const EntryId id = EntryId(m_records.size() - 1);
-            if (letter == 0) {
-                m_keptAside.push_back(id);
-                return;
-            }
-            m_buckets[size_t(letter - 1)].push_back(id);
-            ++m_total;
-            ++m_changes[size_t(letter - 1)];
-        });
-        return qsizetype(m_records.size() - recordsBefore);
-    }
-    // A large file is filed in pieces side by side, each into room of its own set aside at
-    // once: memory given back while several threads run costs every one of them a pause. The
-    // pieces are then put one after another, so the lines keep their file order everywhere.
-    struct Filed
+    struct Counted
     {
-        std::vector<Record> records;
-        std::vector<unsigned char> letters; // each record's letter position, 0 for none
         std::array<size_t, BucketCount + 1> counts{};
+        size_t lines = 0;
+        std::vector<LongLine> longLines;
     };
-    std::vector<Filed> filed(pieces.size());
-    sideBySide(pieces.size(), sideBySideThreads(pieces.size(), SideBySideFrom), [&](size_t i) {
-        Filed &f = filed[i];
-        const size_t estimate = estimatedLines(pieces[i]);
-        f.records.reserve(estimate);
-        f.letters.reserve(estimate);
-        scan(pieces[i], f.records, [&f](int letter) {
-            f.letters.push_back(static_cast<unsigned char>(letter));
-            ++f.counts[size_t(letter)];
+    std::vector<Counted> counted(pieces.size());
+    const unsigned threads = sideBySideThreads(pieces.size(), SideBySideFrom);
+    const auto countPiece = [&](size_t i) {
+        Counted &c = counted[i];
+        lineformat::forEachLine(pieces[i], [&](QByteArrayView line) {
+            ++c.counts[letterOf[static_cast<unsigned char>(line.front())]];
+            ++c.lines;
         });
-    });
-    size_t records = m_records.size();
+    };
+    sideBySide(pieces.size(), pieces.size() < 2 ? 1 : threads, countPiece);
+    // Where each piece's lines go: its first id, and in each bucket its first position.
+    std::vector<std::array<size_t, BucketCount + 1>> from(pieces.size());
+    std::vector<size_t> firstId(pieces.size());
+    size_t records = m_starts.size();
     std::array<size_t, BucketCount + 1> sizes{};
     sizes[0] = m_keptAside.size();
     for (int b = 1; b <= BucketCount; ++b)
         sizes[size_t(b)] = m_buckets[size_t(b - 1)].size();
-    for (const Filed &f : filed) {
-        records += f.records.size();
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        firstId[i] = records;
+        records += counted[i].lines;
+        from[i] = sizes;
         for (int b = 0; b <= BucketCount; ++b)
-            sizes[size_t(b)] += f.counts[size_t(b)];
+            sizes[size_t(b)] += counted[i].counts[size_t(b)];
     }
+    if (records > size_t(std::numeric_limits<EntryId>::max()))
+        throw std::bad_alloc();
     // Room for the additions of a long session beside the lines read: else the first one
     // would copy every record to a new place, and for a moment hold them twice. Room not used
     // is never touched and costs no memory.
     const auto roomy = [](size_t n) { return n + n / 8 + 64; };
-    m_records.reserve(roomy(records));
+    const size_t recordsBefore = m_starts.size();
+    m_starts.reserve(roomy(records));
     m_keptAside.reserve(sizes[0]);
     for (int b = 1; b <= BucketCount; ++b)
         m_buckets[size_t(b - 1)].reserve(roomy(sizes[size_t(b)]));
-    for (Filed &f : filed) {
-        EntryId id = EntryId(m_records.size());
-        m_records.insert(m_records.end(), f.records.begin(), f.records.end());
-        f.records = {};
-        for (const unsigned char letter : f.letters) {
-            if (letter == 0) {
-                m_keptAside.push_back(id++);
-                continue;
+    m_starts.resize(records);
+    m_keptAside.resize(sizes[0]);
+    for (int b = 1; b <= BucketCount; ++b)
+        m_buckets[size_t(b - 1)].resize(sizes[size_t(b)]);
+    const auto filePiece = [&](size_t i) {
+        Counted &c = counted[i];
+        std::array<size_t, BucketCount + 1> next = from[i];
+        EntryId id = EntryId(firstId[i]);
+        lineformat::forEachLine(pieces[i], [&](QByteArrayView line) {
+            m_starts[id] = base + std::uint32_t(line.data() - held.constData());
+            if (line.size() >= LongFrom) {
+                const qsizetype tab = line.indexOf('\t');
+                c.longLines.push_back({id, line.size(), tab >= 0 ? tab : line.size()});
             }
-            m_buckets[size_t(letter - 1)].push_back(id++);
-            ++m_total;
-            ++m_changes[size_t(letter - 1)];
-        }
-        f.letters = {};
+            const int letter = letterOf[static_cast<unsigned char>(line.front())];
+            if (letter == 0)
+                m_keptAside[next[0]++] = id;
+            else
+                m_buckets[size_t(letter - 1)][next[size_t(letter)]++] = id;
+            ++id;
+        });
+    };
+    sideBySide(pieces.size(), pieces.size() < 2 ? 1 : threads, filePiece);
+    for (Counted &c : counted)
+        m_long.insert(m_long.end(), c.longLines.begin(), c.longLines.end());
+    for (int b = 1; b <= BucketCount; ++b) {
+        const size_t added = sizes[size_t(b)] - from.front()[size_t(b)];
+        m_total += qsizetype(added);
+        m_changes[size_t(b - 1)] += added;
     }
-    return qsizetype(m_records.size() - recordsBefore);
+    return qsizetype(records - recordsBefore);
 }
 
 void Dictionary::clear()
@@ -222,20 +264,38 @@ void Dictionary::clear()
     m_keptAside.clear();
     m_total = 0;
     // The lines go too, so that reading the file again costs no more memory than reading it once.
-    m_records.clear();
-    m_records.shrink_to_fit();
+    m_starts.clear();
+    m_starts.shrink_to_fit();
+    m_long.clear();
+    m_slots.clear();
     m_fileBuffers.clear();
     m_blocks.clear();
     m_current = nullptr;
+    m_currentOffset = 0;
     m_blockUsed = 0;
+}
+
+Dictionary::Footprint Dictionary::footprint() const
+{
+    Footprint f;
+    for (const QByteArray &b : m_fileBuffers)
+        f.lines += b.capacity();
+    f.lines += qint64(m_blocks.size()) * BlockSize; // long lines' blocks are counted as one
+    f.records = qint64(m_starts.capacity() * sizeof(EntryId) + m_slots.capacity() * sizeof(char *) +
+                       m_long.capacity() * sizeof(LongLine));
+    f.buckets = qint64(m_keptAside.capacity() * sizeof(EntryId));
+    for (const auto &b : m_buckets)
+        f.buckets += qint64(b.capacity() * sizeof(EntryId));
+    return f;
 }
 
 QByteArrayView Dictionary::lineBytesWithCrLf(EntryId id) const
 {
-    const Record &r = m_records[id];
-    if (!r.followedByCrLf)
+    const QByteArrayView line = lineBytes(id);
+    const char *after = line.data() + line.size();
+    if (after[0] != '\r' || after[1] != '\n')
         return {};
-    return QByteArrayView(r.data, qsizetype(r.length) + 2);
+    return QByteArrayView(line.data(), line.size() + 2);
 }
 
 QString Dictionary::line(EntryId id) const
@@ -288,7 +348,7 @@ qsizetype Dictionary::positionOf(int letter, EntryId id) const
 
 EntryId Dictionary::append(int letter, QByteArrayView line)
 {
-    const EntryId id = addRecord(storeBytes(line), line.size(), true);
+    const EntryId id = addRecord(storeBytes(line), line);
     m_buckets[size_t(letter - 1)].push_back(id);
     ++m_total;
     ++m_changes[size_t(letter - 1)];

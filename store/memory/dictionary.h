@@ -12,6 +12,24 @@
 #include <memory>
 #include <utility>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+// A sanitizer that checks every byte read would take the whole blocks the scan of a line reads
+// for reads past its end, so the scan is left unchecked there; elsewhere it is always inlined,
+// as a sanitizer's mark would keep it from being. (GCC says it sanitizes with
+// __SANITIZE_ADDRESS__, Clang with __has_feature.)
+#if defined(__SANITIZE_ADDRESS__)
+#define TEVRAN_WHOLE_BLOCKS __attribute__((no_sanitize_address))
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TEVRAN_WHOLE_BLOCKS __attribute__((no_sanitize_address))
+#endif
+#endif
+#ifndef TEVRAN_WHOLE_BLOCKS
+#define TEVRAN_WHOLE_BLOCKS Q_ALWAYS_INLINE
+#endif
 
 namespace tevran {
 
@@ -44,19 +62,23 @@ public:
     void clear();
 
     /// The whole line of an entry, as bytes.
-    QByteArrayView lineBytes(EntryId id) const
+    Q_ALWAYS_INLINE QByteArrayView lineBytes(EntryId id) const
     {
-        const Record &r = m_records[id];
-        return QByteArrayView(r.data, qsizetype(r.length));
+        const char *p = at(m_starts[id]);
+        const qsizetype n = endWithin(p, false);
+        return QByteArrayView(p, n >= 0 ? n : longLine(id).length);
     }
+    /// Where the line of an entry begins in memory, found without reading the line.
+    const char *lineStart(EntryId id) const { return at(m_starts[id]); }
     /// The whole line and a CR LF after it, when the two are held side by side (lines read
     /// with CR LF, lines added later); otherwise empty. Lets a writer copy runs of lines at once.
     QByteArrayView lineBytesWithCrLf(EntryId id) const;
     /// Field 0 of an entry (the text before its first TAB), as bytes.
-    QByteArrayView wordBytes(EntryId id) const
+    Q_ALWAYS_INLINE QByteArrayView wordBytes(EntryId id) const
     {
-        const Record &r = m_records[id];
-        return QByteArrayView(r.data, qsizetype(r.wordLength));
+        const char *p = at(m_starts[id]);
+        const qsizetype n = endWithin(p, true);
+        return QByteArrayView(p, n >= 0 ? n : longLine(id).wordLength);
     }
     /// The whole line of an entry, decoded.
     QString line(EntryId id) const;
@@ -103,18 +125,34 @@ public:
         constexpr size_t Ahead = 8;
         for (size_t k = 0; k < count; ++k) {
             if (k + 2 * Ahead < count)
-                __builtin_prefetch(m_records.data() + ids[k + 2 * Ahead]);
+                __builtin_prefetch(m_starts.data() + ids[k + 2 * Ahead]);
             if (k + Ahead < count)
-                __builtin_prefetch(m_records[ids[k + Ahead]].data);
+                __builtin_prefetch(at(m_starts[ids[k + Ahead]]));
             f(k, ids[k]);
         }
     }
 
     /// Number of entries held in memory so far, in or out of a bucket; ids run below it.
-    EntryId recordCount() const { return EntryId(m_records.size()); }
+    EntryId recordCount() const { return EntryId(m_starts.size()); }
 
     /// Counts every change made to a bucket, so that a view of it can tell it is behind.
     std::uint64_t changeCount(int letter) const { return m_changes[size_t(letter - 1)]; }
+
+    /// The most bytes of a file that can be held: lines are found by 32-bit offsets, and room
+    /// is left below the limit for the lines of a long session. A larger file is refused whole.
+    static qint64 mostFileBytes();
+    /// Lowers that limit, so that a test can show a file too large to hold without making
+    /// one; 0 puts the real limit back.
+    static void setMostFileBytesForTest(qint64 bytes);
+
+    /// The memory the dictionary takes, part by part, in bytes (room set aside included).
+    struct Footprint
+    {
+        qint64 lines = 0;   // the file's bytes and the blocks of lines added later
+        qint64 records = 0; // each line's offset, the slots and the table of long lines
+        qint64 buckets = 0; // the ids of the buckets and of the lines kept aside
+    };
+    Footprint footprint() const;
 
     /// Every entry in HARFLER order, each bucket in bucket order.
     template <typename F> void forEachEntry(F &&f) const
@@ -124,23 +162,79 @@ public:
     }
 
 private:
-    struct Record
+    // Every line is held where it begins, as a 32-bit offset: the held bytes are laid out in
+    // slots of 64 KiB, each piece of memory (the file's bytes, a block of added lines) taking
+    // the slots it spans. A line's length and its word's are found from the bytes: every line
+    // held is followed by a CR or a LF. Lines of LongFrom bytes or more, which a scan would
+    // take long to measure, have their lengths in a small table of their own.
+    static constexpr int SlotShift = 16;
+    static constexpr qsizetype SlotSize = qsizetype(1) << SlotShift;
+    static constexpr size_t MostSlots = size_t(1) << (32 - SlotShift);
+    static constexpr qsizetype LongFrom = 64 * 1024;
+    struct LongLine
     {
-        const char *data;
-        std::uint32_t length;
-        std::uint32_t wordLength : 31;
-        std::uint32_t followedByCrLf : 1; // CR LF comes right after the bytes where they are held
+        EntryId id;
+        qsizetype length;
+        qsizetype wordLength;
     };
 
-    EntryId addRecord(const char *data, qsizetype length, bool followedByCrLf);
-    const char *storeBytes(QByteArrayView bytes);
-    // Line bytes live in blocks that never move: the file's bytes as read, then blocks for
-    // lines filed or appended later. Records are never dropped, so an id stays valid.
+    const char *at(std::uint32_t offset) const
+    {
+        return m_slots[offset >> SlotShift] + (offset & std::uint32_t(SlotSize - 1));
+    }
+    // The length of what begins at p up to its first CR or LF (or TAB, when word is true);
+    // -1 when that is LongFrom bytes or more away.
+#if defined(__SSE2__)
+    // Sixteen bytes at a time, in blocks of sixteen aligned to sixteen: such a block never
+    // reaches into another page, so the bytes before p and after the line end that it also
+    // reads are always there to be read, though they are not the line's.
+    TEVRAN_WHOLE_BLOCKS static qsizetype endWithin(const char *p, bool word)
+    {
+        const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+        const __m128i tab = _mm_set1_epi8(word ? '\t' : '\n');
+        const auto skip = unsigned(reinterpret_cast<std::uintptr_t>(p) & 15);
+        const char *block = p - skip;
+        unsigned mask = ~0U << skip;
+        for (;;) {
+            const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i *>(block));
+            const __m128i hit = _mm_or_si128(
+                _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)), _mm_cmpeq_epi8(v, tab));
+            if (const unsigned found = unsigned(_mm_movemask_epi8(hit)) & mask; found != 0)
+                return qsizetype(block - p) + __builtin_ctz(found);
+            block += 16;
+            mask = ~0U;
+            if (block - p >= LongFrom)
+                return -1;
+        }
+    }
+#else
+    static qsizetype endWithin(const char *p, bool word)
+    {
+        for (qsizetype i = 0; i < LongFrom; ++i) {
+            const unsigned char c = static_cast<unsigned char>(p[i]);
+            if (c <= '\r' && (c == '\r' || c == '\n' || (word && c == '\t')))
+                return i;
+        }
+        return -1;
+    }
+#endif
+    const LongLine &longLine(EntryId id) const;
+
+    // Gives size bytes from data on the slots they need; returns the offset of data.
+    std::uint32_t mapBytes(const char *data, qsizetype size);
+    EntryId addRecord(std::uint32_t offset, QByteArrayView line);
+    std::uint32_t storeBytes(QByteArrayView bytes);
+    // Line bytes live in pieces of memory that never move: the file's bytes as read, then
+    // blocks for lines filed or appended later. Records are never dropped, so an id stays
+    // valid.
     std::vector<QByteArray> m_fileBuffers;
     std::vector<std::unique_ptr<char[]>> m_blocks;
     char *m_current = nullptr;
+    std::uint32_t m_currentOffset = 0;
     qsizetype m_blockUsed = 0;
-    std::vector<Record> m_records;
+    std::vector<const char *> m_slots;
+    std::vector<std::uint32_t> m_starts; // where each record's line begins
+    std::vector<LongLine> m_long;        // in id order
 
     std::array<std::vector<EntryId>, BucketCount> m_buckets;
     std::vector<EntryId> m_keptAside;

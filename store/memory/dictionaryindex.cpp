@@ -19,55 +19,61 @@ namespace tevran {
 
 namespace {
 
-// Every word of a bucket begins with the bucket's letter, so a word's sort key packs the
-// primary weights of characters 2 to 9 (0 past the end, so the length of a short word is in
-// it too) and their circumflex marks. That is the whole order for words of up to nine
-// characters; words that tie on the key and hold more are settled with the full comparison.
-// A word that comes before another never has a greater key.
-struct WordKey
-{
-    std::uint64_t key;
-    std::uint8_t marks;
-};
+// Every word of a bucket begins with the bucket's letter, so what orders a bucket first is
+// the primary weights of its words' characters from the second on (0 past a word's end, so
+// the length of a short word counts too). The views keep no keys of their own: a run of words
+// that weigh the same is found by halving the view and reading the words themselves, which
+// costs a few dozen reads where a key beside every entry would cost memory for all of them.
 
-WordKey wordKey(QByteArrayView word)
+// How many characters after the first a run of equal words is looked up by.
+constexpr qsizetype RunWeights = 8;
+
+// The primary weights of characters 2 to count + 1 of a word, 0 past its end.
+void leadingWeights(QByteArrayView word, qsizetype count, unsigned char *out)
 {
     const TurkishWeights &w = turkishWeights();
     const auto *p = reinterpret_cast<const unsigned char *>(word.data());
-    const std::uint32_t n = std::uint32_t(std::min<qsizetype>(word.size(), 9));
-    std::uint64_t key = 0;
-    unsigned marks = 0;
-    for (std::uint32_t i = 1; i < n; ++i) {
-        key = (key << 8) | w.primary[p[i]];
-        marks = (marks << 1) | w.secondary[p[i]];
-    }
-    const std::uint32_t used = n > 0 ? n - 1 : 0;
-    // A shift by the whole width is undefined; a word of one letter keeps the key 0.
-    if (used > 0 && used < 8) {
-        key <<= 8 * (8 - used);
-        marks <<= (8 - used);
-    }
-    return {key, std::uint8_t(marks)};
+    for (qsizetype i = 0; i < count; ++i)
+        out[i] = i + 1 < word.size() ? w.primary[p[i + 1]] : 0;
 }
 
-// The first eight bytes of a word, zeros past its end, as one number; compared only for
-// equality, under a mask from headMask.
-std::uint64_t wordHead(QByteArrayView word)
+// How the weights of characters 2 to count + 1 of a word compare with the given ones.
+int compareWeights(QByteArrayView word, const unsigned char *weights, qsizetype count)
 {
-    std::uint64_t head = 0;
-    if (!word.isEmpty())
-        std::memcpy(&head, word.data(), size_t(std::min<qsizetype>(word.size(), 8)));
-    return head;
+    const TurkishWeights &w = turkishWeights();
+    const auto *p = reinterpret_cast<const unsigned char *>(word.data());
+    for (qsizetype i = 0; i < count; ++i) {
+        const unsigned char own = i + 1 < word.size() ? w.primary[p[i + 1]] : 0;
+        if (own != weights[i])
+            return own < weights[i] ? -1 : 1;
+    }
+    return 0;
 }
 
-// The bits of a head that hold its first n bytes.
-std::uint64_t headMask(qsizetype n)
+// The run of positions in [first, last) of a sorted view whose words weigh as given in
+// characters 2 to count + 1: the sorted order compares those weights before anything else.
+std::pair<size_t, size_t> weightRange(const Dictionary &d, const std::vector<EntryId> &ids,
+                                      size_t first, size_t last, const unsigned char *weights,
+                                      qsizetype count)
 {
-    unsigned char bytes[8] = {};
-    std::memset(bytes, 0xFF, size_t(std::min<qsizetype>(n, 8)));
-    std::uint64_t mask;
-    std::memcpy(&mask, bytes, 8);
-    return mask;
+    const auto begin = ids.begin();
+    const auto from =
+        std::partition_point(begin + qsizetype(first), begin + qsizetype(last), [&](EntryId id) {
+            return compareWeights(d.wordBytes(id), weights, count) < 0;
+        });
+    const auto to = std::partition_point(from, begin + qsizetype(last), [&](EntryId id) {
+        return compareWeights(d.wordBytes(id), weights, count) <= 0;
+    });
+    return {size_t(from - begin), size_t(to - begin)};
+}
+
+// The run of a sorted view where a word and every word equal to it stand.
+std::pair<size_t, size_t> runOfWord(const Dictionary &d, const std::vector<EntryId> &ids,
+                                    QByteArrayView word)
+{
+    unsigned char weights[RunWeights];
+    leadingWeights(word, RunWeights, weights);
+    return weightRange(d, ids, 0, ids.size(), weights, RunWeights);
 }
 
 // Bytes whose primary weight another byte shares (A and Â, ...): a word can match such a
@@ -87,15 +93,6 @@ const std::array<bool, 256> &sharedWeight()
     return table;
 }
 
-// The run of positions of a sorted view whose keys lie in [low, high].
-std::pair<size_t, size_t> keyRange(const std::vector<std::uint64_t> &keys, std::uint64_t low,
-                                   std::uint64_t high)
-{
-    const auto first = std::lower_bound(keys.begin(), keys.end(), low);
-    const auto last = std::upper_bound(first, keys.end(), high);
-    return {size_t(first - keys.begin()), size_t(last - keys.begin())};
-}
-
 } // namespace
 
 DictionaryIndex::DictionaryIndex(const Dictionary &dictionary) : m_dictionary(dictionary) {}
@@ -111,34 +108,34 @@ DictionaryIndex::View &DictionaryIndex::view(int letter)
 void DictionaryIndex::place(View &v, EntryId id)
 {
     const QByteArrayView w = m_dictionary.wordBytes(id);
-    const std::uint64_t key = wordKey(w).key;
-    // Only the words with the same key need the full comparison; it goes after every equal
+    // Only the words that weigh the same need the full comparison; it goes after every equal
     // word, as the bucket has it.
-    const auto [first, last] = keyRange(v.keys, key, key);
+    const auto [first, last] = runOfWord(m_dictionary, v.ids, w);
     const auto it =
         std::upper_bound(v.ids.begin() + qsizetype(first), v.ids.begin() + qsizetype(last), w,
                          [this](QByteArrayView word, EntryId e) {
                              return turkishCompare(word, m_dictionary.wordBytes(e)) < 0;
                          });
-    const qsizetype at = it - v.ids.begin();
     v.ids.insert(it, id);
-    v.keys.insert(v.keys.begin() + at, key);
-    v.heads.insert(v.heads.begin() + at, wordHead(w));
 }
 
 bool DictionaryIndex::take(View &v, EntryId id)
 {
-    const std::uint64_t key = wordKey(m_dictionary.wordBytes(id)).key;
-    const auto [first, last] = keyRange(v.keys, key, key);
+    const auto [first, last] = runOfWord(m_dictionary, v.ids, m_dictionary.wordBytes(id));
     const auto end = v.ids.begin() + qsizetype(last);
     const auto it = std::find(v.ids.begin() + qsizetype(first), end, id);
     if (it == end)
         return false;
-    const qsizetype at = it - v.ids.begin();
     v.ids.erase(it);
-    v.keys.erase(v.keys.begin() + at);
-    v.heads.erase(v.heads.begin() + at);
     return true;
+}
+
+qint64 DictionaryIndex::footprint() const
+{
+    qint64 bytes = qint64(m_stretches.capacity() * sizeof(Stretch));
+    for (const View &v : m_views)
+        bytes += qint64(v.ids.capacity() * sizeof(EntryId));
+    return bytes;
 }
 
 void DictionaryIndex::clear()
@@ -221,11 +218,14 @@ bool tiedBefore(const Keyed &x, const Keyed &y)
 
 // A stable sort on the packed key: one counting pass per byte that differs between the
 // entries, least significant first, so entries that tie keep the order they came in.
-void radixSort(std::vector<Keyed> &items)
+void radixSort(std::vector<Keyed> &items, std::vector<Keyed> &scratch)
 {
     if (items.size() < 256) {
-        std::stable_sort(items.begin(), items.end(),
-                         [](const Keyed &x, const Keyed &y) { return x.key < y.key; });
+        // The position settles ties, so the sort is stable without the buffer a stable sort
+        // asks for at every run.
+        std::sort(items.begin(), items.end(), [](const Keyed &x, const Keyed &y) {
+            return x.key != y.key ? x.key < y.key : x.pos < y.pos;
+        });
         return;
     }
     auto digit = [](const Keyed &k, int pass) -> unsigned {
@@ -236,7 +236,7 @@ void radixSort(std::vector<Keyed> &items)
     for (const Keyed &k : items)
         for (int pass = 0; pass < 8; ++pass)
             ++counts[size_t(pass)][digit(k, pass)];
-    std::vector<Keyed> scratch(items.size());
+    scratch.resize(items.size());
     for (int pass = 0; pass < 8; ++pass) {
         auto &count = counts[size_t(pass)];
         if (count[digit(items.front(), pass)] == items.size())
@@ -274,7 +274,7 @@ struct TieScratch
 // count; the rare ties the keys leave open are settled by the full comparison.
 constexpr qsizetype KeyedWeights = 48;
 
-void settleTies(const Dictionary &d, const std::vector<EntryId> &bucket, Keyed *first, Keyed *last,
+void settleTies(const Dictionary &d, const EntryId *bucket, Keyed *first, Keyed *last,
                 TieScratch &s)
 {
     const size_t n = size_t(last - first);
@@ -322,25 +322,28 @@ void settleTies(const Dictionary &d, const std::vector<EntryId> &bucket, Keyed *
         first[k] = s.order[s.items[k].index];
 }
 
-} // namespace
-
-void DictionaryIndex::build(int letter)
+// What sorting one run of a bucket needs besides the ids, kept from one run to the next.
+struct SortScratch
 {
-    const std::vector<EntryId> &b = m_dictionary.bucket(letter);
-    View &v = m_views[size_t(letter - 1)];
-    auto &s = v.ids;
-    auto &keys = v.keys;
-    auto &heads = v.heads;
-    // One walk of the bucket in its order (for a file, the order of its bytes) reads every
-    // word; the sort then moves small items only.
-    std::vector<Keyed> keyed(b.size());
-    m_dictionary.walkAhead(b, [&](size_t k, EntryId id) {
-        keyed[k] = keyedWord(m_dictionary.wordBytes(id), std::uint32_t(k));
+    std::vector<Keyed> keyed;
+    std::vector<Keyed> radix;
+    std::vector<EntryId> ids;
+    TieScratch ties;
+};
+
+// Sorts count ids, given in bucket order, in place.
+void sortRun(const Dictionary &d, EntryId *ids, size_t count, SortScratch &s)
+{
+    // One walk reads every word; the sort then moves small items only.
+    s.ids.assign(ids, ids + count);
+    auto &keyed = s.keyed;
+    keyed.resize(count);
+    d.walkAhead(s.ids.data(), count, [&](size_t k, EntryId id) {
+        keyed[k] = keyedWord(d.wordBytes(id), std::uint32_t(k));
     });
-    radixSort(keyed);
+    radixSort(keyed, s.radix);
     // Runs of the same packed key are put in order by the rest of the keys, which are at hand;
     // what ties on all of them and runs longer is settled by the words themselves.
-    TieScratch scratch;
     for (size_t i = 0; i < keyed.size();) {
         size_t j = i + 1;
         while (j < keyed.size() && keyed[j].key == keyed[i].key)
@@ -354,22 +357,59 @@ void DictionaryIndex::build(int letter)
             for (; m < j && keyed[m].more == keyed[k].more; ++m)
                 longer = longer || keyed[m].longer;
             if (longer && m - k > 1)
-                settleTies(m_dictionary, b, keyed.data() + k, keyed.data() + m, scratch);
+                settleTies(d, s.ids.data(), keyed.data() + k, keyed.data() + m, s.ties);
             k = m;
         }
         i = j;
     }
-    s.resize(keyed.size());
-    keys.resize(keyed.size());
-    heads.resize(keyed.size());
-    for (size_t i = 0; i < keyed.size(); ++i) {
-        s[i] = b[keyed[i].pos];
-        keys[i] = keyed[i].key;
+    for (size_t i = 0; i < count; ++i)
+        ids[i] = s.ids[keyed[i].pos];
+}
+
+// Below this many entries a bucket is sorted in one run.
+constexpr size_t SplitFrom = 4096;
+
+} // namespace
+
+void DictionaryIndex::build(int letter)
+{
+    const std::vector<EntryId> &b = m_dictionary.bucket(letter);
+    View &v = m_views[size_t(letter - 1)];
+    auto &s = v.ids;
+    SortScratch scratch;
+    if (b.size() < SplitFrom) {
+        s = b;
+        sortRun(m_dictionary, s.data(), s.size(), scratch);
+        v.built = true;
+        v.seenChanges = m_dictionary.changeCount(letter);
+        return;
     }
-    // The heads are read again rather than kept through the sort: several buckets are sorted
-    // at once, and memory at start-up is what the file takes and little more.
-    m_dictionary.walkAhead(
-        s, [&](size_t i, EntryId id) { heads[i] = wordHead(m_dictionary.wordBytes(id)); });
+    // The bucket is first dealt into runs by the weights of its words' second and third
+    // characters, which the order compares first, in one walk in bucket order (for a file, the
+    // order of its bytes); each run is then sorted on its own. The sort's keys are made for one
+    // run at a time, a few hundredths of the bucket, so that sorting several buckets side by
+    // side at start-up costs little more memory than their ids.
+    constexpr size_t Leads = 1 << 16;
+    std::vector<std::uint16_t> lead(b.size());
+    std::vector<std::uint32_t> start(Leads + 1);
+    m_dictionary.walkAhead(b, [&](size_t k, EntryId id) {
+        unsigned char weights[2];
+        leadingWeights(m_dictionary.wordBytes(id), 2, weights);
+        lead[k] = std::uint16_t(weights[0] << 8 | weights[1]);
+        ++start[size_t(lead[k]) + 1];
+    });
+    for (size_t i = 1; i <= Leads; ++i)
+        start[i] += start[i - 1];
+    s.resize(b.size());
+    {
+        std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
+        for (size_t k = 0; k < b.size(); ++k)
+            s[next[lead[k]]++] = b[k];
+    }
+    lead = {};
+    for (size_t i = 0; i < Leads; ++i)
+        if (const size_t count = start[i + 1] - start[i]; count > 1)
+            sortRun(m_dictionary, s.data() + start[i], count, scratch);
     v.built = true;
     v.seenChanges = m_dictionary.changeCount(letter);
 }
@@ -429,18 +469,17 @@ void DictionaryIndex::all(std::vector<EntryId> &ids)
 void DictionaryIndex::entriesOfWord(int letter, QByteArrayView word, std::vector<EntryId> &out)
 {
     out.clear();
-    // Equal words share a key: the sorted view gives them without reading every word of the
+    // Equal words stand together: the sorted view gives them without reading every word of the
     // bucket, which at a million entries means a hundred thousand reads all over memory.
     const View &v = view(letter);
-    const std::uint64_t key = wordKey(word).key;
-    const auto [first, last] = keyRange(v.keys, key, key);
+    const auto [first, last] = runOfWord(m_dictionary, v.ids, word);
     EntryId highest = 0;
-    for (size_t i = first; i < last; ++i) {
-        if (m_dictionary.wordBytes(v.ids[i]) == word) {
-            out.push_back(v.ids[i]);
-            highest = std::max(highest, v.ids[i]);
+    m_dictionary.walkAhead(v.ids.data() + first, last - first, [&](size_t, EntryId id) {
+        if (m_dictionary.wordBytes(id) == word) {
+            out.push_back(id);
+            highest = std::max(highest, id);
         }
-    }
+    });
     if (out.size() < 2)
         return;
     // The view keeps equal words in bucket order only until an entry is put back in the
@@ -471,55 +510,52 @@ void DictionaryIndex::prefixSearch(QStringView prefix, std::vector<EntryId> &out
         out = s; // every word of the bucket begins with its letter
         return;
     }
-    const auto &keys = v.keys;
-    const auto &heads = v.heads;
     const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
     const TurkishWeights &w = turkishWeights();
     const auto &shared = sharedWeight();
 
     // Words whose primary weights begin with the prefix's stand together in the sorted
-    // bucket, and their keys form one run; the exact matches are among them.
-    const qsizetype ranks = std::min<qsizetype>(n - 1, 8);
-    std::uint64_t low = 0;
+    // bucket; the exact matches are among them.
+    const qsizetype ranks = std::min<qsizetype>(n - 1, RunWeights);
+    unsigned char weights[RunWeights];
     bool ties = false;
     for (qsizetype i = 1; i <= ranks; ++i) {
-        low = (low << 8) | w.primary[p[i]];
+        weights[i - 1] = w.primary[p[i]];
         ties = ties || shared[p[i]];
     }
-    std::uint64_t rest = 0; // the bits of the characters the prefix leaves open
-    if (ranks < 8) {
-        low <<= 8 * (8 - ranks);
-        rest = (std::uint64_t(1) << (8 * (8 - ranks))) - 1;
-    }
-    const auto [first, last] = keyRange(keys, low, low | rest);
+    const auto [first, last] = weightRange(m_dictionary, s, 0, s.size(), weights, ranks);
     const auto from = s.begin() + qsizetype(first);
-    if (n <= 9 && !ties) {
+    if (n <= RunWeights + 1 && !ties) {
         // Every byte of the prefix is the only one with its weight: the run is the answer.
         out.assign(from, s.begin() + qsizetype(last));
         return;
     }
-    const std::uint64_t mask = headMask(n);
-    const std::uint64_t head = wordHead(QByteArrayView(bytes)) & mask;
-    auto matches = [&](size_t k) {
-        if ((heads[k] & mask) != head)
-            return false;
-        if (n <= 8)
-            return true;
-        const QByteArrayView word = m_dictionary.wordBytes(s[k]);
-        return word.size() >= n && std::memcmp(word.data(), p, size_t(n)) == 0;
-    };
+    // The words of the run lie all over memory: the walk asks for them a few ahead.
     out.reserve(last - first);
-    for (size_t k = first; k < last;) {
-        if (!matches(k)) {
-            ++k;
-            continue;
-        }
-        size_t end = k + 1;
-        while (end < last && matches(end))
-            ++end;
-        out.insert(out.end(), s.begin() + qsizetype(k), s.begin() + qsizetype(end));
-        k = end;
+    if (n <= RunWeights + 1) {
+        // Every word of the run weighs as the prefix in each of its characters, so it is at
+        // least as long, and its bytes can differ only where the prefix's byte shares its
+        // weight (A and Â): only those bytes, and the first, are looked at.
+        std::array<qsizetype, RunWeights + 1> tied{};
+        size_t count = 0;
+        tied[count++] = 0;
+        for (qsizetype i = 1; i < n; ++i)
+            if (shared[p[i]])
+                tied[count++] = i;
+        m_dictionary.walkAhead(s.data() + first, last - first, [&](size_t, EntryId id) {
+            const char *word = m_dictionary.lineStart(id);
+            for (size_t k = 0; k < count; ++k)
+                if (static_cast<unsigned char>(word[tied[k]]) != p[tied[k]])
+                    return;
+            out.push_back(id);
+        });
+        return;
     }
+    m_dictionary.walkAhead(s.data() + first, last - first, [&](size_t, EntryId id) {
+        const QByteArrayView word = m_dictionary.wordBytes(id);
+        if (word.size() >= n && std::memcmp(word.data(), p, size_t(n)) == 0)
+            out.push_back(id);
+    });
 }
 
 void DictionaryIndex::plainPrefixSearch(QStringView prefix, std::vector<EntryId> &out)
@@ -556,8 +592,8 @@ void DictionaryIndex::plainPrefixInBucket(int letter, QByteArrayView plain,
     // (U and Ü for U, A alone for A), lowest first. A plain letter and its Turkish one weigh
     // differently, so the words of each choice stand together in the sorted bucket, and the
     // choices taken lowest first give the runs in the list's order.
-    const qsizetype ranks = std::min<qsizetype>(n - 1, 8);
-    std::array<std::vector<std::uint64_t>, 8> weights;
+    const qsizetype ranks = std::min<qsizetype>(n - 1, RunWeights);
+    std::array<std::vector<std::uint64_t>, RunWeights> weights;
     for (qsizetype i = 1; i <= ranks; ++i) {
         auto &choice = weights[size_t(i - 1)];
         for (int b = 0; b < 256; ++b)
@@ -566,41 +602,26 @@ void DictionaryIndex::plainPrefixInBucket(int letter, QByteArrayView plain,
         std::sort(choice.begin(), choice.end());
         choice.erase(std::unique(choice.begin(), choice.end()), choice.end());
     }
-    const auto &keys = v.keys;
     std::vector<std::pair<size_t, size_t>> runs;
+    unsigned char chosen[RunWeights];
     // Each choice narrows its parent's run by halving; a choice no word takes ends there, so
     // the walk costs the choices the dictionary holds, not all of them.
-    auto descend = [&](auto &self, qsizetype depth, std::uint64_t low, size_t first,
-                       size_t last) -> void {
+    auto descend = [&](auto &self, qsizetype depth, size_t first, size_t last) -> void {
         if (depth > ranks) {
             runs.emplace_back(first, last);
             return;
         }
-        const int shift = 8 * (8 - int(depth));
-        const std::uint64_t rest = shift > 0 ? (std::uint64_t(1) << shift) - 1 : 0;
         for (std::uint64_t weight : weights[size_t(depth - 1)]) {
-            const std::uint64_t key = low | (weight << shift);
-            const auto from = std::lower_bound(keys.begin() + qsizetype(first),
-                                               keys.begin() + qsizetype(last), key);
-            const auto to = std::upper_bound(from, keys.begin() + qsizetype(last), key | rest);
+            chosen[depth - 1] = static_cast<unsigned char>(weight);
+            const auto [from, to] = weightRange(m_dictionary, v.ids, first, last, chosen, depth);
             if (from != to)
-                self(self, depth + 1, key, size_t(from - keys.begin()), size_t(to - keys.begin()));
+                self(self, depth + 1, from, to);
         }
     };
-    descend(descend, 1, 0, 0, keys.size());
+    descend(descend, 1, 0, v.ids.size());
     // The runs hold the words whose weights agree; those whose bytes, made plain, begin with
     // the prefix are the answer (A and Â weigh the same, yet Â stays Â).
-    const auto &heads = v.heads;
-    auto matches = [&](size_t k) {
-        if (n <= 8) {
-            unsigned char head[8];
-            std::memcpy(head, &heads[k], 8);
-            for (qsizetype i = 1; i < n; ++i)
-                if (made[head[i]] != p[i])
-                    return false;
-            return true;
-        }
-        const QByteArrayView word = m_dictionary.wordBytes(v.ids[k]);
+    auto matches = [&](QByteArrayView word) {
         if (word.size() < n)
             return false;
         for (qsizetype i = 1; i < n; ++i)
@@ -609,34 +630,34 @@ void DictionaryIndex::plainPrefixInBucket(int letter, QByteArrayView plain,
         return true;
     };
     for (const auto &[first, last] : runs)
-        for (size_t k = first; k < last; ++k)
-            if (matches(k))
-                out.push_back(v.ids[k]);
+        m_dictionary.walkAhead(v.ids.data() + first, last - first, [&](size_t, EntryId id) {
+            if (matches(m_dictionary.wordBytes(id)))
+                out.push_back(id);
+        });
 }
 
 void DictionaryIndex::extendStretches()
 {
     const EntryId count = m_dictionary.recordCount();
-    auto base = [this](EntryId id) {
-        return reinterpret_cast<const unsigned char *>(m_dictionary.lineBytes(id).data());
-    };
-    // True when the next record's line starts after nothing but line ends.
-    auto follows = [&](EntryId previous, EntryId next) {
-        const unsigned char *end = base(previous) + m_dictionary.lineBytes(previous).size();
-        const unsigned char *start = base(next);
-        if (start < end || start - end > 8)
-            return false;
-        for (const unsigned char *q = end; q < start; ++q)
-            if (*q != '\r' && *q != '\n')
-                return false;
-        return true;
-    };
+    if (m_stretched >= count)
+        return;
+    // Each line is measured once: where the last one ended is kept for the next.
+    const char *previousEnd = nullptr;
+    if (!m_stretches.empty() && m_stretches.back().last + 1 == m_stretched) {
+        const QByteArrayView last = m_dictionary.lineBytes(m_stretches.back().last);
+        previousEnd = last.data() + last.size();
+    }
     for (EntryId id = m_stretched; id < count; ++id) {
-        if (!m_stretches.empty() && m_stretches.back().last + 1 == id &&
-            follows(m_stretches.back().last, id))
+        const QByteArrayView line = m_dictionary.lineBytes(id);
+        // The line starts after nothing but line ends since the one before it.
+        bool follows = previousEnd && line.data() >= previousEnd && line.data() - previousEnd <= 8;
+        for (const char *q = previousEnd; follows && q < line.data(); ++q)
+            follows = *q == '\r' || *q == '\n';
+        if (follows)
             m_stretches.back().last = id;
         else
             m_stretches.push_back({id, id});
+        previousEnd = line.data() + line.size();
     }
     m_stretched = count;
 }
@@ -686,15 +707,17 @@ void DictionaryIndex::contentSearch(QStringView needle, std::vector<EntryId> &ou
             const unsigned char *hit = search.find(from, end);
             if (!hit)
                 break;
-            // The first line of the piece that ends at or after the match's end.
-            const unsigned char *const hitEnd = hit + search.size();
+            // The last line of the piece that begins at or before the match: a match never
+            // begins in the line ends between lines, so it lies in that line. Where a line
+            // begins is at hand; where it ends is found by reading it.
+            const char *const at = reinterpret_cast<const char *>(hit);
             EntryId low = id, high = piece.last;
             while (low < high) {
-                const EntryId mid = low + (high - low) / 2;
-                if (lineEnd(mid) < hitEnd)
-                    low = mid + 1;
+                const EntryId mid = low + (high - low + 1) / 2;
+                if (m_dictionary.lineStart(mid) <= at)
+                    low = mid;
                 else
-                    high = mid;
+                    high = mid - 1;
             }
             id = low;
             matched.push_back(id);
@@ -715,7 +738,10 @@ void DictionaryIndex::contentSearch(QStringView needle, std::vector<EntryId> &ou
 
 void DictionaryIndex::listInOrder(const std::vector<EntryId> &ids, std::vector<EntryId> &out)
 {
-    if (ids.size() * 64 > size_t(m_dictionary.TOPLAM())) {
+    // A lookup of one entry halves its view, reading a word at each step from all over memory;
+    // a walk of every view reads ids one after another. Past a few hundred lookups a walk is
+    // cheaper.
+    if (ids.size() * 512 > size_t(m_dictionary.TOPLAM())) {
         // Many: one walk of the sorted views picks them out.
         std::vector<bool> wanted(m_dictionary.recordCount());
         for (EntryId id : ids)
@@ -726,7 +752,7 @@ void DictionaryIndex::listInOrder(const std::vector<EntryId> &ids, std::vector<E
                     out.push_back(id);
         return;
     }
-    // Few: each is looked up in the sorted view of its letter by its key.
+    // Few: each is looked up in the sorted view of its letter by its word.
     std::vector<std::pair<std::uint64_t, EntryId>> placed; // letter and position, then id
     for (EntryId id : ids) {
         const QByteArrayView word = m_dictionary.wordBytes(id);
@@ -736,8 +762,7 @@ void DictionaryIndex::listInOrder(const std::vector<EntryId> &ids, std::vector<E
             continue; // kept aside
         const View &v = view(letter);
         const auto &s = v.ids;
-        const std::uint64_t key = wordKey(word).key;
-        const auto [first, last] = keyRange(v.keys, key, key);
+        const auto [first, last] = runOfWord(m_dictionary, s, word);
         const auto end = s.begin() + qsizetype(last);
         const auto it = std::find(s.begin() + qsizetype(first), end, id);
         if (it != end) // otherwise removed from its bucket

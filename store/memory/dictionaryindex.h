@@ -61,6 +61,9 @@ public:
     /// which it would otherwise do first; the search finds the ones added later itself.
     void prepareSearches() { extendStretches(); }
 
+    /// The memory the sorted views and the stretches take, in bytes (room set aside included).
+    qint64 footprint() const;
+
     /// Tells the index that an entry was put into a bucket (appended or inserted).
     void entryAdded(int letter, EntryId id);
     /// Tells the index that an entry was taken out of a bucket.
@@ -69,13 +72,9 @@ public:
 private:
     struct View
     {
+        // The ids alone: a run of words is found by halving the view and reading the words,
+        // so that the view costs four bytes an entry.
         std::vector<EntryId> ids;
-        // Position for position, two compact keys per entry, so that a prefix search and the
-        // upkeep of the view mostly stay out of the line bytes: the primary weights of
-        // characters 2 to 9 packed as the sort builds them, and the first eight bytes of the
-        // word (zeros past its end).
-        std::vector<std::uint64_t> keys;
-        std::vector<std::uint64_t> heads;
         bool built = false;
         std::uint64_t seenChanges = 0; // the bucket's change count the view matches
     };

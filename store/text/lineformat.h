@@ -71,10 +71,40 @@ template <typename F> void forEachLineWithWord(QByteArrayView bytes, F &&f)
         f(QByteArrayView(start, end - start), (tab ? tab : end) - start);
 }
 
-/// Calls f(QByteArrayView line) for every non-empty line of bytes, in order (see above).
+/// Calls f(QByteArrayView line) for every non-empty line of bytes, in order (see above). Looks
+/// for line ends alone, so it walks a file faster than forEachLineWithWord.
 template <typename F> void forEachLine(QByteArrayView bytes, F &&f)
 {
-    forEachLineWithWord(bytes, [&f](QByteArrayView line, qsizetype) { f(line); });
+    const char *p = bytes.data();
+    const char *const end = p + bytes.size();
+    const char *start = p;
+    while (p < end) {
+#if defined(__SSE2__)
+        if (end - p >= 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+            const int mask = _mm_movemask_epi8(_mm_or_si128(
+                _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))));
+            if (mask == 0) {
+                p += 16;
+                continue;
+            }
+            p += __builtin_ctz(unsigned(mask));
+        }
+#endif
+        const char c = *p;
+        if (c != '\n' && c != '\r') {
+            ++p;
+            continue;
+        }
+        if (p > start)
+            f(QByteArrayView(start, p - start));
+        ++p;
+        if (c == '\r' && p < end && *p == '\n')
+            ++p;
+        start = p;
+    }
+    if (end > start)
+        f(QByteArrayView(start, end - start));
 }
 
 /// Length of the longest beginning of bytes that ends with a line end (0 when there is none):

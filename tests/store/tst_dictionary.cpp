@@ -203,7 +203,32 @@ void DictionaryTest::aMegabyteLine()
     // The same through fileLine and append, which copy into their own storage.
     const EntryId id = d.append(15, big);
     QCOMPARE(d.lineBytes(id), QByteArrayView(big));
+    QCOMPARE(d.wordBytes(id).size(), qsizetype(500000));
+    QCOMPARE(d.lineBytesWithCrLf(id), QByteArrayView(big + "\r\n"));
     QCOMPARE(d.lineBytes(d.entryAt(1, 1)), QByteArrayView("ARI"));
+    // The last line, which has no line end in the file, ends where the file does.
+    QCOMPARE(d.lineBytes(EntryId(2)), QByteArrayView("ZEBRA"));
+    QVERIFY(d.lineBytesWithCrLf(EntryId(2)).isEmpty());
+
+    // Lines about as long as the longest whose end is looked for in its bytes, with and
+    // without a TAB, read and added.
+    for (const qsizetype length : {qsizetype(65535), qsizetype(65536), qsizetype(65537)}) {
+        for (const qsizetype tab : {qsizetype(-1), length - 1}) {
+            QByteArray line(length, 'y');
+            line[0] = 'M';
+            if (tab > 0)
+                line[tab] = '\t';
+            const qsizetype word = tab > 0 ? tab : length;
+            Dictionary e;
+            QCOMPARE(e.fileBytes("MA\r\n" + line + "\nMZ"), qsizetype(3));
+            const EntryId appended = e.append(15, line);
+            for (const EntryId held : {e.entryAt(15, 2), appended}) {
+                QCOMPARE(e.lineBytes(held).size(), length);
+                QCOMPARE(e.wordBytes(held).size(), word);
+            }
+            QCOMPARE(e.lineBytes(e.entryAt(15, 3)), QByteArrayView("MZ"));
+        }
+    }
 }
 
 void DictionaryTest::fields()

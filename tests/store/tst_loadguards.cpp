@@ -33,6 +33,18 @@ using faults::entries;
 using faults::readFile;
 using faults::writeFile;
 
+namespace {
+
+// Where a load runs out of room.
+enum class LoadFault
+{
+    Reading,
+    Sorting,
+    TooLarge,
+};
+
+} // namespace
+
 class LoadGuardsTest : public QObject
 {
     Q_OBJECT
@@ -173,17 +185,19 @@ void LoadGuardsTest::notAFileWhereStatSaysOne()
 
 void LoadGuardsTest::outOfMemoryAtLoad_data()
 {
-    QTest::addColumn<bool>("whileSorting"); // else while reading
-    QTest::addRow("while reading") << false;
-    QTest::addRow("while sorting") << true;
+    QTest::addColumn<int>("fault");
+    QTest::addRow("while reading") << int(LoadFault::Reading);
+    QTest::addRow("while sorting") << int(LoadFault::Sorting);
+    QTest::addRow("a file larger than memory can find its lines in") << int(LoadFault::TooLarge);
 }
 
-// Memory that runs out while the file is read, or while its words are sorted once read, is a
+// Memory that runs out while the file is read, or while its words are sorted once read, or a
+// file too large for memory to find its lines in, is a
 // load that failed: it says so, shows nothing, and no rewrite goes over the file that memory
 // could not hold (an addition and its undo would otherwise leave it empty).
 void LoadGuardsTest::outOfMemoryAtLoad()
 {
-    QFETCH(bool, whileSorting);
+    QFETCH(int, fault);
     // 3001 words, all in one bucket: reading never asks for a multiple of 3001 bytes (its
     // arrays grow by doubling), sorting the bucket does.
     constexpr int Words = 3001;
@@ -194,13 +208,17 @@ void LoadGuardsTest::outOfMemoryAtLoad()
 
     EntryStore store(file());
     // Sorting asks for arrays of a multiple of the entries; reading, for large pieces.
-    if (whileSorting)
+    if (fault == int(LoadFault::Sorting))
         failingnew::failAllocations(Words, 0);
-    else
+    else if (fault == int(LoadFault::Reading))
         failingnew::failAllocations(0, 32 * 1024);
+    else
+        Dictionary::setMostFileBytesForTest(content.size() - 1);
     const EntryStore::LoadReport report = store.load();
     failingnew::stopFailing();
-    QVERIFY(failingnew::refused() > 0);
+    Dictionary::setMostFileBytesForTest(0);
+    if (fault != int(LoadFault::TooLarge))
+        QVERIFY(failingnew::refused() > 0);
     QCOMPARE(report.status.error, StoreError::OutOfMemory);
     QCOMPARE(report.linesRead, 0);
     QVERIFY(!store.readWhole());
