@@ -303,7 +303,8 @@ void FaultsTest::syncAndCutBackFail()
         Dictionary d;
         DictionaryFile f(file());
         CHILD_CHECK(f.readAll(d).status.ok());
-        const QByteArray line = "ZAMBAK\t\xE7i\xE7" "ek\t";
+        const QByteArray line = "ZAMBAK\t\xE7i\xE7"
+                                "ek\t";
         CHILD_CHECK(::setenv("TEVRAN_FAIL_SYNC", "file", 1) == 0);
         CHILD_CHECK(::setenv("TEVRAN_FAIL_CALL", "ftruncate:EIO", 1) == 0);
         const StoreStatus s = f.append(line);
