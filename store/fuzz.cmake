@@ -14,6 +14,8 @@ if(TEVRAN_FUZZ)
     set(TEVRAN_FUZZ_SOURCE ${PROJECT_SOURCE_DIR}/tests/store)
     add_executable(fuzz_roundtrip_fuzzer ${TEVRAN_FUZZ_SOURCE}/fuzz_roundtrip.cpp)
     target_link_libraries(fuzz_roundtrip_fuzzer PRIVATE tevran_store)
+    # The round trip checks the capitals against the tests' own reference table.
+    target_include_directories(fuzz_roundtrip_fuzzer PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)
     target_compile_options(fuzz_roundtrip_fuzzer PRIVATE ${TEVRAN_FUZZ_FLAGS} -fsanitize=fuzzer)
     target_link_options(fuzz_roundtrip_fuzzer PRIVATE -fsanitize=fuzzer)
     tevran_target_defaults(fuzz_roundtrip_fuzzer)
