@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <numeric>
 #include <vector>
 
 namespace tevran::gendict {
@@ -99,6 +100,11 @@ template <std::size_t N> constexpr int sum(const int (&weights)[N])
     for (int w : weights)
         total += w;
     return total;
+}
+
+int sum(const int *weights, int count)
+{
+    return std::accumulate(weights, weights + count, 0);
 }
 
 constexpr int OddPerTenThousand = 100;
@@ -241,24 +247,7 @@ void Generator::appendDetail(QByteArray &out)
     static constexpr int countWeights[12] = {6, 12, 16, 16, 13, 10, 8, 6, 5, 4, 2, 2};
     static constexpr int lengthWeights[9] = {8, 14, 18, 18, 15, 12, 8, 5, 2};
     const int words = 1 + pick(countWeights, 12, sum(countWeights));
-    const bool heavy = next() % 100 < 12;
-    for (int i = 0; i < words; ++i) {
-        if (i > 0)
-            out.append(' ');
-        if (words > 1 && i == words - 1 && next() % 100 < 15) {
-            out.append(CommonNeedle);
-            continue;
-        }
-        if (!heavy && next() % 100 < 35)
-            out.append(Vocabulary[next() % std::size(Vocabulary)]);
-        else
-            appendSyllables(out, 2 + pick(lengthWeights, 9, sum(lengthWeights)), false, heavy,
-                            next() % 100 >= 20);
-    }
-    if (next() % 20000 == 0) {
-        out.append(' ');
-        out.append(RareNeedle);
-    }
+    appendWords(out, words, 35, 2, lengthWeights, 9);
 }
 
 // A word or a few, as a person notes a meaning for themselves ("göz", "küçük ev"): the words
@@ -277,6 +266,16 @@ void Generator::appendShortDetail(QByteArray &out, bool second)
     } else {
         words = 1 + pick(countWeights, 4, sum(countWeights));
     }
+    appendWords(out, words, 25, 4, lengthWeights, 7);
+}
+
+// The words of a detail: some from the vocabulary (vocabularyPercent of them, unless the detail
+// is one of the heavy ones, made of Turkish letters throughout), the others made of syllables
+// of shortest letters and more; now and then the common search text last, and in one detail in
+// twenty thousand the rare one.
+void Generator::appendWords(QByteArray &out, int words, int vocabularyPercent, int shortest,
+                            const int *lengthWeights, int lengthCount)
+{
     const bool heavy = next() % 100 < 12;
     for (int i = 0; i < words; ++i) {
         if (i > 0)
@@ -285,11 +284,12 @@ void Generator::appendShortDetail(QByteArray &out, bool second)
             out.append(CommonNeedle);
             continue;
         }
-        if (!heavy && next() % 100 < 25)
+        if (!heavy && int(next() % 100) < vocabularyPercent)
             out.append(Vocabulary[next() % std::size(Vocabulary)]);
         else
-            appendSyllables(out, 4 + pick(lengthWeights, 7, sum(lengthWeights)), false, heavy,
-                            next() % 100 >= 20);
+            appendSyllables(
+                out, shortest + pick(lengthWeights, lengthCount, sum(lengthWeights, lengthCount)),
+                false, heavy, next() % 100 >= 20);
     }
     if (next() % 20000 == 0) {
         out.append(' ');

@@ -86,6 +86,8 @@ private:
     void appendSyllables(QByteArray &out, int letters, bool upper, bool heavy, bool onset);
     void appendDetail(QByteArray &out);
     void appendShortDetail(QByteArray &out, bool second);
+    void appendWords(QByteArray &out, int words, int vocabularyPercent, int shortest,
+                     const int *lengthWeights, int lengthCount);
     unsigned char firstLetter();
 
     std::uint64_t m_state;
