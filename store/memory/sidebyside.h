@@ -15,7 +15,7 @@ namespace tevran {
 /// Below this many entries a thread costs more than it saves.
 inline constexpr qsizetype SideBySideFrom = 50000;
 /// The most threads a walk of the store runs at once, this one among them.
-inline constexpr unsigned MaxSideBySide = 4;
+inline constexpr unsigned MaxSideBySide = 8;
 
 /// How many threads to give count tasks of a store with entries entries: one when they are few.
 inline unsigned sideBySideThreads(size_t count, qsizetype entries)
