@@ -449,7 +449,7 @@ void DictionaryIndex::buildStale()
             entries += m_dictionary.bucketSize(letter);
         }
     }
-    const unsigned workers = sideBySideThreads(stale.size(), entries);
+    const unsigned workers = sideBySideThreads(stale.size(), entries, MaxStartUpSideBySide);
     if (workers < 2) {
         for (int letter : stale)
             build(letter);
