@@ -10,8 +10,10 @@
 #include "sidebyside.h"
 #include "turkishorder.h"
 
+#include <QScopeGuard>
 #include <algorithm>
 #include <cstring>
+#include <semaphore>
 #include <string>
 #include <utility>
 
@@ -368,6 +370,8 @@ void sortRun(const Dictionary &d, EntryId *ids, size_t count, SortScratch &s)
 
 // Below this many entries a bucket is sorted in one run.
 constexpr size_t SplitFrom = 4096;
+// A run this long takes about a megabyte for its sort's keys.
+constexpr std::uint32_t LargeRun = 16384;
 
 } // namespace
 
@@ -467,25 +471,39 @@ void DictionaryIndex::buildStale()
     {
         size_t bucket;
         size_t from, to; // runs of that bucket
+        bool large;      // holds a run whose sort's keys take a megabyte or so
     };
     const size_t partEntries = std::max<size_t>(SplitFrom, size_t(entries) / (workers * 8));
     std::vector<Part> parts;
     for (size_t i = 0; i < runs.size(); ++i) {
         size_t from = 0, held = 0;
+        bool large = false;
         for (size_t k = 0; k < runs[i].size(); ++k) {
             held += runs[i][k].count;
+            large = large || runs[i][k].count >= LargeRun;
             if (held >= partEntries) {
-                parts.push_back({i, from, k + 1});
+                parts.push_back({i, from, k + 1, large});
                 from = k + 1;
                 held = 0;
+                large = false;
             }
         }
         if (from < runs[i].size())
-            parts.push_back({i, from, runs[i].size()});
+            parts.push_back({i, from, runs[i].size(), large});
     }
+    // Parts with a large run are sorted no more at once than a walk of the store takes threads,
+    // so that the sort's keys take no more memory than when each bucket was sorted whole; the
+    // others fill the threads left.
+    std::counting_semaphore<MaxStartUpSideBySide> largeSlots(MaxSideBySide);
     sideBySide(parts.size(), workers, [&](size_t p) {
         const Part &part = parts[p];
         const std::vector<Run> &r = runs[part.bucket];
+        if (part.large)
+            largeSlots.acquire();
+        const auto release = qScopeGuard([&] {
+            if (part.large)
+                largeSlots.release();
+        });
         sortRuns(stale[part.bucket], r.data() + part.from, r.data() + part.to);
     });
     // A view is built once every part of it is sorted; when a part failed, none is, and each
