@@ -9,6 +9,7 @@
 #include "lineformat.h"
 #include "linelengthguard.h"
 #include "newversion.h"
+#include "sidebyside.h"
 #include "systemfile.h"
 
 #include <QElapsedTimer>
@@ -228,6 +229,50 @@ qint64 holdableLength(const File &file, qint64 size)
 
 namespace {
 
+/// From this size on, the bytes a file held when it was looked at are read in pieces side by
+/// side: most of a read into a fresh buffer is the system finding its pages, which several
+/// threads do at once.
+constexpr qint64 ReadSideBySideFrom = qint64(4) << 20;
+
+/// Reads the first size bytes of the file into data in a few pieces at once; returns how many
+/// were read from the start without a gap (a file cut short since ends the first piece it
+/// reaches), failure telling the first piece that failed.
+qint64 readInPieces(const File &file, char *data, qint64 size, StoreStatus &failure)
+{
+    const unsigned pieces = sideBySideThreads(MaxSideBySide, SideBySideFrom);
+    if (pieces < 2)
+        return 0;
+    struct Piece
+    {
+        qint64 from = 0, length = 0, got = 0;
+        StoreStatus status;
+    };
+    std::vector<Piece> piece(pieces);
+    for (unsigned i = 0; i < pieces; ++i) {
+        piece[i].from = size * i / pieces;
+        piece[i].length = size * (i + 1) / pieces - piece[i].from;
+    }
+    sideBySide(pieces, pieces, [&](size_t i) {
+        Piece &p = piece[i];
+        while (p.got < p.length) {
+            qint64 n = 0;
+            p.status = file.readAt(p.from + p.got, data + p.from + p.got, p.length - p.got, n);
+            if (!p.status.ok() || n == 0)
+                break;
+            p.got += n;
+        }
+    });
+    qint64 got = 0;
+    for (const Piece &p : piece) {
+        got += p.got;
+        if (!p.status.ok())
+            failure = p.status;
+        if (!p.status.ok() || p.got < p.length)
+            break;
+    }
+    return got;
+}
+
 /// How long a file that may be half-written must stay unchanged before it is taken as it is,
 /// and how long a read waits at most for a program that goes on writing it.
 constexpr int QuietMilliseconds = 100;
@@ -352,12 +397,22 @@ bool DictionaryFile::readOnce(ReadReport &report, QByteArray &bytes)
     LineLengthGuard guard; // the file may grow while it is read
     qsizetype got = 0;
     StoreStatus failure;
-    while (!cut || got < holdable) {
+    bool stopped = false;
+    if (!cut && holdable >= ReadSideBySideFrom) {
+        got = qsizetype(readInPieces(file, bytes.data(), holdable, failure));
+        if (!guard.feed(QByteArrayView(bytes.constData(), got))) {
+            got = qsizetype(guard.lineStart());
+            stopped = true;
+        }
+        stopped = stopped || !failure.ok();
+    }
+    // What the file holds past what was read: the rest of it, or what was added meanwhile.
+    while (!stopped && (!cut || got < holdable)) {
         if (got == bytes.size())
             bytes.resize(got + got / 2 + 4096);
         const qint64 want = (cut ? holdable : bytes.size()) - got;
         qint64 n = 0;
-        if (failure = file.read(bytes.data() + got, want, n); !failure.ok())
+        if (failure = file.readAt(got, bytes.data() + got, want, n); !failure.ok())
             break;
         if (n == 0)
             break;

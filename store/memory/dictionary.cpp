@@ -43,7 +43,9 @@ std::vector<QByteArrayView> linePieces(QByteArrayView bytes)
 {
     std::vector<QByteArrayView> pieces;
     const unsigned threads =
-        bytes.size() < SideBySideBytes ? 1 : sideBySideThreads(MaxSideBySide, SideBySideFrom);
+        bytes.size() < SideBySideBytes
+            ? 1
+            : sideBySideThreads(MaxStartUpSideBySide, SideBySideFrom, MaxStartUpSideBySide);
     // More pieces than threads, so that a thread slowed by the machine holds the others up less.
     const qsizetype count = threads < 2 ? 1 : 2 * qsizetype(threads);
     const char *from = bytes.data();
@@ -187,7 +189,7 @@ qsizetype Dictionary::fileBytes(QByteArray bytes)
         std::vector<LongLine> longLines;
     };
     std::vector<Counted> counted(pieces.size());
-    const unsigned threads = sideBySideThreads(pieces.size(), SideBySideFrom);
+    const unsigned threads = sideBySideThreads(pieces.size(), SideBySideFrom, MaxStartUpSideBySide);
     const auto countPiece = [&](size_t i) {
         Counted &c = counted[i];
         lineformat::forEachLine(pieces[i], [&](QByteArrayView line) {

@@ -10,8 +10,10 @@
 #include "sidebyside.h"
 #include "turkishorder.h"
 
+#include <QScopeGuard>
 #include <algorithm>
 #include <cstring>
+#include <semaphore>
 #include <string>
 #include <utility>
 
@@ -368,21 +370,21 @@ void sortRun(const Dictionary &d, EntryId *ids, size_t count, SortScratch &s)
 
 // Below this many entries a bucket is sorted in one run.
 constexpr size_t SplitFrom = 4096;
+// A run this long takes about a megabyte for its sort's keys.
+constexpr std::uint32_t LargeRun = 16384;
 
 } // namespace
 
-void DictionaryIndex::build(int letter)
+std::vector<DictionaryIndex::Run> DictionaryIndex::deal(int letter)
 {
     const std::vector<EntryId> &b = m_dictionary.bucket(letter);
-    View &v = m_views[size_t(letter - 1)];
-    auto &s = v.ids;
-    SortScratch scratch;
+    auto &s = m_views[size_t(letter - 1)].ids;
+    std::vector<Run> runs;
     if (b.size() < SplitFrom) {
         s = b;
-        sortRun(m_dictionary, s.data(), s.size(), scratch);
-        v.built = true;
-        v.seenChanges = m_dictionary.changeCount(letter);
-        return;
+        if (s.size() > 1)
+            runs.push_back({0, std::uint32_t(s.size())});
+        return runs;
     }
     // The bucket is first dealt into runs by the weights of its words' second and third
     // characters, which the order compares first, in one walk in bucket order (for a file, the
@@ -408,10 +410,31 @@ void DictionaryIndex::build(int letter)
     }
     lead = {};
     for (size_t i = 0; i < Leads; ++i)
-        if (const size_t count = start[i + 1] - start[i]; count > 1)
-            sortRun(m_dictionary, s.data() + start[i], count, scratch);
+        if (const std::uint32_t count = start[i + 1] - start[i]; count > 1)
+            runs.push_back({start[i], count});
+    return runs;
+}
+
+void DictionaryIndex::sortRuns(int letter, const Run *first, const Run *last)
+{
+    std::vector<EntryId> &s = m_views[size_t(letter - 1)].ids;
+    SortScratch scratch;
+    for (const Run *r = first; r != last; ++r)
+        sortRun(m_dictionary, s.data() + r->first, r->count, scratch);
+}
+
+void DictionaryIndex::markBuilt(int letter)
+{
+    View &v = m_views[size_t(letter - 1)];
     v.built = true;
     v.seenChanges = m_dictionary.changeCount(letter);
+}
+
+void DictionaryIndex::build(int letter)
+{
+    const std::vector<Run> runs = deal(letter);
+    sortRuns(letter, runs.data(), runs.data() + runs.size());
+    markBuilt(letter);
 }
 
 const std::vector<EntryId> &DictionaryIndex::sorted(int letter)
@@ -430,18 +453,63 @@ void DictionaryIndex::buildStale()
             entries += m_dictionary.bucketSize(letter);
         }
     }
-    const unsigned workers = sideBySideThreads(stale.size(), entries);
+    const unsigned workers = sideBySideThreads(stale.size(), entries, MaxStartUpSideBySide);
     if (workers < 2) {
         for (int letter : stale)
             build(letter);
         return;
     }
-    // The largest first, so that no thread is left with a large bucket at the end. A bucket
-    // whose build failed stays unbuilt and is sorted again when next asked for.
+    // The largest first, so that no thread is left with a large bucket to deal at the end.
     std::sort(stale.begin(), stale.end(), [this](int a, int b) {
         return m_dictionary.bucketSize(a) > m_dictionary.bucketSize(b);
     });
-    sideBySide(stale.size(), workers, [&](size_t i) { build(stale[i]); });
+    std::vector<std::vector<Run>> runs(stale.size());
+    sideBySide(stale.size(), workers, [&](size_t i) { runs[i] = deal(stale[i]); });
+    // The runs of every bucket are then sorted in parts of about the same size, so that the
+    // largest bucket is not sorted on one thread while the others wait for it.
+    struct Part
+    {
+        size_t bucket;
+        size_t from, to; // runs of that bucket
+        bool large;      // holds a run whose sort's keys take a megabyte or so
+    };
+    const size_t partEntries = std::max<size_t>(SplitFrom, size_t(entries) / (workers * 8));
+    std::vector<Part> parts;
+    for (size_t i = 0; i < runs.size(); ++i) {
+        size_t from = 0, held = 0;
+        bool large = false;
+        for (size_t k = 0; k < runs[i].size(); ++k) {
+            held += runs[i][k].count;
+            large = large || runs[i][k].count >= LargeRun;
+            if (held >= partEntries) {
+                parts.push_back({i, from, k + 1, large});
+                from = k + 1;
+                held = 0;
+                large = false;
+            }
+        }
+        if (from < runs[i].size())
+            parts.push_back({i, from, runs[i].size(), large});
+    }
+    // Parts with a large run are sorted no more at once than a walk of the store takes threads,
+    // so that the sort's keys take no more memory than when each bucket was sorted whole; the
+    // others fill the threads left.
+    std::counting_semaphore<MaxStartUpSideBySide> largeSlots(MaxSideBySide);
+    sideBySide(parts.size(), workers, [&](size_t p) {
+        const Part &part = parts[p];
+        const std::vector<Run> &r = runs[part.bucket];
+        if (part.large)
+            largeSlots.acquire();
+        const auto release = qScopeGuard([&] {
+            if (part.large)
+                largeSlots.release();
+        });
+        sortRuns(stale[part.bucket], r.data() + part.from, r.data() + part.to);
+    });
+    // A view is built once every part of it is sorted; when a part failed, none is, and each
+    // is sorted again when next asked for.
+    for (int letter : stale)
+        markBuilt(letter);
 }
 
 std::vector<EntryId> DictionaryIndex::all()

@@ -80,8 +80,20 @@ private:
     };
 
     View &view(int letter);
+    // A stretch of a view whose words share their first weights, sorted on its own.
+    struct Run
+    {
+        std::uint32_t first;
+        std::uint32_t count;
+    };
     // Sorts one bucket's view; touches that view alone, so several may run side by side.
     void build(int letter);
+    // The two halves of build: the bucket's ids dealt into its view by their first weights,
+    // giving the runs left to sort; then some of those runs sorted, and the view marked built
+    // once all are. Runs of one view sort side by side.
+    std::vector<Run> deal(int letter);
+    void sortRuns(int letter, const Run *first, const Run *last);
+    void markBuilt(int letter);
     // Builds every view that is not built or behind its bucket, on a few threads at once; the
     // call returns when all are done.
     void buildStale();

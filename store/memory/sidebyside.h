@@ -16,14 +16,19 @@ namespace tevran {
 inline constexpr qsizetype SideBySideFrom = 50000;
 /// The most threads a walk of the store runs at once, this one among them.
 inline constexpr unsigned MaxSideBySide = 4;
+/// The most for the work of start-up, filing the file's lines and sorting every bucket, which
+/// reads much and writes little, and so keeps more threads busy than a rewrite's gathering of
+/// lines (slower with more than four).
+inline constexpr unsigned MaxStartUpSideBySide = 8;
 
-/// How many threads to give count tasks of a store with entries entries: one when they are few.
-inline unsigned sideBySideThreads(size_t count, qsizetype entries)
+/// How many threads to give count tasks of a store with entries entries: one when they are few,
+/// at most `most`.
+inline unsigned sideBySideThreads(size_t count, qsizetype entries, unsigned most = MaxSideBySide)
 {
     if (entries < SideBySideFrom)
         return 1;
-    return unsigned(std::min<size_t>({std::max(1U, std::thread::hardware_concurrency()),
-                                      MaxSideBySide, std::max<size_t>(count, 1)}));
+    return unsigned(std::min<size_t>(
+        {std::max(1U, std::thread::hardware_concurrency()), most, std::max<size_t>(count, 1)}));
 }
 
 /// Runs task(0) ... task(count - 1) on up to `threads` threads, this one among them, and

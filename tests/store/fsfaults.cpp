@@ -18,6 +18,10 @@
 //                            without unnamed files answers)
 //   TEVRAN_CREATE_LOG=path   every open that makes a file appends "mode path" (mode in octal)
 //                            to that log, so that a test sees with which rights a file was born
+//   TEVRAN_FAIL_READ_AT=offset
+//                            a positioned read (pread) of the byte at that offset fails with
+//                            EIO, whichever thread makes it: a bad spot of the disk, with good
+//                            bytes on both sides
 //   TEVRAN_STAT_SAYS_REGULAR=1
 //                            stat by name shows a FIFO or a socket as a regular file, as when
 //                            one is put in a file's place between a look and an open; fstat
@@ -287,6 +291,39 @@ __attribute__((visibility("default"))) int ftruncate64(int fd, off64_t length) n
         return -1;
     }
     return real ? real(fd, length) : (errno = ENOSYS, -1);
+}
+
+// Whether TEVRAN_FAIL_READ_AT asks this positioned read to fail.
+bool readFails(long long offset, size_t size)
+{
+    const char *v = std::getenv("TEVRAN_FAIL_READ_AT");
+    if (!v || !*v)
+        return false;
+    const long long bad = std::atoll(v);
+    return offset <= bad && bad < offset + (long long)size;
+}
+
+__attribute__((visibility("default"))) ssize_t pread(int fd, void *data, size_t size, off_t offset)
+{
+    using Fn = ssize_t (*)(int, void *, size_t, off_t);
+    static const Fn real = next<Fn>("pread");
+    if (readFails(offset, size)) {
+        errno = EIO;
+        return -1;
+    }
+    return real ? real(fd, data, size, offset) : (errno = ENOSYS, -1);
+}
+
+__attribute__((visibility("default"))) ssize_t pread64(int fd, void *data, size_t size,
+                                                       off64_t offset)
+{
+    using Fn = ssize_t (*)(int, void *, size_t, off64_t);
+    static const Fn real = next<Fn>("pread64");
+    if (readFails(offset, size)) {
+        errno = EIO;
+        return -1;
+    }
+    return real ? real(fd, data, size, offset) : (errno = ENOSYS, -1);
 }
 
 // open and open64 are one call here, and so are openat and openat64; both names are taken so

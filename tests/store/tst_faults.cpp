@@ -96,6 +96,7 @@ private slots:
     void syncFault_data();
     void syncFault();
     void syncAndCutBackFail();
+    void readFailsPartWay();
     void partLeftWhenCutBackFails();
     void readOnlyDisk();
     void folderRemovedUnderTheProgram();
@@ -287,6 +288,40 @@ void FaultsTest::syncFault()
             CHILD_CHECK(f.append(line).ok());
             CHILD_CHECK(readFile(file()) == oldContent() + "\r\n" + line + "\r\n");
         }
+        return 0;
+    });
+    QCOMPARE(rc, 0);
+}
+
+// A large file is read in pieces side by side; a read that fails part-way, with good bytes after
+// the bad ones, keeps only whole lines of the file's own from before the failure, however the
+// pieces fell, and says the read failed.
+void FaultsTest::readFailsPartWay()
+{
+    if (!faults::faultShimLoaded())
+        SKIP_UNPREPARED(u"the fault shim tevran_fsfaults.so is not loaded"_s);
+    constexpr int Lines = 300000; // 6 MB, read in pieces
+    QByteArray content;
+    for (int i = 0; i < Lines; ++i)
+        content += "KELIME" + QByteArray::number(1000000 + i) + "\tanlam\r\n";
+    const qsizetype lineLength = content.size() / Lines;
+    QVERIFY(writeFile(file(), content));
+    const qsizetype failFrom = content.size() * 2 / 3 + 5; // inside a line
+    const int rc = faults::inChild([&]() -> int {
+        CHILD_CHECK(::setenv("TEVRAN_FAIL_READ_AT", QByteArray::number(failFrom).constData(), 1) ==
+                    0);
+        Dictionary d;
+        DictionaryFile f(file());
+        const DictionaryFile::ReadReport report = f.readAll(d);
+        CHILD_CHECK(::unsetenv("TEVRAN_FAIL_READ_AT") == 0);
+        CHILD_CHECK(report.status.error == StoreError::ReadFailed);
+        CHILD_CHECK(report.status.sysError == EIO);
+        CHILD_CHECK(report.linesRead <= failFrom / lineLength);
+        CHILD_CHECK(d.TOPLAM() == report.linesRead);
+        // Held in file order: line k is the file's line k, whole.
+        for (EntryId id = 0; id < EntryId(report.linesRead); ++id)
+            CHILD_CHECK(d.lineBytes(id) ==
+                        QByteArrayView(content).sliced(id * lineLength, lineLength - 2));
         return 0;
     });
     QCOMPARE(rc, 0);
