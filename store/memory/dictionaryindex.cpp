@@ -674,10 +674,23 @@ void DictionaryIndex::contentSearch(QStringView needle, std::vector<EntryId> &ou
         }
     }
     std::vector<std::vector<EntryId>> found(pieces.size());
+    std::vector<std::vector<EntryId>> crowdedFound(pieces.size());
     const auto searchPiece = [&](size_t i) {
         const Piece &piece = pieces[i];
         const char *const start = piece.run->data;
         std::vector<EntryId> &matched = found[i];
+        // Whether another line begins in the cell of held bytes where the line at p does
+        // (cells never cross a run, which begins where a slot does).
+        const auto crowded = [&](const char *p, EntryId id) {
+            const char *const runEnd = start + piece.run->size;
+            const char *q = std::max(start, p - (id & (CellBytes - 1)));
+            const char *const to = std::min(runEnd, q + CellBytes);
+            for (; q < to; ++q)
+                if (q != p && *q != '\r' && *q != '\n' &&
+                    (q == start || q[-1] == '\r' || q[-1] == '\n'))
+                    return true;
+            return false;
+        };
         const auto *from = reinterpret_cast<const unsigned char *>(start + piece.from);
         const auto *const end = reinterpret_cast<const unsigned char *>(start + piece.to);
         while (from < end) {
@@ -691,6 +704,8 @@ void DictionaryIndex::contentSearch(QStringView needle, std::vector<EntryId> &ou
                 --line;
             const EntryId id = piece.run->offset + std::uint32_t(line - start);
             matched.push_back(id);
+            if (crowded(line, id))
+                crowdedFound[i].push_back(id);
             const QByteArrayView bytes = m_dictionary.lineBytes(id);
             from = reinterpret_cast<const unsigned char *>(bytes.data() + bytes.size());
         }
@@ -698,42 +713,50 @@ void DictionaryIndex::contentSearch(QStringView needle, std::vector<EntryId> &ou
     sideBySide(pieces.size(), sideBySideThreads(pieces.size(), m_dictionary.recordCount()),
                searchPiece);
     // The pieces are in the order of the ids, and so are the matches of each.
-    std::vector<EntryId> matched;
-    size_t total = 0;
-    for (const std::vector<EntryId> &f : found)
-        total += f.size();
-    matched.reserve(total);
-    for (const std::vector<EntryId> &f : found)
-        matched.insert(matched.end(), f.begin(), f.end());
-    listInOrder(matched, out);
+    const auto joined = [](const std::vector<std::vector<EntryId>> &parts) {
+        std::vector<EntryId> all;
+        size_t total = 0;
+        for (const std::vector<EntryId> &f : parts)
+            total += f.size();
+        all.reserve(total);
+        for (const std::vector<EntryId> &f : parts)
+            all.insert(all.end(), f.begin(), f.end());
+        return all;
+    };
+    const std::vector<EntryId> matched = joined(found);
+    found = {};
+    listInOrder(matched, joined(crowdedFound), out);
 }
 
-void DictionaryIndex::listInOrder(const std::vector<EntryId> &ids, std::vector<EntryId> &out)
+void DictionaryIndex::listInOrder(const std::vector<EntryId> &ids,
+                                  const std::vector<EntryId> &crowded, std::vector<EntryId> &out)
 {
     // A lookup of one entry halves its view, reading a word at each step from all over memory;
     // a walk of every view reads ids one after another. Past a few hundred lookups a walk is
     // cheaper.
     if (!ids.empty() && ids.size() * 512 > size_t(m_dictionary.TOPLAM())) {
-        // Many: one walk of the sorted views picks them out. The ids come in their own order;
-        // where those of each 64 KiB of held bytes begin among them is noted, so that an id is
-        // looked for among the few of its own 64 KiB.
-        constexpr int Shift = 16;
-        const size_t groups = size_t(ids.back() >> Shift) + 2;
-        std::vector<std::uint32_t> firstOf(groups);
-        size_t k = 0;
-        for (size_t g = 0; g < groups; ++g) {
-            while (k < ids.size() && size_t(ids[k] >> Shift) < g)
-                ++k;
-            firstOf[g] = std::uint32_t(k);
-        }
+        // Many: one walk of the sorted views picks them out. Each cell of held bytes that a
+        // wanted line begins in is marked; an id in a marked cell is that line, unless other
+        // lines begin there too, and then it is looked for among the wanted ids.
+        const EntryId last = ids.back();
+        const auto cellOf = [](EntryId id) { return size_t(id) / CellBytes; };
+        std::vector<std::uint64_t> marked(cellOf(last) / 64 + 1);
+        std::vector<std::uint64_t> shared(crowded.empty() ? 0 : marked.size());
+        for (EntryId id : ids)
+            marked[cellOf(id) / 64] |= std::uint64_t(1) << (cellOf(id) % 64);
+        for (EntryId id : crowded)
+            shared[cellOf(id) / 64] |= std::uint64_t(1) << (cellOf(id) % 64);
+        const auto wanted = [&](EntryId id) {
+            const size_t cell = cellOf(id);
+            if (id > last || !(marked[cell / 64] >> (cell % 64) & 1))
+                return false;
+            return shared.empty() || !(shared[cell / 64] >> (cell % 64) & 1) ||
+                   std::binary_search(ids.begin(), ids.end(), id);
+        };
         for (int letter = 1; letter <= Dictionary::BucketCount; ++letter)
-            for (EntryId id : sorted(letter)) {
-                const size_t g = size_t(id >> Shift);
-                if (g + 1 >= groups)
-                    continue;
-                if (std::binary_search(ids.begin() + firstOf[g], ids.begin() + firstOf[g + 1], id))
+            for (EntryId id : sorted(letter))
+                if (wanted(id))
                     out.push_back(id);
-            }
         return;
     }
     // Few: each is looked up in the sorted view of its letter by its word.

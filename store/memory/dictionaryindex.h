@@ -86,8 +86,11 @@ private:
     void plainPrefixInBucket(int letter, QByteArrayView plain, std::vector<EntryId> &out);
     bool take(View &v, EntryId id);
     // Puts entries of the buckets in the order of the sorted views, leaving out any other;
-    // ids are in ascending order.
-    void listInOrder(const std::vector<EntryId> &ids, std::vector<EntryId> &out);
+    // ids are in ascending order, and crowded holds those of them that share their cell of
+    // CellBytes held bytes with the start of another line.
+    static constexpr EntryId CellBytes = 16;
+    void listInOrder(const std::vector<EntryId> &ids, const std::vector<EntryId> &crowded,
+                     std::vector<EntryId> &out);
 
     const Dictionary &m_dictionary;
     std::array<View, Dictionary::BucketCount> m_views;
