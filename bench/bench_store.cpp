@@ -61,7 +61,6 @@ void footprint(benchmark::State &state)
     const Dictionary &dictionary = loaded();
     DictionaryIndex &index = loadedIndex();
     index.sortAll();
-    index.prepareSearches();
     for (auto _ : state)
         benchmark::DoNotOptimize(index.footprint());
     const Dictionary::Footprint f = dictionary.footprint();

@@ -223,11 +223,6 @@ EntryStore::nextLetterRuns(const std::function<EntryId(size_t)> &idAt, size_t co
     return runs;
 }
 
-void EntryStore::prepareSearches()
-{
-    m_index.prepareSearches();
-}
-
 bool EntryStore::hasBucket(QStringView text) const
 {
     return m_dictionary.findBucket(text) != 0;

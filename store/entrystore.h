@@ -210,9 +210,6 @@ public:
     /// The same over rows rows whose entries idAt gives.
     std::vector<std::pair<int, int>> nextLetterRuns(const std::function<EntryId(size_t)> &idAt,
                                                     size_t rows, qsizetype at) const;
-    /// Does now, while the user has not asked for anything yet, the work the first content
-    /// search would otherwise do before it can start; the answers stay the same.
-    void prepareSearches();
 
     /// True when a non-empty bucket's entries begin with the text's first character.
     bool hasBucket(QStringView text) const;

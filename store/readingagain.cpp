@@ -183,22 +183,23 @@ EntryStore::LoadReport EntryStore::readFile(bool create)
 
 void EntryStore::refileAsWindows1254(LoadReport &report)
 {
-    // The lines in file order, as read: ids are given in that order.
-    const EntryId records = m_dictionary.recordCount();
+    // The lines in file order, as read.
     utf8text::Recogniser look;
-    for (EntryId id = 0; id < records && look.feed(m_dictionary.lineBytes(id)); ++id) {
-    }
+    m_dictionary.forEachHeldLine([&](EntryId, QByteArrayView line) { return look.feed(line); });
     if (!look.isUtf8())
         return;
     QByteArray text;
     qsizetype size = 0;
-    for (EntryId id = 0; id < records; ++id)
-        size += m_dictionary.lineBytes(id).size() + 2;
+    m_dictionary.forEachHeldLine([&](EntryId, QByteArrayView line) {
+        size += line.size() + 2;
+        return true;
+    });
     text.reserve(size);
-    for (EntryId id = 0; id < records; ++id) {
-        text.append(m_dictionary.lineBytes(id));
+    m_dictionary.forEachHeldLine([&](EntryId, QByteArrayView line) {
+        text.append(line);
         text.append("\r\n", 2);
-    }
+        return true;
+    });
     qsizetype unwritable = 0;
     QByteArray converted = utf8text::toWindows1254(text, unwritable);
     text = QByteArray();

@@ -324,8 +324,7 @@ void TEVRAN::keyPressEvent(QKeyEvent *event)
 
 // The first key after start-up would render the glyphs that no frame has needed yet (the
 // search box is empty at start, the list shows A words only): drawn once now, in every font of
-// the window, they are in the glyph caches before the user types. The store does the same for
-// the first content search.
+// the window, they are in the glyph caches before the user types.
 void TEVRAN::warmUp()
 {
     const QString letters = QStringLiteral(
@@ -340,7 +339,6 @@ void TEVRAN::warmUp()
             painter.setFont(w->font());
             painter.drawText(QPointF(0, 32), letters);
         }
-    m_store.prepareSearches();
 }
 
 void TEVRAN::showEvent(QShowEvent *event)

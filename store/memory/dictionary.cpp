@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 #include <new>
 
 namespace tevran {
@@ -108,11 +107,16 @@ std::uint32_t Dictionary::storeBytes(QByteArrayView bytes)
     const qsizetype size = bytes.size() + 2;
     char *dst;
     std::uint32_t offset;
+    // Room first, so that nothing is left half-noted when memory runs out.
+    m_runs.reserve(m_runs.size() + 1);
+    m_blocks.reserve(m_blocks.size() + 1);
     if (size > BlockSize / 4) {
         // A long line gets a block of its own; the current block keeps filling.
-        m_blocks.push_back(std::make_unique_for_overwrite<char[]>(size_t(size)));
-        dst = m_blocks.back().get();
+        auto block = std::make_unique_for_overwrite<char[]>(size_t(size));
+        dst = block.get();
         offset = mapBytes(dst, size);
+        m_blocks.push_back(std::move(block));
+        m_runs.push_back({dst, offset, std::uint32_t(size)});
     } else {
         if (!m_current || m_blockUsed + size > BlockSize) {
             auto block = std::make_unique_for_overwrite<char[]>(size_t(BlockSize));
@@ -120,6 +124,8 @@ std::uint32_t Dictionary::storeBytes(QByteArrayView bytes)
             m_blocks.push_back(std::move(block));
             m_current = m_blocks.back().get();
             m_blockUsed = 0;
+            m_currentRun = m_runs.size();
+            m_runs.push_back({m_current, m_currentOffset, 0});
         }
         dst = m_current + m_blockUsed;
         offset = m_currentOffset + std::uint32_t(m_blockUsed);
@@ -129,24 +135,18 @@ std::uint32_t Dictionary::storeBytes(QByteArrayView bytes)
         std::memcpy(dst, bytes.data(), size_t(bytes.size()));
     dst[bytes.size()] = '\r';
     dst[bytes.size() + 1] = '\n';
+    if (size <= BlockSize / 4)
+        m_runs[m_currentRun].size = std::uint32_t(m_blockUsed);
+    ++m_records;
     return offset;
 }
 
-EntryId Dictionary::addRecord(std::uint32_t offset, QByteArrayView line)
+void Dictionary::noteLong(EntryId id, QByteArrayView line)
 {
-    const EntryId id = EntryId(m_starts.size());
-    if (line.size() >= LongFrom) {
-        const qsizetype tab = line.indexOf('\t');
-        m_long.push_back({id, line.size(), tab >= 0 ? tab : line.size()});
-    }
-    try {
-        m_starts.push_back(offset);
-    } catch (...) {
-        if (!m_long.empty() && m_long.back().id == id)
-            m_long.pop_back();
-        throw;
-    }
-    return id;
+    if (line.size() < LongFrom)
+        return;
+    const qsizetype tab = line.indexOf('\t');
+    m_long.push_back({id, line.size(), tab >= 0 ? tab : line.size()});
 }
 
 int Dictionary::fileLine(QByteArrayView line)
@@ -155,7 +155,13 @@ int Dictionary::fileLine(QByteArrayView line)
         return 0;
     const int letter = letterPositionOfByte(static_cast<unsigned char>(line.front()));
     if (letter == 0) {
-        m_keptAside.push_back(addRecord(storeBytes(line), line));
+        // Room first: a line stored and then not kept would be held by nothing.
+        m_keptAside.reserve(m_keptAside.size() + 1);
+        if (line.size() >= LongFrom)
+            m_long.reserve(m_long.size() + 1);
+        const EntryId id = storeBytes(line);
+        noteLong(id, line);
+        m_keptAside.push_back(id);
         return 0;
     }
     append(letter, line);
@@ -179,8 +185,8 @@ qsizetype Dictionary::fileBytes(QByteArray bytes)
     const std::uint32_t base = mapBytes(held.constData(), held.size() + 1);
     const auto *letterOf = letterPositionTable();
     // The file is walked twice: first to count the lines of each piece and of each letter in
-    // it, then to write every line's offset and id straight into its place. The records and
-    // the buckets are made to size once, and nothing is gathered on the side to be copied in.
+    // it, then to write every line's id straight into its place. The buckets are made to size
+    // once, and nothing is gathered on the side to be copied in.
     const std::vector<QByteArrayView> pieces = linePieces(held);
     struct Counted
     {
@@ -198,42 +204,35 @@ qsizetype Dictionary::fileBytes(QByteArray bytes)
         });
     };
     sideBySide(pieces.size(), pieces.size() < 2 ? 1 : threads, countPiece);
-    // Where each piece's lines go: its first id, and in each bucket its first position.
+    // Where each piece's lines go: in each bucket its first position.
     std::vector<std::array<size_t, BucketCount + 1>> from(pieces.size());
-    std::vector<size_t> firstId(pieces.size());
-    size_t records = m_starts.size();
+    size_t records = 0;
     std::array<size_t, BucketCount + 1> sizes{};
     sizes[0] = m_keptAside.size();
     for (int b = 1; b <= BucketCount; ++b)
         sizes[size_t(b)] = m_buckets[size_t(b - 1)].size();
     for (size_t i = 0; i < pieces.size(); ++i) {
-        firstId[i] = records;
         records += counted[i].lines;
         from[i] = sizes;
         for (int b = 0; b <= BucketCount; ++b)
             sizes[size_t(b)] += counted[i].counts[size_t(b)];
     }
-    if (records > size_t(std::numeric_limits<EntryId>::max()))
-        throw std::bad_alloc();
     // Room for the additions of a long session beside the lines read: else the first one
-    // would copy every record to a new place, and for a moment hold them twice. Room not used
+    // would copy a whole bucket to a new place, and for a moment hold it twice. Room not used
     // is never touched and costs no memory.
     const auto roomy = [](size_t n) { return n + n / 8 + 64; };
-    const size_t recordsBefore = m_starts.size();
-    m_starts.reserve(roomy(records));
+    m_runs.reserve(m_runs.size() + 1);
     m_keptAside.reserve(sizes[0]);
     for (int b = 1; b <= BucketCount; ++b)
         m_buckets[size_t(b - 1)].reserve(roomy(sizes[size_t(b)]));
-    m_starts.resize(records);
     m_keptAside.resize(sizes[0]);
     for (int b = 1; b <= BucketCount; ++b)
         m_buckets[size_t(b - 1)].resize(sizes[size_t(b)]);
     const auto filePiece = [&](size_t i) {
         Counted &c = counted[i];
         std::array<size_t, BucketCount + 1> next = from[i];
-        EntryId id = EntryId(firstId[i]);
         lineformat::forEachLine(pieces[i], [&](QByteArrayView line) {
-            m_starts[id] = base + std::uint32_t(line.data() - held.constData());
+            const EntryId id = base + std::uint32_t(line.data() - held.constData());
             if (line.size() >= LongFrom) {
                 const qsizetype tab = line.indexOf('\t');
                 c.longLines.push_back({id, line.size(), tab >= 0 ? tab : line.size()});
@@ -243,18 +242,19 @@ qsizetype Dictionary::fileBytes(QByteArray bytes)
                 m_keptAside[next[0]++] = id;
             else
                 m_buckets[size_t(letter - 1)][next[size_t(letter)]++] = id;
-            ++id;
         });
     };
     sideBySide(pieces.size(), pieces.size() < 2 ? 1 : threads, filePiece);
     for (Counted &c : counted)
         m_long.insert(m_long.end(), c.longLines.begin(), c.longLines.end());
+    m_runs.push_back({held.constData(), base, std::uint32_t(held.size())});
+    m_records += qsizetype(records);
     for (int b = 1; b <= BucketCount; ++b) {
         const size_t added = sizes[size_t(b)] - from.front()[size_t(b)];
         m_total += qsizetype(added);
         m_changes[size_t(b - 1)] += added;
     }
-    return qsizetype(records - recordsBefore);
+    return qsizetype(records);
 }
 
 void Dictionary::clear()
@@ -266,8 +266,10 @@ void Dictionary::clear()
     m_keptAside.clear();
     m_total = 0;
     // The lines go too, so that reading the file again costs no more memory than reading it once.
-    m_starts.clear();
-    m_starts.shrink_to_fit();
+    m_runs.clear();
+    m_runs.shrink_to_fit();
+    m_currentRun = 0;
+    m_records = 0;
     m_long.clear();
     m_slots.clear();
     m_fileBuffers.clear();
@@ -283,7 +285,7 @@ Dictionary::Footprint Dictionary::footprint() const
     for (const QByteArray &b : m_fileBuffers)
         f.lines += b.capacity();
     f.lines += qint64(m_blocks.size()) * BlockSize; // long lines' blocks are counted as one
-    f.records = qint64(m_starts.capacity() * sizeof(EntryId) + m_slots.capacity() * sizeof(char *) +
+    f.records = qint64(m_runs.capacity() * sizeof(Run) + m_slots.capacity() * sizeof(char *) +
                        m_long.capacity() * sizeof(LongLine));
     f.buckets = qint64(m_keptAside.capacity() * sizeof(EntryId));
     for (const auto &b : m_buckets)
@@ -350,7 +352,10 @@ qsizetype Dictionary::positionOf(int letter, EntryId id) const
 
 EntryId Dictionary::append(int letter, QByteArrayView line)
 {
-    const EntryId id = addRecord(storeBytes(line), line);
+    if (line.size() >= LongFrom)
+        m_long.reserve(m_long.size() + 1);
+    const EntryId id = storeBytes(line);
+    noteLong(id, line);
     m_buckets[size_t(letter - 1)].push_back(id);
     ++m_total;
     ++m_changes[size_t(letter - 1)];

@@ -33,9 +33,10 @@
 
 namespace tevran {
 
-/// Identifies one entry line held in memory. An id keeps its text until the dictionary is
-/// cleared, even after the entry is removed from its bucket, so a list item can keep showing its
-/// word and an undone change can put the very same entry back.
+/// Identifies one entry line held in memory: where the line begins among the held bytes. An id
+/// keeps its text until the dictionary is cleared, even after the entry is removed from its
+/// bucket, so a list item can keep showing its word and an undone change can put the very same
+/// entry back. Ids are not dense: they tell lines apart and nothing more.
 using EntryId = std::uint32_t;
 
 /// The dictionary in memory: the thirty letter buckets of HARFLER and the lines no bucket holds.
@@ -64,19 +65,19 @@ public:
     /// The whole line of an entry, as bytes.
     Q_ALWAYS_INLINE QByteArrayView lineBytes(EntryId id) const
     {
-        const char *p = at(m_starts[id]);
+        const char *p = at(id);
         const qsizetype n = endWithin(p, false);
         return QByteArrayView(p, n >= 0 ? n : longLine(id).length);
     }
     /// Where the line of an entry begins in memory, found without reading the line.
-    const char *lineStart(EntryId id) const { return at(m_starts[id]); }
+    const char *lineStart(EntryId id) const { return at(id); }
     /// The whole line and a CR LF after it, when the two are held side by side (lines read
     /// with CR LF, lines added later); otherwise empty. Lets a writer copy runs of lines at once.
     QByteArrayView lineBytesWithCrLf(EntryId id) const;
     /// Field 0 of an entry (the text before its first TAB), as bytes.
     Q_ALWAYS_INLINE QByteArrayView wordBytes(EntryId id) const
     {
-        const char *p = at(m_starts[id]);
+        const char *p = at(id);
         const qsizetype n = endWithin(p, true);
         return QByteArrayView(p, n >= 0 ? n : longLine(id).wordLength);
     }
@@ -112,9 +113,9 @@ public:
     /// Lines that no bucket holds, in file order; a rewrite writes them after the buckets.
     const std::vector<EntryId> &keptAside() const;
 
-    /// Calls f(position, id) for every id of a walk, in order, asking for each entry's record
-    /// and then, once that is there, its bytes a few entries ahead: the lines of a file not in
-    /// bucket order lie all over memory, and a walk that waits for each in turn mostly waits.
+    /// Calls f(position, id) for every id of a walk, in order, asking for each entry's bytes a
+    /// few entries ahead: the lines of a file not in bucket order lie all over memory, and a
+    /// walk that waits for each in turn mostly waits.
     template <typename F> void walkAhead(const std::vector<EntryId> &ids, F &&f) const
     {
         walkAhead(ids.data(), ids.size(), std::forward<F>(f));
@@ -124,16 +125,29 @@ public:
     {
         constexpr size_t Ahead = 8;
         for (size_t k = 0; k < count; ++k) {
-            if (k + 2 * Ahead < count)
-                __builtin_prefetch(m_starts.data() + ids[k + 2 * Ahead]);
             if (k + Ahead < count)
-                __builtin_prefetch(at(m_starts[ids[k + Ahead]]));
+                __builtin_prefetch(at(ids[k + Ahead]));
             f(k, ids[k]);
         }
     }
 
-    /// Number of entries held in memory so far, in or out of a bucket; ids run below it.
-    EntryId recordCount() const { return EntryId(m_starts.size()); }
+    /// Number of lines held in memory so far, in or out of a bucket.
+    qsizetype recordCount() const { return m_records; }
+
+    /// A piece of the held bytes made of whole lines, each followed by a CR, a LF or both, and
+    /// nothing else; the line beginning size bytes from data has the id offset + size.
+    struct Run
+    {
+        const char *data;
+        std::uint32_t offset;
+        std::uint32_t size;
+    };
+    /// Every piece of held lines, in the order of their ids; a block being filled grows.
+    const std::vector<Run> &runs() const { return m_runs; }
+    /// Calls f(id, line) for every line held, removed and kept-aside ones too, in the order of
+    /// their ids (a file's lines in file order, then the lines added after it), while f
+    /// returns true.
+    template <typename F> void forEachHeldLine(F &&f) const;
 
     /// Counts every change made to a bucket, so that a view of it can tell it is behind.
     std::uint64_t changeCount(int letter) const { return m_changes[size_t(letter - 1)]; }
@@ -149,7 +163,7 @@ public:
     struct Footprint
     {
         qint64 lines = 0;   // the file's bytes and the blocks of lines added later
-        qint64 records = 0; // each line's offset, the slots and the table of long lines
+        qint64 records = 0; // the slots, the pieces of lines and the table of long lines
         qint64 buckets = 0; // the ids of the buckets and of the lines kept aside
     };
     Footprint footprint() const;
@@ -162,18 +176,18 @@ public:
     }
 
 private:
-    // Every line is held where it begins, as a 32-bit offset: the held bytes are laid out in
-    // slots of 64 KiB, each piece of memory (the file's bytes, a block of added lines) taking
-    // the slots it spans. A line's length and its word's are found from the bytes: every line
-    // held is followed by a CR or a LF. Lines of LongFrom bytes or more, which a scan would
-    // take long to measure, have their lengths in a small table of their own.
+    // Every line is found by where it begins, a 32-bit offset that is its id: the held bytes
+    // are laid out in slots of 64 KiB, each piece of memory (the file's bytes, a block of added
+    // lines) taking the slots it spans. A line's length and its word's are found from the
+    // bytes: every line held is followed by a CR or a LF. Lines of LongFrom bytes or more, which
+    // a scan would take long to measure, have their lengths in a small table of their own.
     static constexpr int SlotShift = 16;
     static constexpr qsizetype SlotSize = qsizetype(1) << SlotShift;
     static constexpr size_t MostSlots = size_t(1) << (32 - SlotShift);
     static constexpr qsizetype LongFrom = 64 * 1024;
     struct LongLine
     {
-        EntryId id;
+        EntryId id; // where the line begins
         qsizetype length;
         qsizetype wordLength;
     };
@@ -222,19 +236,21 @@ private:
 
     // Gives size bytes from data on the slots they need; returns the offset of data.
     std::uint32_t mapBytes(const char *data, qsizetype size);
-    EntryId addRecord(std::uint32_t offset, QByteArrayView line);
+    void noteLong(EntryId id, QByteArrayView line);
     std::uint32_t storeBytes(QByteArrayView bytes);
     // Line bytes live in pieces of memory that never move: the file's bytes as read, then
-    // blocks for lines filed or appended later. Records are never dropped, so an id stays
-    // valid.
+    // blocks for lines filed or appended later. Nothing is dropped before clear(), so an id
+    // stays valid.
     std::vector<QByteArray> m_fileBuffers;
     std::vector<std::unique_ptr<char[]>> m_blocks;
     char *m_current = nullptr;
     std::uint32_t m_currentOffset = 0;
     qsizetype m_blockUsed = 0;
     std::vector<const char *> m_slots;
-    std::vector<std::uint32_t> m_starts; // where each record's line begins
-    std::vector<LongLine> m_long;        // in id order
+    std::vector<Run> m_runs;
+    size_t m_currentRun = 0; // the run of the block being filled
+    qsizetype m_records = 0;
+    std::vector<LongLine> m_long; // in id order
 
     std::array<std::vector<EntryId>, BucketCount> m_buckets;
     std::vector<EntryId> m_keptAside;
@@ -242,5 +258,24 @@ private:
 
     std::array<std::uint64_t, BucketCount> m_changes{};
 };
+
+template <typename F> void Dictionary::forEachHeldLine(F &&f) const
+{
+    for (const Run &run : m_runs) {
+        const char *const from = run.data;
+        const char *const end = from + run.size;
+        const char *p = from;
+        while (p < end) {
+            if (*p == '\r' || *p == '\n') {
+                ++p;
+                continue;
+            }
+            const QByteArrayView line = lineBytes(run.offset + std::uint32_t(p - from));
+            if (!f(run.offset + std::uint32_t(p - from), line))
+                return;
+            p = line.data() + line.size();
+        }
+    }
+}
 
 } // namespace tevran

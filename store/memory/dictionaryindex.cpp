@@ -134,7 +134,7 @@ bool DictionaryIndex::take(View &v, EntryId id)
 
 qint64 DictionaryIndex::footprint() const
 {
-    qint64 bytes = qint64(m_stretches.capacity() * sizeof(Stretch));
+    qint64 bytes = 0;
     for (const View &v : m_views)
         bytes += qint64(v.ids.capacity() * sizeof(EntryId));
     return bytes;
@@ -143,8 +143,6 @@ qint64 DictionaryIndex::footprint() const
 void DictionaryIndex::clear()
 {
     m_views = {};
-    m_stretches.clear();
-    m_stretched = 0;
 }
 
 void DictionaryIndex::entryAdded(int letter, EntryId id)
@@ -704,32 +702,6 @@ void DictionaryIndex::plainPrefixInBucket(int letter, QByteArrayView plain,
         });
 }
 
-void DictionaryIndex::extendStretches()
-{
-    const EntryId count = m_dictionary.recordCount();
-    if (m_stretched >= count)
-        return;
-    // Each line is measured once: where the last one ended is kept for the next.
-    const char *previousEnd = nullptr;
-    if (!m_stretches.empty() && m_stretches.back().last + 1 == m_stretched) {
-        const QByteArrayView last = m_dictionary.lineBytes(m_stretches.back().last);
-        previousEnd = last.data() + last.size();
-    }
-    for (EntryId id = m_stretched; id < count; ++id) {
-        const QByteArrayView line = m_dictionary.lineBytes(id);
-        // The line starts after nothing but line ends since the one before it.
-        bool follows = previousEnd && line.data() >= previousEnd && line.data() - previousEnd <= 8;
-        for (const char *q = previousEnd; follows && q < line.data(); ++q)
-            follows = *q == '\r' || *q == '\n';
-        if (follows)
-            m_stretches.back().last = id;
-        else
-            m_stretches.push_back({id, id});
-        previousEnd = line.data() + line.size();
-    }
-    m_stretched = count;
-}
-
 void DictionaryIndex::contentSearch(QStringView needle, std::vector<EntryId> &out, Letters letters)
 {
     out.clear();
@@ -743,80 +715,115 @@ void DictionaryIndex::contentSearch(QStringView needle, std::vector<EntryId> &ou
     // The needle holds no line end, so a match never crosses one, and each match is given
     // to the line it lies in. Only lines of the buckets count: the walk of the sorted views
     // at the end leaves out lines kept aside and lines removed.
-    extendStretches();
-    // The stretches cut into pieces of whole lines, searched side by side when there are many.
+    // The runs of held lines cut into pieces of whole lines, searched side by side when there
+    // are many; each piece keeps the start of its run, where the lines' ids are counted from.
     struct Piece
     {
-        EntryId first;
-        EntryId last;
+        const Dictionary::Run *run;
+        std::uint32_t from;
+        std::uint32_t to;
     };
-    constexpr EntryId PieceLines = 16384;
+    constexpr std::uint32_t PieceBytes = 1 << 20;
     std::vector<Piece> pieces;
-    for (const Stretch &stretch : m_stretches)
-        for (EntryId a = stretch.first;; a += PieceLines) {
-            const EntryId b = stretch.last - a < PieceLines ? stretch.last : a + PieceLines - 1;
-            pieces.push_back({a, b});
-            if (b == stretch.last)
-                break;
+    for (const Dictionary::Run &run : m_dictionary.runs()) {
+        std::uint32_t from = 0;
+        while (from < run.size) {
+            std::uint32_t to = run.size;
+            if (run.size - from > PieceBytes) {
+                // Cut just after a line end, so that no line is split between two pieces.
+                const char *p = run.data + from + PieceBytes;
+                const char *const end = run.data + run.size;
+                while (p < end && *p != '\r' && *p != '\n')
+                    ++p;
+                to = p < end ? std::uint32_t(p + 1 - run.data) : run.size;
+            }
+            pieces.push_back({&run, from, to});
+            from = to;
         }
-    auto lineEnd = [this](EntryId id) {
-        const QByteArrayView line = m_dictionary.lineBytes(id);
-        return reinterpret_cast<const unsigned char *>(line.data()) + line.size();
-    };
+    }
     std::vector<std::vector<EntryId>> found(pieces.size());
+    std::vector<std::vector<EntryId>> crowdedFound(pieces.size());
     const auto searchPiece = [&](size_t i) {
         const Piece &piece = pieces[i];
+        const char *const start = piece.run->data;
         std::vector<EntryId> &matched = found[i];
-        const unsigned char *from =
-            reinterpret_cast<const unsigned char *>(m_dictionary.lineBytes(piece.first).data());
-        const unsigned char *const end = lineEnd(piece.last);
-        EntryId id = piece.first;
+        // Whether another line begins in the cell of held bytes where the line at p does
+        // (cells never cross a run, which begins where a slot does).
+        const auto crowded = [&](const char *p, EntryId id) {
+            const char *const runEnd = start + piece.run->size;
+            const char *q = std::max(start, p - (id & (CellBytes - 1)));
+            const char *const to = std::min(runEnd, q + CellBytes);
+            for (; q < to; ++q)
+                if (q != p && *q != '\r' && *q != '\n' &&
+                    (q == start || q[-1] == '\r' || q[-1] == '\n'))
+                    return true;
+            return false;
+        };
+        const auto *from = reinterpret_cast<const unsigned char *>(start + piece.from);
+        const auto *const end = reinterpret_cast<const unsigned char *>(start + piece.to);
         while (from < end) {
             const unsigned char *hit = search.find(from, end);
             if (!hit)
                 break;
-            // The last line of the piece that begins at or before the match: a match never
-            // begins in the line ends between lines, so it lies in that line. Where a line
-            // begins is at hand; where it ends is found by reading it.
-            const char *const at = reinterpret_cast<const char *>(hit);
-            EntryId low = id, high = piece.last;
-            while (low < high) {
-                const EntryId mid = low + (high - low + 1) / 2;
-                if (m_dictionary.lineStart(mid) <= at)
-                    low = mid;
-                else
-                    high = mid - 1;
-            }
-            id = low;
+            // A match never begins in the line ends between lines, so its line begins just
+            // after the last line end before it, or where the piece does.
+            const char *line = reinterpret_cast<const char *>(hit);
+            while (line > start + piece.from && line[-1] != '\r' && line[-1] != '\n')
+                --line;
+            const EntryId id = piece.run->offset + std::uint32_t(line - start);
             matched.push_back(id);
-            from = lineEnd(id); // the rest of this line adds nothing
+            if (crowded(line, id))
+                crowdedFound[i].push_back(id);
+            const QByteArrayView bytes = m_dictionary.lineBytes(id);
+            from = reinterpret_cast<const unsigned char *>(bytes.data() + bytes.size());
         }
     };
     sideBySide(pieces.size(), sideBySideThreads(pieces.size(), m_dictionary.recordCount()),
                searchPiece);
-    std::vector<EntryId> matched;
-    size_t total = 0;
-    for (const std::vector<EntryId> &f : found)
-        total += f.size();
-    matched.reserve(total);
-    for (const std::vector<EntryId> &f : found)
-        matched.insert(matched.end(), f.begin(), f.end());
-    listInOrder(matched, out);
+    // The pieces are in the order of the ids, and so are the matches of each.
+    const auto joined = [](const std::vector<std::vector<EntryId>> &parts) {
+        std::vector<EntryId> all;
+        size_t total = 0;
+        for (const std::vector<EntryId> &f : parts)
+            total += f.size();
+        all.reserve(total);
+        for (const std::vector<EntryId> &f : parts)
+            all.insert(all.end(), f.begin(), f.end());
+        return all;
+    };
+    const std::vector<EntryId> matched = joined(found);
+    found = {};
+    listInOrder(matched, joined(crowdedFound), out);
 }
 
-void DictionaryIndex::listInOrder(const std::vector<EntryId> &ids, std::vector<EntryId> &out)
+void DictionaryIndex::listInOrder(const std::vector<EntryId> &ids,
+                                  const std::vector<EntryId> &crowded, std::vector<EntryId> &out)
 {
     // A lookup of one entry halves its view, reading a word at each step from all over memory;
     // a walk of every view reads ids one after another. Past a few hundred lookups a walk is
     // cheaper.
-    if (ids.size() * 512 > size_t(m_dictionary.TOPLAM())) {
-        // Many: one walk of the sorted views picks them out.
-        std::vector<bool> wanted(m_dictionary.recordCount());
+    if (!ids.empty() && ids.size() * 512 > size_t(m_dictionary.TOPLAM())) {
+        // Many: one walk of the sorted views picks them out. Each cell of held bytes that a
+        // wanted line begins in is marked; an id in a marked cell is that line, unless other
+        // lines begin there too, and then it is looked for among the wanted ids.
+        const EntryId last = ids.back();
+        const auto cellOf = [](EntryId id) { return size_t(id) / CellBytes; };
+        std::vector<std::uint64_t> marked(cellOf(last) / 64 + 1);
+        std::vector<std::uint64_t> shared(crowded.empty() ? 0 : marked.size());
         for (EntryId id : ids)
-            wanted[id] = true;
+            marked[cellOf(id) / 64] |= std::uint64_t(1) << (cellOf(id) % 64);
+        for (EntryId id : crowded)
+            shared[cellOf(id) / 64] |= std::uint64_t(1) << (cellOf(id) % 64);
+        const auto wanted = [&](EntryId id) {
+            const size_t cell = cellOf(id);
+            if (id > last || !(marked[cell / 64] >> (cell % 64) & 1))
+                return false;
+            return shared.empty() || !(shared[cell / 64] >> (cell % 64) & 1) ||
+                   std::binary_search(ids.begin(), ids.end(), id);
+        };
         for (int letter = 1; letter <= Dictionary::BucketCount; ++letter)
             for (EntryId id : sorted(letter))
-                if (wanted[id])
+                if (wanted(id))
                     out.push_back(id);
         return;
     }

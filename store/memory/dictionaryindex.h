@@ -54,14 +54,10 @@ public:
     /// side when there are many entries.
     void sortAll() { buildStale(); }
 
-    /// Forgets every view and stretch; called after the dictionary was cleared.
+    /// Forgets every view; called after the dictionary was cleared.
     void clear();
 
-    /// Finds now the stretches of lines held side by side that the content search walks,
-    /// which it would otherwise do first; the search finds the ones added later itself.
-    void prepareSearches() { extendStretches(); }
-
-    /// The memory the sorted views and the stretches take, in bytes (room set aside included).
+    /// The memory the sorted views take, in bytes (room set aside included).
     qint64 footprint() const;
 
     /// Tells the index that an entry was put into a bucket (appended or inserted).
@@ -101,21 +97,15 @@ private:
     // The part of plainPrefixSearch in one bucket: plain is the prefix made plain, bytes.
     void plainPrefixInBucket(int letter, QByteArrayView plain, std::vector<EntryId> &out);
     bool take(View &v, EntryId id);
-    // Runs of records whose lines are held side by side with only line ends between them,
-    // searched as one stretch of memory. Records never change, so the list only grows.
-    struct Stretch
-    {
-        EntryId first;
-        EntryId last;
-    };
-    void extendStretches();
-    // Puts entries of the buckets in the order of the sorted views, leaving out any other.
-    void listInOrder(const std::vector<EntryId> &ids, std::vector<EntryId> &out);
+    // Puts entries of the buckets in the order of the sorted views, leaving out any other;
+    // ids are in ascending order, and crowded holds those of them that share their cell of
+    // CellBytes held bytes with the start of another line.
+    static constexpr EntryId CellBytes = 16;
+    void listInOrder(const std::vector<EntryId> &ids, const std::vector<EntryId> &crowded,
+                     std::vector<EntryId> &out);
 
     const Dictionary &m_dictionary;
     std::array<View, Dictionary::BucketCount> m_views;
-    std::vector<Stretch> m_stretches;
-    EntryId m_stretched = 0; // records already in a stretch
 };
 
 } // namespace tevran

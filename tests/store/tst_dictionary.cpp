@@ -180,14 +180,19 @@ void DictionaryTest::readingInPieces()
     QCOMPARE(keptLines(d), keptLines(byLine));
     QCOMPARE(d.TOPLAM(), byLine.TOPLAM());
     const char *held = big.constData(); // the very bytes the dictionary holds
-    for (EntryId id = 0; id < d.recordCount(); ++id) {
-        const QByteArrayView line = d.lineBytes(id);
-        if (id > 0)
-            QVERIFY(line.data() > d.lineBytes(id - 1).data());
+    QCOMPARE(d.recordCount(), lines);
+    const char *before = nullptr;
+    qsizetype walked = 0;
+    d.forEachHeldLine([&](EntryId id, QByteArrayView line) {
+        ++walked;
         const qsizetype after = line.data() + line.size() - held;
         const bool crLf = after + 2 <= big.size() && big[after] == '\r' && big[after + 1] == '\n';
-        QCOMPARE(d.lineBytesWithCrLf(id).isEmpty(), !crLf);
-    }
+        const bool ok = line == d.lineBytes(id) && line.data() > before &&
+                        d.lineBytesWithCrLf(id).isEmpty() == !crLf;
+        before = line.data();
+        return ok;
+    });
+    QCOMPARE(walked, lines);
 }
 
 void DictionaryTest::aMegabyteLine()
@@ -207,8 +212,9 @@ void DictionaryTest::aMegabyteLine()
     QCOMPARE(d.lineBytesWithCrLf(id), QByteArrayView(big + "\r\n"));
     QCOMPARE(d.lineBytes(d.entryAt(1, 1)), QByteArrayView("ARI"));
     // The last line, which has no line end in the file, ends where the file does.
-    QCOMPARE(d.lineBytes(EntryId(2)), QByteArrayView("ZEBRA"));
-    QVERIFY(d.lineBytesWithCrLf(EntryId(2)).isEmpty());
+    const EntryId zebra = d.entryAt(d.findBucket(u"Z"), 1);
+    QCOMPARE(d.lineBytes(zebra), QByteArrayView("ZEBRA"));
+    QVERIFY(d.lineBytesWithCrLf(zebra).isEmpty());
 
     // Lines about as long as the longest whose end is looked for in its bytes, with and
     // without a TAB, read and added.
@@ -651,9 +657,13 @@ void DictionaryTest::contentSearch()
     DictionaryIndex index(d);
     std::vector<EntryId> got{99};
     index.contentSearch(needle, got); // a search before the edits must not hide what they add
-    // Lines added later live apart from the file's bytes; removed lines keep their bytes but
-    // are no longer searched.
-    for (const QByteArray &line : randomLines(rng, 300))
+    // Lines added later live apart from the file's bytes, in blocks of their own (more than
+    // one, and a long line's own block between them); removed lines keep their bytes but are
+    // no longer searched.
+    for (const QByteArray &line : randomLines(rng, 3000))
+        d.fileLine(line);
+    d.fileLine(w1254(u"KEHRİBAR\t") + QByteArray(30000, 'y') + w1254(u" kehribar ß"));
+    for (const QByteArray &line : randomLines(rng, 3000))
         d.fileLine(line);
     for (int i = 0; i < 300; ++i)
         d.removeAt(13, 1 + rng.bounded(int(d.bucketSize(13))));

@@ -514,7 +514,7 @@ void FaultsTest::readOutOfMemory_data()
     QTest::addColumn<qint64>("extra");
     QTest::addColumn<bool>("fits");
     QTest::addRow("not even the file's bytes") << qint64(4 << 20) << false;
-    QTest::addRow("the bytes, hardly the records") << qint64(16 << 20) << false;
+    QTest::addRow("the bytes, hardly the ids") << qint64(15 << 20) << false;
     QTest::addRow("plenty") << qint64(512 << 20) << true;
 }
 

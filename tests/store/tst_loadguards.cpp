@@ -115,13 +115,10 @@ void LoadGuardsTest::contentSearchOneRowPerLine()
     QVERIFY(writeFile(file(), bytes));
     EntryStore store(file());
     QVERIFY(store.load().status.ok());
-    for (int round = 0; round < 2; ++round) { // before the searches are prepared, and after
-        QStringList words;
-        for (EntryId id : store.contentSearch(needle))
-            words << store.entry(id).fields.value(0);
-        QCOMPARE(words, found);
-        store.prepareSearches();
-    }
+    QStringList words;
+    for (EntryId id : store.contentSearch(needle))
+        words << store.entry(id).fields.value(0);
+    QCOMPARE(words, found);
 }
 
 void LoadGuardsTest::notAFileWhereStatSaysOne_data()
