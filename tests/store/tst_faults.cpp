@@ -318,10 +318,16 @@ void FaultsTest::readFailsPartWay()
         CHILD_CHECK(report.status.sysError == EIO);
         CHILD_CHECK(report.linesRead <= failFrom / lineLength);
         CHILD_CHECK(d.TOPLAM() == report.linesRead);
-        // Held in file order: line k is the file's line k, whole.
-        for (EntryId id = 0; id < EntryId(report.linesRead); ++id)
-            CHILD_CHECK(d.lineBytes(id) ==
-                        QByteArrayView(content).sliced(id * lineLength, lineLength - 2));
+        // Held in file order (every line is in one bucket): line k is the file's line k, whole.
+        qsizetype k = 0;
+        bool whole = true;
+        d.forEachEntry([&](EntryId id) {
+            whole = whole && d.lineBytes(id) ==
+                                 QByteArrayView(content).sliced(k * lineLength, lineLength - 2);
+            ++k;
+        });
+        CHILD_CHECK(whole);
+        CHILD_CHECK(k == report.linesRead);
         return 0;
     });
     QCOMPARE(rc, 0);
