@@ -64,6 +64,14 @@ std::vector<QByteArrayView> linePieces(QByteArrayView bytes)
     return pieces;
 }
 
+// Room for one more element, growing by half as push_back would: asked for before a change
+// that must not be left half-made when memory runs out.
+template <typename T> void roomForOne(std::vector<T> &v)
+{
+    if (v.size() == v.capacity())
+        v.reserve(v.size() + v.size() / 2 + 16);
+}
+
 // The limit a test set on the bytes of a file held; 0 for none.
 qint64 testMostFileBytes = 0;
 
@@ -108,8 +116,8 @@ std::uint32_t Dictionary::storeBytes(QByteArrayView bytes)
     char *dst;
     std::uint32_t offset;
     // Room first, so that nothing is left half-noted when memory runs out.
-    m_runs.reserve(m_runs.size() + 1);
-    m_blocks.reserve(m_blocks.size() + 1);
+    roomForOne(m_runs);
+    roomForOne(m_blocks);
     if (size > BlockSize / 4) {
         // A long line gets a block of its own; the current block keeps filling.
         auto block = std::make_unique_for_overwrite<char[]>(size_t(size));
@@ -156,9 +164,9 @@ int Dictionary::fileLine(QByteArrayView line)
     const int letter = letterPositionOfByte(static_cast<unsigned char>(line.front()));
     if (letter == 0) {
         // Room first: a line stored and then not kept would be held by nothing.
-        m_keptAside.reserve(m_keptAside.size() + 1);
+        roomForOne(m_keptAside);
         if (line.size() >= LongFrom)
-            m_long.reserve(m_long.size() + 1);
+            roomForOne(m_long);
         const EntryId id = storeBytes(line);
         noteLong(id, line);
         m_keptAside.push_back(id);
@@ -221,7 +229,7 @@ qsizetype Dictionary::fileBytes(QByteArray bytes)
     // would copy a whole bucket to a new place, and for a moment hold it twice. Room not used
     // is never touched and costs no memory.
     const auto roomy = [](size_t n) { return n + n / 8 + 64; };
-    m_runs.reserve(m_runs.size() + 1);
+    roomForOne(m_runs);
     m_keptAside.reserve(sizes[0]);
     for (int b = 1; b <= BucketCount; ++b)
         m_buckets[size_t(b - 1)].reserve(roomy(sizes[size_t(b)]));
@@ -353,7 +361,7 @@ qsizetype Dictionary::positionOf(int letter, EntryId id) const
 EntryId Dictionary::append(int letter, QByteArrayView line)
 {
     if (line.size() >= LongFrom)
-        m_long.reserve(m_long.size() + 1);
+        roomForOne(m_long);
     const EntryId id = storeBytes(line);
     noteLong(id, line);
     m_buckets[size_t(letter - 1)].push_back(id);
