@@ -539,25 +539,33 @@ void DictionaryIndex::entriesOfWord(int letter, QByteArrayView word, std::vector
     // bucket, which at a million entries means a hundred thousand reads all over memory.
     const View &v = view(letter);
     const auto [first, last] = runOfWord(m_dictionary, v.ids, word);
-    EntryId highest = 0;
     m_dictionary.walkAhead(v.ids.data() + first, last - first, [&](size_t, EntryId id) {
-        if (m_dictionary.wordBytes(id) == word) {
+        if (m_dictionary.wordBytes(id) == word)
             out.push_back(id);
-            highest = std::max(highest, id);
-        }
     });
     if (out.size() < 2)
         return;
     // The view keeps equal words in bucket order only until an entry is put back in the
     // middle of its bucket (an undo): the bucket's own order is taken from the bucket, whose
-    // ids alone are read, one after another.
-    std::vector<bool> wanted(size_t(highest) + 1);
-    for (EntryId id : out)
-        wanted[id] = true;
+    // ids alone are read, one after another. An id is where its line begins in the held bytes,
+    // so a bit an id would take one for every byte between the first match and the last: a bit
+    // for each cell of CellBytes of them tells nearly every other id apart, and an id in a
+    // marked cell is looked for among the matches, since other lines may begin there too.
+    std::vector<EntryId> matched = std::move(out);
+    std::sort(matched.begin(), matched.end());
+    const EntryId lowest = matched.front(), highest = matched.back();
+    const auto cellOf = [lowest](EntryId id) { return size_t(id - lowest) / CellBytes; };
+    std::vector<std::uint64_t> marked(cellOf(highest) / 64 + 1);
+    for (EntryId id : matched)
+        marked[cellOf(id) / 64] |= std::uint64_t(1) << (cellOf(id) % 64);
     out.clear();
-    for (EntryId id : m_dictionary.bucket(letter))
-        if (id <= highest && wanted[id])
+    out.reserve(matched.size());
+    for (EntryId id : m_dictionary.bucket(letter)) {
+        if (id < lowest || id > highest || !(marked[cellOf(id) / 64] >> (cellOf(id) % 64) & 1))
+            continue;
+        if (std::binary_search(matched.begin(), matched.end(), id))
             out.push_back(id);
+    }
 }
 
 void DictionaryIndex::prefixSearch(QStringView prefix, std::vector<EntryId> &out)
