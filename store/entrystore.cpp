@@ -79,11 +79,6 @@ std::vector<EntryId> EntryStore::allWords()
     return m_index.all();
 }
 
-void EntryStore::allWords(std::vector<EntryId> &ids)
-{
-    m_index.all(ids);
-}
-
 SortedListing EntryStore::listAll()
 {
     SortedListing listing;

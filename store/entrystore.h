@@ -178,8 +178,6 @@ public:
 
     /// Every entry, in the list's order.
     std::vector<EntryId> allWords();
-    /// The same into ids, using its room again.
-    void allWords(std::vector<EntryId> &ids);
     /// Every entry, in the list's order, as the runs of the thirty sorted views.
     SortedListing listAll();
     /// findByPrefix, as one run of the bucket's sorted view wherever the words found stand

@@ -512,24 +512,18 @@ void DictionaryIndex::buildStale()
 
 std::vector<EntryId> DictionaryIndex::all()
 {
-    std::vector<EntryId> ids;
-    all(ids);
-    return ids;
-}
-
-void DictionaryIndex::all(std::vector<EntryId> &ids)
-{
     // Sorting the buckets is most of the work of listing every word, and each bucket is
     // sorted on its own: those not sorted yet are sorted side by side first.
     buildStale();
     // The buckets' sorted views follow one another in the list's order: every word of a bucket
     // begins with its letter, and the letters come in alphabetical order.
-    ids.clear();
+    std::vector<EntryId> ids;
     ids.reserve(size_t(m_dictionary.TOPLAM()));
     for (int letter = 1; letter <= Dictionary::BucketCount; ++letter) {
         const std::vector<EntryId> &s = sorted(letter);
         ids.insert(ids.end(), s.begin(), s.end());
     }
+    return ids;
 }
 
 void DictionaryIndex::entriesOfWord(int letter, QByteArrayView word, std::vector<EntryId> &out)

@@ -27,9 +27,6 @@ public:
 
     /// Every entry of the thirty buckets, in the list's order.
     std::vector<EntryId> all();
-    /// The same into ids, whose room is used again: a million entries in fresh memory cost
-    /// the kernel more to hand over than to copy.
-    void all(std::vector<EntryId> &ids);
 
     /// Entries whose word begins with prefix (exact comparison), in Turkish alphabetical
     /// order; looks at one bucket only. Empty when the prefix has no letter position.
